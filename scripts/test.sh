@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the dev preset runs all labels, the asan
+# preset runs the unit and integration labels again under the sanitizers. Ends with "N passed, N failed".
+set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+root=$(repo_root)
+cd "$root"
+
+"$root/scripts/setup.sh" || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
+
+jobs=$(nproc 2>/dev/null || echo 2)
+passed=0
+failed=0
+
+# run_preset <preset> [ctest args...]: configure, build and test one preset, adding to the totals.
+run_preset() {
+    local preset=$1
+    shift
+    echo "== $preset: configure and build"
+    if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
+        echo "== $preset: build failed"
+        failed=$((failed + 1))
+        return
+    fi
+    echo "== $preset: test"
+    local log
+    log=$(mktemp)
+    ctest --preset "$preset" -j "$jobs" "$@" 2>&1 | tee "$log"
+    local summary
+    summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+    if [ -z "$summary" ]; then
+        echo "== $preset: no test summary"
+        failed=$((failed + 1))
+    else
+        local bad total
+        bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+        total=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/')
+        passed=$((passed + total - bad))
+        failed=$((failed + bad))
+    fi
+    rm -f "$log"
+}
+
+run_preset dev
+run_preset asan -L 'unit|integration'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
