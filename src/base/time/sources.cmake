@@ -1,0 +1,8 @@
+# Sources of the time core, relative to src/base.
+list(APPEND APP_BASE_SOURCES
+    time/calendar.cpp
+    time/instant.cpp
+    time/local_text.cpp
+    time/rfc3339.cpp
+    time/time_zone.cpp
+)

@@ -1,0 +1,242 @@
+#include "store/sqlite/database.hpp"
+
+#include <sqlite3.h>
+
+namespace app::sql {
+
+void Connection::Closer::operator()(sqlite3* db) const
+{
+    sqlite3_close_v2(db);
+}
+
+void Statement::Finalizer::operator()(sqlite3_stmt* stmt) const
+{
+    sqlite3_finalize(stmt);
+}
+
+Result<Connection> Connection::open(const std::string& path, Mode mode)
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == Mode::ReadWriteCreate)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return fail(std::move(message));
+    }
+    sqlite3_extended_result_codes(db, 0);
+    return Connection(db);
+}
+
+Result<void> Connection::execute_batch(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db.get(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : last_error();
+        sqlite3_free(error);
+        return fail(std::move(message));
+    }
+    return {};
+}
+
+Result<Statement> Connection::prepare(std::string_view sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        return fail(last_error());
+    return Statement(m_db.get(), stmt);
+}
+
+Result<void> Connection::set_busy_timeout(int milliseconds)
+{
+    if (sqlite3_busy_timeout(m_db.get(), milliseconds) != SQLITE_OK)
+        return fail(last_error());
+    return {};
+}
+
+Result<std::int64_t> Connection::query_int(const char* sql)
+{
+    APP_ASSIGN_OR_RETURN(Statement stmt, prepare(sql));
+    APP_ASSIGN_OR_RETURN(bool has_row, stmt.step());
+    if (!has_row)
+        return fail("query returned no rows");
+    return stmt.column_int64(0);
+}
+
+bool Connection::in_transaction() const
+{
+    return sqlite3_get_autocommit(m_db.get()) == 0;
+}
+
+std::int64_t Connection::changes() const
+{
+    return sqlite3_changes64(m_db.get());
+}
+
+std::int64_t Connection::last_insert_rowid() const
+{
+    return sqlite3_last_insert_rowid(m_db.get());
+}
+
+std::string Connection::last_error() const
+{
+    return sqlite3_errmsg(m_db.get());
+}
+
+namespace {
+
+void note_bind(sqlite3* db, int rc, std::optional<std::string>& error)
+{
+    if (rc != SQLITE_OK && !error)
+        error = sqlite3_errmsg(db);
+}
+
+} // namespace
+
+Statement& Statement::bind(int index, std::int64_t value)
+{
+    note_bind(m_db, sqlite3_bind_int64(m_stmt.get(), index, value), m_bind_error);
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view text)
+{
+    note_bind(m_db,
+        sqlite3_bind_text64(m_stmt.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+        m_bind_error);
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value)
+{
+    note_bind(m_db, sqlite3_bind_double(m_stmt.get(), index, value), m_bind_error);
+    return *this;
+}
+
+Statement& Statement::bind_null(int index)
+{
+    note_bind(m_db, sqlite3_bind_null(m_stmt.get(), index), m_bind_error);
+    return *this;
+}
+
+Statement& Statement::bind_optional(int index, const std::optional<std::string>& text)
+{
+    return text ? bind(index, std::string_view(*text)) : bind_null(index);
+}
+
+Result<bool> Statement::step()
+{
+    if (m_bind_error)
+        return fail(*m_bind_error);
+    int rc = sqlite3_step(m_stmt.get());
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    std::string message = sqlite3_errmsg(m_db);
+    sqlite3_reset(m_stmt.get());
+    return fail(std::move(message));
+}
+
+Result<void> Statement::run()
+{
+    APP_ASSIGN_OR_RETURN(bool has_row, step());
+    (void)has_row;
+    reset();
+    return {};
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt.get());
+    sqlite3_clear_bindings(m_stmt.get());
+    m_bind_error.reset();
+}
+
+Statement::Type Statement::column_type(int index) const
+{
+    switch (sqlite3_column_type(m_stmt.get(), index)) {
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_FLOAT:
+        return Type::Float;
+    case SQLITE_TEXT:
+        return Type::Text;
+    case SQLITE_BLOB:
+        return Type::Blob;
+    default:
+        return Type::Null;
+    }
+}
+
+std::int64_t Statement::column_int64(int index) const
+{
+    return sqlite3_column_int64(m_stmt.get(), index);
+}
+
+double Statement::column_double(int index) const
+{
+    return sqlite3_column_double(m_stmt.get(), index);
+}
+
+std::string Statement::column_text(int index) const
+{
+    const unsigned char* text = sqlite3_column_text(m_stmt.get(), index);
+    int size = sqlite3_column_bytes(m_stmt.get(), index);
+    if (!text)
+        return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+std::string Statement::column_name(int index) const
+{
+    const char* name = sqlite3_column_name(m_stmt.get(), index);
+    return name ? name : "";
+}
+
+int Statement::column_count() const
+{
+    return sqlite3_column_count(m_stmt.get());
+}
+
+Result<Transaction> Transaction::begin_immediate(Connection& connection)
+{
+    APP_TRY(connection.execute_batch("BEGIN IMMEDIATE"));
+    return Transaction(connection);
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+Result<void> Transaction::commit()
+{
+    if (!m_open)
+        return fail("cannot commit - no transaction is active");
+    m_open = false;
+    auto committed = m_connection->execute_batch("COMMIT");
+    if (!committed) {
+        rollback_if_open(*m_connection);
+        return committed;
+    }
+    return {};
+}
+
+void Transaction::rollback()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    rollback_if_open(*m_connection);
+}
+
+void rollback_if_open(Connection& connection)
+{
+    if (connection.in_transaction())
+        (void)connection.execute_batch("ROLLBACK");
+}
+
+} // namespace app::sql

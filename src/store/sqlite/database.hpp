@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace app::sql {
+
+// A small RAII layer over SQLite. Every failure carries SQLite's own message text unchanged, which is
+// what the store reports to its callers. Statements take `?` placeholders only: values are always
+// bound, never spliced into SQL text.
+
+class Statement;
+
+class Connection {
+public:
+    enum class Mode { ReadWriteCreate, ReadWrite };
+
+    // Opens (and with ReadWriteCreate creates) the database file at `path`.
+    [[nodiscard]] static Result<Connection> open(const std::string& path, Mode mode = Mode::ReadWriteCreate);
+
+    Connection(Connection&&) noexcept = default;
+    Connection& operator=(Connection&&) noexcept = default;
+    ~Connection() = default;
+
+    // Runs one or more statements that take no parameters (schema batches, pragmas, BEGIN/COMMIT).
+    [[nodiscard]] Result<void> execute_batch(const char* sql);
+    [[nodiscard]] Result<Statement> prepare(std::string_view sql);
+    [[nodiscard]] Result<void> set_busy_timeout(int milliseconds);
+
+    // Reads a single integer pragma, such as user_version.
+    [[nodiscard]] Result<std::int64_t> query_int(const char* sql);
+
+    bool in_transaction() const;
+    std::int64_t changes() const;
+    std::int64_t last_insert_rowid() const;
+    std::string last_error() const;
+    sqlite3* handle() const { return m_db.get(); }
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const;
+    };
+    explicit Connection(sqlite3* db)
+        : m_db(db)
+    {
+    }
+    std::unique_ptr<sqlite3, Closer> m_db;
+};
+
+class Statement {
+public:
+    Statement(Statement&&) noexcept = default;
+    Statement& operator=(Statement&&) noexcept = default;
+    ~Statement() = default;
+
+    // Parameters are numbered from 1, as in SQLite.
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, double value);
+    Statement& bind_null(int index);
+    Statement& bind_optional(int index, const std::optional<std::string>& text);
+    Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+
+    // Advances to the next row: true when a row is available, false when the statement is done.
+    [[nodiscard]] Result<bool> step();
+    // Runs a statement that returns no rows.
+    [[nodiscard]] Result<void> run();
+    void reset();
+
+    enum class Type { Integer, Float, Text, Blob, Null };
+    Type column_type(int index) const;
+    bool column_is_null(int index) const { return column_type(index) == Type::Null; }
+    std::int64_t column_int64(int index) const;
+    double column_double(int index) const;
+    std::string column_text(int index) const;
+    std::string column_name(int index) const;
+    int column_count() const;
+
+private:
+    friend class Connection;
+    struct Finalizer {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    Statement(sqlite3* db, sqlite3_stmt* stmt)
+        : m_db(db)
+        , m_stmt(stmt)
+    {
+    }
+    sqlite3* m_db;
+    std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
+    // The first bind failure is kept and reported by the next step(), so binding can be chained.
+    std::optional<std::string> m_bind_error;
+};
+
+// A write transaction begun with BEGIN IMMEDIATE. It rolls back in its destructor unless committed, so
+// every early return and every error leaves the database as it was. Functions that must run inside a
+// transaction take a `Transaction&` as their first parameter.
+class Transaction {
+public:
+    [[nodiscard]] static Result<Transaction> begin_immediate(Connection& connection);
+
+    Transaction(Transaction&& other) noexcept
+        : m_connection(other.m_connection)
+        , m_open(other.m_open)
+    {
+        other.m_open = false;
+    }
+    Transaction& operator=(Transaction&&) = delete;
+    Transaction(const Transaction&) = delete;
+    ~Transaction();
+
+    // Commits; when the connection is still inside a transaction afterwards (the commit failed), rolls
+    // back, ignoring that result, and reports the commit's error.
+    [[nodiscard]] Result<void> commit();
+    // Rolls back now if still open; any error is ignored (there is nothing better to do with it).
+    void rollback();
+
+    Connection& connection() const { return *m_connection; }
+    bool is_open() const { return m_open; }
+
+private:
+    explicit Transaction(Connection& connection)
+        : m_connection(&connection)
+        , m_open(true)
+    {
+    }
+    Connection* m_connection;
+    bool m_open;
+};
+
+// Rolls back when the connection is inside a transaction; the result is ignored.
+void rollback_if_open(Connection& connection);
+
+} // namespace app::sql
