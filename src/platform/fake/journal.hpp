@@ -1,0 +1,39 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app::platform::fake {
+
+// One thing the program did to the platform: a window operation, an event, a reply, a tray change.
+struct JournalEntry {
+    std::string op; // "show", "emit", "reply", ...
+    std::string target; // A window label, "*" for every window, or empty.
+    std::string detail; // Arguments, payloads or reply texts, as text.
+    friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
+
+    // "op target detail", leaving out empty parts; what tests compare against.
+    [[nodiscard]] std::string line() const;
+};
+
+// The ordered record of everything done through the fake platform, shared by all its parts so
+// that tests can check the order across windows, events and replies. Thread-safe: events and
+// replies may come from pool threads.
+class Journal {
+public:
+    void record(std::string op, std::string target, std::string detail = {});
+
+    [[nodiscard]] std::vector<JournalEntry> entries() const;
+    [[nodiscard]] std::vector<std::string> lines() const;
+    // The lines whose op is one of `ops`, in order.
+    [[nodiscard]] std::vector<std::string> lines_of(std::initializer_list<std::string_view> ops) const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<JournalEntry> m_entries;
+};
+
+} // namespace app::platform::fake

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "base/result.hpp"
+
+namespace app::platform {
+
+// A closure run once on the main thread. Worker threads reach windows only through these.
+using MainClosure = std::function<void()>;
+
+// The text of a post the event loop refused because it has ended.
+inline constexpr std::string_view kMainLoopEndedText = "窗口事件循环已结束，无法执行窗口操作。";
+
+// The windowing event loop on the main thread.
+class MainThread {
+public:
+    virtual ~MainThread() = default;
+
+    // Queues `closure` to run on the main thread after every closure posted before it (FIFO across
+    // all threads). Callable from any thread, the main one included. Once the loop has ended the
+    // post is refused with kMainLoopEndedText and the closure is destroyed unrun; a post never waits.
+    [[nodiscard]] virtual Result<void> post(MainClosure closure) = 0;
+
+    [[nodiscard]] virtual bool is_main_thread() const = 0;
+
+    // Asks the loop to end and the process to exit with `code` once it has. Main thread only.
+    virtual void request_exit(int code) = 0;
+};
+
+} // namespace app::platform

@@ -1,0 +1,180 @@
+#include "store/request_log.hpp"
+
+#include "base/json/errors.hpp"
+
+namespace app::store {
+
+namespace j = app::json;
+
+namespace {
+
+// A receipt keeps the snapshot in the snapshot's own written form, so the codec defers to it.
+struct SnapshotCodec {
+    static Result<domain::Snapshot> read(j::Reader& reader) { return domain::read_snapshot(reader); }
+    static void write(j::JsonWriter& writer, const domain::Snapshot& snapshot)
+    {
+        domain::write_snapshot_json(snapshot, writer);
+    }
+    static nlohmann::json to_value(const domain::Snapshot& snapshot)
+    {
+        return domain::snapshot_to_json_value(snapshot);
+    }
+};
+
+constexpr char kSelectRequestSql[] = "SELECT payload,result FROM requests WHERE id=?1";
+constexpr char kInsertReceiptSql[] = "INSERT INTO requests(id,payload,result) VALUES (?1,?2,?3)";
+constexpr char kInsertResultSql[] = "INSERT INTO requests(id,payload,result) VALUES(?1,?2,?3)";
+constexpr char kSelectAllRequestsSql[] = "SELECT id,payload,result FROM requests ORDER BY id";
+
+Result<void> insert_request(sql::Transaction& transaction, const char* sql, std::string_view id,
+    std::string_view payload, std::string_view result)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, transaction.connection().prepare(sql));
+    statement.bind(1, id).bind(2, payload).bind(3, result);
+    return statement.run();
+}
+
+// The stored row for `id` when its payload matches; the shared first half of both replays.
+Result<std::optional<std::string>> matching_result(
+    sql::Transaction& transaction, std::string_view id, std::string_view payload)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, transaction.connection().prepare(kSelectRequestSql));
+    APP_ASSIGN_OR_RETURN(std::optional<RequestRow> row, query_request_row(statement, id));
+    if (!row)
+        return std::optional<std::string>();
+    if (row->payload != payload)
+        return fail(kRequestIdReused);
+    return std::optional<std::string>(std::move(row->result));
+}
+
+} // namespace
+
+std::string make_payload(std::string_view tag, std::vector<nlohmann::json> arguments)
+{
+    nlohmann::json payload = nlohmann::json::array();
+    payload.push_back(std::string(tag));
+    for (auto& argument : arguments)
+        payload.push_back(std::move(argument));
+    return j::write_value(payload);
+}
+
+const j::RecordDecl<Request>& json_record(j::Tag<Request>)
+{
+    static const j::RecordDecl<Request> decl { "Request",
+        {
+            j::required("id", &Request::id),
+            j::required("payload", &Request::payload),
+            j::required("result", &Request::result),
+        } };
+    return decl;
+}
+
+std::string write_request_json(const Request& request)
+{
+    return j::write_record(request);
+}
+void write_request_json(const Request& request, j::JsonWriter& writer)
+{
+    j::write_record(writer, request);
+}
+nlohmann::json request_to_json_value(const Request& request)
+{
+    return j::record_to_value(request);
+}
+Result<Request> read_request(j::Reader& reader)
+{
+    return j::read_record<Request>(reader);
+}
+Result<Request> read_request(std::string_view text)
+{
+    return j::read_from_text<Request>(text);
+}
+
+const j::RecordDecl<Receipt>& json_record(j::Tag<Receipt>)
+{
+    static const j::RecordDecl<Receipt> decl { "Receipt",
+        {
+            j::optional("snapshot", &Receipt::snapshot, SnapshotCodec {}),
+            j::optional("error", &Receipt::error),
+        } };
+    return decl;
+}
+
+std::string write_receipt_json(const Receipt& receipt)
+{
+    return j::write_record(receipt);
+}
+Result<Receipt> read_receipt(j::Reader& reader)
+{
+    return j::read_record<Receipt>(reader);
+}
+Result<Receipt> parse_receipt_text(std::string_view text)
+{
+    return j::read_from_text<Receipt>(text);
+}
+
+Result<std::optional<RequestRow>> query_request_row(sql::Statement& statement, std::string_view id)
+{
+    statement.reset();
+    statement.bind(1, id);
+    APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
+    if (!has_row)
+        return std::optional<RequestRow>();
+    RequestRow row { statement.column_text(0), statement.column_text(1) };
+    statement.reset();
+    return std::optional<RequestRow>(std::move(row));
+}
+
+Result<std::optional<ReplayedReply>> replay_request(
+    sql::Transaction& transaction, std::string_view id, std::string_view payload)
+{
+    APP_ASSIGN_OR_RETURN(std::optional<std::string> result, matching_result(transaction, id, payload));
+    if (!result)
+        return std::optional<ReplayedReply>();
+    APP_ASSIGN_OR_RETURN(Receipt receipt, parse_receipt_text(*result));
+    if (receipt.snapshot.has_value() == receipt.error.has_value())
+        return std::optional<ReplayedReply>(StoredError { kRequestRecordDamaged });
+    if (receipt.snapshot)
+        return std::optional<ReplayedReply>(std::move(*receipt.snapshot));
+    return std::optional<ReplayedReply>(StoredError { std::move(*receipt.error) });
+}
+
+Result<std::optional<std::string>> replay_request_result(
+    sql::Transaction& transaction, std::string_view id, std::string_view payload)
+{
+    return matching_result(transaction, id, payload);
+}
+
+Result<void> record_request(
+    sql::Transaction& transaction, std::string_view id, std::string_view payload, const domain::Snapshot& snapshot)
+{
+    Receipt receipt { snapshot, std::nullopt };
+    return insert_request(transaction, kInsertReceiptSql, id, payload, write_receipt_json(receipt));
+}
+
+Result<void> record_request(
+    sql::Transaction& transaction, std::string_view id, std::string_view payload, const StoredError& error)
+{
+    Receipt receipt { std::nullopt, error.text };
+    return insert_request(transaction, kInsertReceiptSql, id, payload, write_receipt_json(receipt));
+}
+
+Result<void> record_request_result(
+    sql::Transaction& transaction, std::string_view id, std::string_view payload, std::string_view result_json)
+{
+    return insert_request(transaction, kInsertResultSql, id, payload, result_json);
+}
+
+Result<std::vector<Request>> load_requests(sql::Connection& connection)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectAllRequestsSql));
+    std::vector<Request> requests;
+    for (;;) {
+        APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
+        if (!has_row)
+            return requests;
+        requests.push_back(Request { statement.column_text(0), statement.column_text(1), statement.column_text(2) });
+    }
+}
+
+} // namespace app::store
