@@ -2,6 +2,7 @@
 list(APPEND APP_DOMAIN_SOURCES
     amount.cpp
     settings.cpp
+    settings_effective.cpp
     settings_json.cpp
     settings_pet_name.cpp
     settings_validation.cpp

@@ -5,6 +5,7 @@
 
 #include "privacy/privacy_status.hpp"
 #include "privacy/texts.hpp"
+#include "store/sqlite/private_files.hpp"
 
 namespace app::privacy {
 
@@ -64,6 +65,10 @@ PrivacyService::PrivacyService(PrivacyState state, PrivacyOptions options)
 
 Result<std::unique_ptr<PrivacyService>> open_privacy_service(const std::string& path, PrivacyOptions options)
 {
+    // The file holds the password hashes: create it private to the user before SQLite opens it (its WAL
+    // and shared-memory files take the same mode).
+    if (!sql::create_private_file(path))
+        return fail(std::string(kOpenFailedText));
     auto connection = sql::Connection::open(path);
     if (!connection)
         return fail(std::string(kOpenFailedText));

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "store/private_files.hpp"
+#include "store/sqlite/private_files.hpp"
 #include "store/schema.hpp"
 #include "store/state_store.hpp"
 #include "store/table_columns.hpp"
@@ -51,8 +51,8 @@ Result<sql::Connection> open_store(const std::string& path, const MigrationHooks
         return fail(kInvalidPath);
     std::string directory = std::filesystem::path(path).parent_path().string();
     if (!directory.empty())
-        APP_TRY(detail::create_private_directories(directory));
-    APP_TRY(detail::create_private_file(path));
+        APP_TRY(sql::create_private_directories(directory));
+    APP_TRY(sql::create_private_file(path));
     APP_ASSIGN_OR_RETURN(sql::Connection connection, sql::Connection::open(path));
     return migrate_store(std::move(connection), hooks);
 }

@@ -19,6 +19,13 @@ TEST_F(VaultOpen, MissingRowStartsUnconfiguredAndLocked)
     EXPECT_EQ(status(), (PrivacyStatus { false, false, 0, 0, 0 }));
 }
 
+TEST_F(VaultOpen, NewFileIsPrivateToTheUser)
+{
+    open();
+    auto permissions = std::filesystem::status(path()).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(VaultOpen, StoredRowIsLoadedLockedWithEpochZero)
 {
     open();

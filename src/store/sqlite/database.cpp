@@ -16,7 +16,9 @@ void Statement::Finalizer::operator()(sqlite3_stmt* stmt) const
 
 Result<Connection> Connection::open(const std::string& path, Mode mode)
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // Each connection is serialised by its owner's lock (the store's and the privacy service's), so SQLite's
+    // own per-connection mutex is not needed. URI file names are accepted; the paths we pass are plain ones.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     if (mode == Mode::ReadWriteCreate)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;

@@ -4,9 +4,10 @@
 
 #include "base/result.hpp"
 
-// Internal to the store: making the data folder and the database file private to the user.
+// Making the data folder and the database files private to the user: they hold salary figures and
+// password hashes.
 
-namespace app::store::detail {
+namespace app::sql {
 
 // Creates every missing folder of `directory`, each with mode 0700; existing ones are left as they are.
 // Fails with the operating system's message.
@@ -17,4 +18,4 @@ namespace app::store::detail {
 // Fails with the operating system's message.
 [[nodiscard]] Result<void> create_private_file(const std::string& path);
 
-} // namespace app::store::detail
+} // namespace app::sql

@@ -1,4 +1,4 @@
-#include "store/private_files.hpp"
+#include "store/sqlite/private_files.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace app::store::detail {
+namespace app::sql {
 
 namespace {
 
@@ -60,4 +60,4 @@ Result<void> create_private_file(const std::string& path)
     return {};
 }
 
-} // namespace app::store::detail
+} // namespace app::sql

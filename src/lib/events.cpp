@@ -1,0 +1,29 @@
+#include "lib/events.hpp"
+
+#include "lib/app.hpp"
+#include "privacy/lock_state.hpp"
+#include "privacy/privacy_service.hpp"
+
+namespace app::lib {
+
+void emit_privacy_changed(App& app, const privacy::PrivacyStatus& status)
+{
+    app.emit(event::kPrivacyChanged, privacy::write_privacy_status(status));
+}
+
+void emit_manual_reminders_changed(App& app)
+{
+    app.emit(event::kManualRemindersChanged, "null");
+    app.emit(event::kReminderDeliveryChanged, "null");
+}
+
+void lock_privacy_and_notify(App& app)
+{
+    auto* service = app.services().get<privacy::PrivacyService>();
+    if (service == nullptr)
+        return;
+    if (Result<privacy::PrivacyStatus> status = privacy::lock_view(*service))
+        emit_privacy_changed(app, *status);
+}
+
+} // namespace app::lib

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+#include "privacy/privacy_status.hpp"
+
+namespace app::lib {
+
+class App;
+
+// The events the back end sends to the pages.
+namespace event {
+inline constexpr std::string_view kStateChanged = "state_changed";
+inline constexpr std::string_view kDailyTasksChanged = "daily_tasks_changed";
+inline constexpr std::string_view kPrivacyChanged = "privacy_changed";
+inline constexpr std::string_view kManualRemindersChanged = "manual_reminders_changed";
+inline constexpr std::string_view kReminderDeliveryChanged = "reminder_delivery_changed";
+inline constexpr std::string_view kTaskReminderChanged = "task_reminder_changed";
+inline constexpr std::string_view kWorkReminderChanged = "work_reminder_changed";
+inline constexpr std::string_view kPetVisibilityChanged = "pet_visibility_changed";
+inline constexpr std::string_view kPetActivityChanged = "pet_activity_changed";
+inline constexpr std::string_view kHoverPinnedChanged = "hover_pinned_changed";
+inline constexpr std::string_view kNavigate = "navigate";
+} // namespace event
+
+// `privacy_changed` with `status`, to every window; a failure to send is dropped.
+void emit_privacy_changed(App& app, const privacy::PrivacyStatus& status);
+
+// `manual_reminders_changed` then `reminder_delivery_changed`, both with null.
+void emit_manual_reminders_changed(App& app);
+
+// The automatic lock of the privacy protection (session and power changes, clock jumps): locks it
+// and tells every page. Does nothing before the protection is registered or when its lock is
+// poisoned.
+void lock_privacy_and_notify(App& app);
+
+} // namespace app::lib

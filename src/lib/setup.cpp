@@ -1,0 +1,106 @@
+#include "lib/setup.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "lib/app.hpp"
+#include "lib/data_dir.hpp"
+#include "privacy/privacy_service.hpp"
+#include "store/app_store.hpp"
+#include "store/open_store.hpp"
+
+namespace app::lib {
+
+namespace {
+
+// The four values of the start-up snapshot that setup reads before dropping it.
+struct StartupView {
+    bool always_on_top = true;
+    bool reduce_motion = false;
+    bool adopted = false;
+    bool moonbud_active = true;
+};
+
+// NOT YET BUILT: the start-up snapshot transaction (settle salary up to `now`, refresh today's tasks
+// and achievements, save, return the snapshot) belongs to the store and arrives with it. Until then
+// the step runs nothing and reports the values of a store without an adopted pet.
+Result<StartupView> run_startup_snapshot(store::AppStore& store, platform::WallTime now)
+{
+    (void)store;
+    (void)now;
+    return StartupView {};
+}
+
+// NOT YET BUILT: opening "work-reminders.sqlite3" and registering `WorkReminders` arrives with the
+// work reminders. Its place in the order is kept so that a failure here still stops setup before
+// the shell is built.
+Result<void> open_work_reminders_step(App& app, const std::filesystem::path& path)
+{
+    (void)app;
+    (void)path;
+    return {};
+}
+
+// NOT YET BUILT: the desktop shell (preference files, `ShellState`, the pet, hover and reminder
+// windows, the tray, the session hook and the worker threads) arrives with the shell.
+Result<void> setup_desktop_shell_step(App& app, const std::filesystem::path& data_dir)
+{
+    (void)app;
+    (void)data_dir;
+    return {};
+}
+
+// NOT YET BUILT: applying always-on-top, reduce-motion and the character to the pet window arrives
+// with the shell.
+void apply_pet_window_state_step(App& app, const StartupView& view)
+{
+    (void)app;
+    (void)view;
+}
+
+// NOT YET BUILT: opening the main window on a section arrives with the shell's window commands.
+Result<void> open_main_step(App& app, std::string_view section)
+{
+    (void)app;
+    (void)section;
+    return {};
+}
+
+std::string in_dir(const std::filesystem::path& dir, std::string_view file)
+{
+    return (dir / file).string();
+}
+
+} // namespace
+
+Result<void> setup_app(App& app)
+{
+    APP_ASSIGN_OR_RETURN(std::filesystem::path data_dir, app_data_dir(app));
+    APP_TRY(create_data_dir(data_dir));
+
+    APP_ASSIGN_OR_RETURN(sql::Connection connection, store::open_store(in_dir(data_dir, kMainStoreFile)));
+    auto main_store = std::make_shared<store::AppStore>(std::move(connection));
+    // A failed snapshot drops (and so closes) the store before it is ever registered.
+    APP_ASSIGN_OR_RETURN(StartupView view, run_startup_snapshot(*main_store, app.platform().clock.now_utc()));
+    app.services().manage(std::move(main_store));
+
+    privacy::PrivacyOptions privacy_options;
+    privacy_options.clock = [&clock = app.platform().clock] { return clock.now_monotonic(); };
+    privacy_options.random
+        = [&random = app.platform().random](std::span<std::uint8_t> out) { return random.fill(out); };
+    privacy_options.hashing = app.options().password_hashing;
+    APP_ASSIGN_OR_RETURN(std::unique_ptr<privacy::PrivacyService> privacy_service,
+        privacy::open_privacy_service(in_dir(data_dir, kPrivacyFile), std::move(privacy_options)));
+    app.services().manage(std::shared_ptr<privacy::PrivacyService>(std::move(privacy_service)));
+
+    APP_TRY(open_work_reminders_step(app, data_dir / kWorkRemindersFile));
+    APP_TRY(setup_desktop_shell_step(app, data_dir));
+    apply_pet_window_state_step(app, view);
+    if (!view.adopted)
+        APP_TRY(open_main_step(app, "settings"));
+    return {};
+}
+
+} // namespace app::lib

@@ -1,0 +1,15 @@
+#include "store/operation_frame.hpp"
+#include "store/snapshot_builder.hpp"
+
+namespace app::store {
+
+Result<domain::Snapshot> refresh_snapshot(sql::Connection& connection, Instant now)
+{
+    return run_without_request<domain::Snapshot>(
+        connection, [now](sql::Transaction& transaction, State& state) -> Result<domain::Snapshot> {
+            APP_TRY(catch_up(transaction, state, now));
+            return build_snapshot(state, now);
+        });
+}
+
+} // namespace app::store

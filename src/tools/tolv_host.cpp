@@ -1,0 +1,222 @@
+// tolv-host: the command layer without a desktop. It runs start-up and the dispatcher over the
+// scripted platform, with real databases in a data folder of your choice, and speaks JSON lines:
+//
+//   tolv-host --data DIR [--clock RFC3339]
+//
+// Each input line is one of
+//   {"cmd":"get_privacy_status","args":{},"window":"main"}   a command call ("args" defaults to {},
+//                                                             "window" to "main")
+//   {"clock":"2026-03-02T01:00:00Z"}                          sets the clock
+// and for every command the host prints, in the order they were sent, each event as
+//   {"event":"privacy_changed","window":"*","payload":{...}}  ("*": every window)
+// and then the reply as {"ok":<value>} or {"err":"<text>"}. Commands run one at a time: the next
+// line is read once the reply is out. The clock starts at the real time (or --clock) and then stands
+// still; setting it later moves both the wall and the monotonic clock forward, as time passing does,
+// and setting it earlier moves the wall clock alone, as a user changing it does. quit_app ends the
+// host with status 0; end of input ends it too. Start-up failures go to standard error with status 1.
+// Lines that are not understood are reported on standard error and skipped.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/value_reader.hpp"
+#include "base/json/writer.hpp"
+#include "base/random.hpp"
+#include "base/time/rfc3339.hpp"
+#include "lib/app.hpp"
+#include "lib/run.hpp"
+#include "platform/fake/fake_platform.hpp"
+
+namespace {
+
+using app::platform::fake::FakePlatform;
+using app::platform::fake::JournalEntry;
+
+// The host keeps real databases, possibly the user's own: salts and recovery codes must come from
+// the operating system, never from the fake's predictable bytes.
+class OsRandom final : public app::platform::SecureRandom {
+public:
+    bool fill(std::span<std::uint8_t> out) override { return app::secure_random_bytes(out); }
+};
+
+struct Options {
+    std::string data_dir;
+    std::optional<std::string> clock;
+};
+
+std::optional<Options> parse_options(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if ((arg == "--data" || arg == "--clock") && i + 1 < argc) {
+            (arg == "--data" ? options.data_dir : options.clock.emplace()) = argv[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.data_dir.empty())
+        return std::nullopt;
+    return options;
+}
+
+app::Result<app::platform::WallTime> parse_wall_time(std::string_view text)
+{
+    APP_ASSIGN_OR_RETURN(app::Instant instant, app::parse_rfc3339(text));
+    const auto since_epoch
+        = std::chrono::seconds(instant.unix_seconds()) + std::chrono::nanoseconds(instant.subsecond_nanos());
+    return app::platform::WallTime(std::chrono::duration_cast<app::platform::WallTime::duration>(since_epoch));
+}
+
+void set_clock(FakePlatform& fake, app::platform::WallTime when)
+{
+    const auto now = fake.clock.now_utc();
+    if (when > now)
+        fake.clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(when - now));
+    // Whatever advance() could not express below a millisecond, and every move backwards.
+    fake.clock.set_utc(when);
+}
+
+// Prints the events and replies journaled since the last call, in journal order.
+class Printer {
+public:
+    explicit Printer(FakePlatform& fake)
+        : m_fake(fake)
+    {
+    }
+
+    void flush()
+    {
+        const std::vector<JournalEntry> entries = m_fake.journal.entries();
+        for (; m_printed < entries.size(); ++m_printed)
+            print(entries[m_printed]);
+        std::cout.flush();
+    }
+
+private:
+    static void print(const JournalEntry& entry)
+    {
+        app::json::JsonWriter out;
+        out.begin_object();
+        if (entry.op == "emit") {
+            // "<event> <payload>"
+            const std::size_t space = entry.detail.find(' ');
+            out.key("event");
+            out.value(std::string_view(entry.detail).substr(0, space));
+            out.key("window");
+            out.value(entry.target);
+            out.key("payload");
+            out.raw_value(std::string_view(entry.detail).substr(space + 1));
+        } else if (entry.op == "reply") {
+            // "ok <json>" or "err <text>"
+            const std::string_view detail = entry.detail;
+            if (detail.starts_with("ok ")) {
+                out.key("ok");
+                out.raw_value(detail.substr(3));
+            } else {
+                out.key("err");
+                out.value(detail.substr(4));
+            }
+        } else {
+            return; // Window operations and the like are not part of the protocol.
+        }
+        out.end_object();
+        std::cout << out.text() << '\n';
+    }
+
+    FakePlatform& m_fake;
+    std::size_t m_printed = 0;
+};
+
+// Runs one command call to its reply, draining the main thread's queue meanwhile so that deferred
+// commands that need the main thread can finish.
+void call_command(FakePlatform& fake, std::string window, std::string cmd, std::string args_json)
+{
+    auto call = fake.bridge.invoke(std::move(window), std::move(cmd), std::move(args_json));
+    while (true) {
+        fake.main_thread.run_until_idle();
+        if (call->wait(std::chrono::milliseconds(5)))
+            return;
+    }
+}
+
+app::Result<void> handle_line(FakePlatform& fake, std::string_view line)
+{
+    APP_ASSIGN_OR_RETURN(nlohmann::json request, app::json::parse_value(line));
+    if (!request.is_object())
+        return app::fail("expected an object");
+    if (auto clock = request.find("clock"); clock != request.end()) {
+        if (!clock->is_string())
+            return app::fail("\"clock\" must be an RFC 3339 string");
+        APP_ASSIGN_OR_RETURN(app::platform::WallTime when, parse_wall_time(clock->get_ref<const std::string&>()));
+        set_clock(fake, when);
+        return {};
+    }
+    auto cmd = request.find("cmd");
+    if (cmd == request.end() || !cmd->is_string())
+        return app::fail("expected \"cmd\" (a string) or \"clock\"");
+    std::string window = "main";
+    if (auto found = request.find("window"); found != request.end()) {
+        if (!found->is_string())
+            return app::fail("\"window\" must be a string");
+        window = found->get<std::string>();
+    }
+    auto args = request.find("args");
+    const std::string args_json = args == request.end() ? "{}" : app::json::write_value(*args);
+    call_command(fake, std::move(window), cmd->get<std::string>(), args_json);
+    return {};
+}
+
+int read_lines(FakePlatform& fake)
+{
+    Printer printer(fake);
+    printer.flush(); // Anything start-up sent.
+    std::string line;
+    for (std::size_t number = 1; !fake.main_thread.exit_code() && std::getline(std::cin, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        if (app::Result<void> handled = handle_line(fake, line); !handled)
+            std::cerr << "tolv-host: line " << number << ": " << handled.error() << '\n';
+        printer.flush();
+    }
+    return fake.main_thread.exit_code().value_or(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::optional<Options> options = parse_options(argc, argv);
+    if (!options) {
+        std::cerr << "usage: tolv-host --data DIR [--clock RFC3339]\n";
+        return 2;
+    }
+
+    FakePlatform fake;
+    if (options->clock) {
+        auto when = parse_wall_time(*options->clock);
+        if (!when) {
+            std::cerr << "tolv-host: --clock: " << when.error() << '\n';
+            return 2;
+        }
+        fake.clock.set_utc(*when);
+    } else {
+        fake.clock.set_utc(std::chrono::system_clock::now());
+    }
+
+    OsRandom random;
+    app::platform::Platform platform { fake.main_thread, fake.clock, fake.windows, fake.bridge, fake.tray, fake.dialogs,
+        fake.instance, fake.input, fake.session, fake.autostart, fake.paths, random };
+    app::lib::AppOptions app_options;
+    app_options.data_dir = options->data_dir;
+    app::lib::App app(platform, app_options);
+
+    return app::lib::run(app, {}, std::cerr, [&fake] { return read_lines(fake); });
+}

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "operation_frame_fixture.hpp"
+#include "store/operation_frame.hpp"
+#include "store/snapshot_builder.hpp"
+#include "store/wallet_ledger.hpp"
+
+namespace app::store {
+namespace {
+
+using testing::adopted_state;
+using testing::at;
+using testing::execute;
+using testing::query_text;
+
+constexpr char kNotEnoughCoins[] = "金币不足。";
+
+// Two small operations in the shape of the shop's: a grant that credits coins with a ledger row, and
+// a spend that debits them and fails while the balance is short. Both catch up to their working time
+// first and reply with the snapshot at it.
+Operation<domain::Snapshot> coin_operation(std::string_view request_id, std::int64_t amount, Instant now)
+{
+    Operation<domain::Snapshot> operation;
+    operation.request_id = request_id;
+    operation.payload = make_payload(amount >= 0 ? "test_grant" : "test_spend", { amount });
+    operation.work = [request_id = std::string(request_id), amount, now](
+                         sql::Transaction& transaction, State& state) -> Result<domain::Snapshot> {
+        const Instant t = effective_time(state, now);
+        APP_TRY(catch_up(transaction, state, t));
+        if (state.balance + amount < 0)
+            return fail(kNotEnoughCoins);
+        APP_ASSIGN_OR_RETURN(state.balance, add_amount(state.balance, amount));
+        if (amount >= 0) {
+            APP_ASSIGN_OR_RETURN(state.earned, add_amount(state.earned, amount));
+        } else {
+            APP_ASSIGN_OR_RETURN(state.spent, add_amount(state.spent, -amount));
+        }
+        Entry entry;
+        entry.source_key = "test:" + request_id;
+        entry.kind = amount >= 0 ? kTaskRewardKind : kPurchaseKind;
+        entry.amount = amount;
+        entry.description = "测试";
+        entry.created_at = t;
+        entry.request_id = request_id;
+        APP_TRY(append_wallet_entries(transaction, { entry }));
+        return build_snapshot(state, t);
+    };
+    return operation;
+}
+
+Result<domain::Snapshot> run(sql::Connection& db, const Operation<domain::Snapshot>& operation)
+{
+    auto reply = run_operation<ReceiptFamily>(db, operation);
+    EXPECT_FALSE(db.in_transaction());
+    return reply;
+}
+
+class OperationFrameTest : public testing::StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        store(adopted_state(at("2026-03-02T09:00:00+08:00")));
+    }
+};
+
+TEST_F(OperationFrameTest, RepeatedRequestReplaysTheFirstReplyAndActsOnce)
+{
+    auto first = run(db(), coin_operation("g-1", 1000, at("2026-03-02T10:00:00+08:00")));
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(first->wallet.balance_minor, "1000");
+    const std::string state_after_first = stored_state();
+    const std::string ledger_after_first = ledger();
+
+    // An hour later: the replay is the stored reply, not a new one, and nothing settles.
+    auto again = run(db(), coin_operation("g-1", 1000, at("2026-03-02T11:00:00+08:00")));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(stored_state(), state_after_first);
+    EXPECT_EQ(ledger(), ledger_after_first);
+    EXPECT_EQ(request_log(), "g-1 [\"test_grant\",1000]\n");
+
+    auto other = run(db(), coin_operation("g-1", 2000, at("2026-03-02T11:00:00+08:00")));
+    ASSERT_FALSE(other);
+    EXPECT_EQ(other.error(), "相同请求标识不能用于不同操作。");
+    EXPECT_EQ(stored_state(), state_after_first);
+    EXPECT_EQ(ledger(), ledger_after_first);
+}
+
+TEST_F(OperationFrameTest, FailedOperationRecordsNothingAndCanBeRetriedUnderItsId)
+{
+    const std::string before = stored_state();
+    auto short_of_coins = run(db(), coin_operation("s-1", -500, at("2026-03-02T10:00:00+08:00")));
+    ASSERT_FALSE(short_of_coins);
+    EXPECT_EQ(short_of_coins.error(), kNotEnoughCoins);
+    EXPECT_EQ(stored_state(), before); // the settlement it ran is rolled back too
+    EXPECT_EQ(request_log(), "");
+
+    ASSERT_TRUE(run(db(), coin_operation("g-1", 800, at("2026-03-02T10:01:00+08:00"))));
+    auto retried = run(db(), coin_operation("s-1", -500, at("2026-03-02T10:02:00+08:00")));
+    ASSERT_TRUE(retried) << retried.error();
+    EXPECT_EQ(retried->wallet.balance_minor, "300");
+    EXPECT_EQ(query_text(db(), "SELECT COUNT(*) FROM wallet_entries"), "2");
+}
+
+TEST_F(OperationFrameTest, ReplayNeedsNoReadableState)
+{
+    auto first = run(db(), coin_operation("g-1", 1000, at("2026-03-02T10:00:00+08:00")));
+    ASSERT_TRUE(first) << first.error();
+    execute(db(), R"(UPDATE app_state SET json='{"deviceId":"d"}' WHERE id=1)");
+
+    auto replayed = run(db(), coin_operation("g-1", 1000, at("2026-03-02T10:05:00+08:00")));
+    ASSERT_TRUE(replayed) << replayed.error();
+    EXPECT_EQ(*replayed, *first);
+    auto fresh = run(db(), coin_operation("g-2", 1000, at("2026-03-02T10:05:00+08:00")));
+    ASSERT_FALSE(fresh);
+    EXPECT_EQ(fresh.error().rfind("本地存档损坏：", 0), 0u) << fresh.error();
+}
+
+TEST_F(OperationFrameTest, StepsFailInFrameOrder)
+{
+    execute(db(),
+        R"(INSERT INTO requests(id,payload,result) VALUES ('stored-error','["test_grant",1]',)"
+        R"('{"snapshot":null,"error":"x"}'))");
+    struct Case {
+        const char* name;
+        const char* request_id;
+        bool before_begin_fails;
+        bool after_lookup_fails;
+        bool adopted;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "bad id before anything else", "a/b", true, true, true, "请求标识无效。" },
+        { "own checks before the transaction", "r-1", true, true, true, "before" },
+        { "a stored error replays before later checks", "stored-error", false, true, false, "x" },
+        { "checks after the lookup come before the state", "r-1", false, true, false, "after" },
+        { "adoption required", "r-1", false, false, false, "请先完成领养与排班设置。" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(c.adopted ? adopted_state(at("2026-03-02T09:00:00+08:00")) : default_state());
+        Operation<domain::Snapshot> operation = coin_operation(c.request_id, 1, at("2026-03-02T10:00:00+08:00"));
+        if (c.before_begin_fails)
+            operation.before_begin = [] { return Result<void>(fail("before")); };
+        if (c.after_lookup_fails)
+            operation.after_lookup = [] { return Result<void>(fail("after")); };
+        auto failed = run(db(), operation);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error(), c.error);
+    }
+    EXPECT_EQ(ledger(), "");
+    EXPECT_EQ(query_text(db(), "SELECT COUNT(*) FROM requests"), "1");
+}
+
+TEST_F(OperationFrameTest, FailedCommitRollsBackAndReportsTheDatabaseText)
+{
+    // A deferred foreign key is checked only at COMMIT, which then fails and leaves the transaction
+    // open: the frame must roll it back itself.
+    execute(db(),
+        "CREATE TABLE parent(id INTEGER PRIMARY KEY);"
+        "CREATE TABLE child(parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)");
+    const std::string before = stored_state();
+    Operation<domain::Snapshot> operation = coin_operation("g-1", 1000, at("2026-03-02T10:00:00+08:00"));
+    auto grant = operation.work;
+    operation.work = [grant](sql::Transaction& transaction, State& state) -> Result<domain::Snapshot> {
+        APP_TRY(transaction.connection().execute_batch("INSERT INTO child(parent_id) VALUES(42)"));
+        return grant(transaction, state);
+    };
+
+    auto failed = run(db(), operation);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "FOREIGN KEY constraint failed");
+    EXPECT_EQ(stored_state(), before);
+    EXPECT_EQ(ledger(), "");
+    EXPECT_EQ(request_log(), "");
+    EXPECT_EQ(query_text(db(), "SELECT COUNT(*) FROM child"), "0");
+
+    // Nothing was recorded, so the same id runs afresh once the cause is gone.
+    auto retried = run(db(), coin_operation("g-1", 1000, at("2026-03-02T10:01:00+08:00")));
+    ASSERT_TRUE(retried) << retried.error();
+}
+
+} // namespace
+} // namespace app::store
