@@ -1,27 +1,8 @@
 #include "domain/achievement_progress.hpp"
 
-#include "base/time/rfc3339.hpp"
+#include "base/time/instant_json.hpp"
 
 namespace app::domain {
-
-namespace {
-
-// Instants in stored records are RFC 3339 texts in UTC; a text that does not parse fails with the
-// instant reader's own message at the text's position.
-struct InstantCodec {
-    static Result<Instant> read(json::Reader& reader)
-    {
-        APP_ASSIGN_OR_RETURN(std::string text, reader.read_string("an RFC 3339 formatted date and time string"));
-        Result<Instant> instant = parse_rfc3339(text);
-        if (!instant)
-            return fail(reader.error(instant.error()));
-        return *instant;
-    }
-    static void write(json::JsonWriter& writer, const Instant& instant) { writer.value(format_rfc3339_z(instant)); }
-    static nlohmann::json to_value(const Instant& instant) { return format_rfc3339_z(instant); }
-};
-
-} // namespace
 
 const json::RecordDecl<AchievementProgress>& json_record(json::Tag<AchievementProgress>)
 {

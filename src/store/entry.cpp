@@ -1,6 +1,6 @@
 #include "store/entry.hpp"
 
-#include "store/instant_codec.hpp"
+#include "base/time/instant_json.hpp"
 
 namespace app::store {
 
@@ -15,7 +15,7 @@ const j::RecordDecl<Entry>& json_record(j::Tag<Entry>)
             j::required("kind", &Entry::kind),
             j::required("amount", &Entry::amount),
             j::required("description", &Entry::description),
-            j::required("createdAt", &Entry::created_at, UtcInstantCodec {}),
+            j::required("createdAt", &Entry::created_at, InstantCodec {}),
             j::optional("itemId", &Entry::item_id),
             j::optional("requestId", &Entry::request_id),
             j::optional("dayKey", &Entry::day_key),

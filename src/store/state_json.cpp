@@ -1,8 +1,8 @@
 #include "store/state_json.hpp"
 
+#include "base/time/instant_json.hpp"
 #include "domain/settings_json.hpp"
 #include "domain/wallet_records.hpp"
-#include "store/instant_codec.hpp"
 
 namespace app::store {
 
@@ -16,8 +16,8 @@ const j::RecordDecl<HealthDay>& json_record(j::Tag<HealthDay>)
             j::required("timezone", &HealthDay::timezone),
             j::required("ruleId", &HealthDay::rule_id),
             j::required("working", &HealthDay::working),
-            j::required("observedAt", &HealthDay::observed_at, UtcInstantCodec {}),
-            j::optional("planCreatedAt", &HealthDay::plan_created_at, UtcInstantCodec {}),
+            j::required("observedAt", &HealthDay::observed_at, InstantCodec {}),
+            j::optional("planCreatedAt", &HealthDay::plan_created_at, InstantCodec {}),
             j::required("evidence", &HealthDay::evidence),
         } };
     return decl;
@@ -30,7 +30,7 @@ const j::RecordDecl<CollectionGrant>& json_record(j::Tag<CollectionGrant>)
             j::required("itemId", &CollectionGrant::item_id),
             j::required("componentIds", &CollectionGrant::component_ids),
             j::required("priceMinor", &CollectionGrant::price_minor),
-            j::required("acquiredAt", &CollectionGrant::acquired_at, UtcInstantCodec {}),
+            j::required("acquiredAt", &CollectionGrant::acquired_at, InstantCodec {}),
             j::required("requestId", &CollectionGrant::request_id),
             j::required("source", &CollectionGrant::source),
             j::required("catalogVersion", &CollectionGrant::catalog_version),
@@ -43,7 +43,7 @@ const j::RecordDecl<Owned>& json_record(j::Tag<Owned>)
     static const j::RecordDecl<Owned> decl { "Owned",
         {
             j::required("price", &Owned::price),
-            j::required("acquiredAt", &Owned::acquired_at, UtcInstantCodec {}),
+            j::required("acquiredAt", &Owned::acquired_at, InstantCodec {}),
             j::optional("requestId", &Owned::request_id),
             j::defaulted("sourceKind", &Owned::source_kind, std::string()),
             j::optional_trailing("sourceId", &Owned::source_id),
@@ -56,7 +56,7 @@ const j::RecordDecl<Pending>& json_record(j::Tag<Pending>)
     static const j::RecordDecl<Pending> decl { "Pending",
         {
             j::required("settings", &Pending::settings),
-            j::required("effectiveAt", &Pending::effective_at, UtcInstantCodec {}),
+            j::required("effectiveAt", &Pending::effective_at, InstantCodec {}),
             j::optional_trailing("effectiveTimezone", &Pending::effective_timezone),
         } };
     return decl;
@@ -67,7 +67,7 @@ const j::RecordDecl<Rule>& json_record(j::Tag<Rule>)
     static const j::RecordDecl<Rule> decl { "Rule",
         {
             j::required("id", &Rule::id),
-            j::required("startsAt", &Rule::starts_at, UtcInstantCodec {}),
+            j::required("startsAt", &Rule::starts_at, InstantCodec {}),
             j::required("settings", &Rule::settings),
             j::required("calendarPatches", &Rule::calendar_patches),
             j::defaulted("calendarPolicy", &Rule::calendar_policy, std::string(kLegacyCalendarPolicy)),
@@ -85,9 +85,9 @@ const j::RecordDecl<State>& json_record(j::Tag<State>)
             j::required("settings", &State::settings),
             j::optional("pending", &State::pending),
             j::required("revision", &State::revision),
-            j::optional("adoptedAt", &State::adopted_at, UtcInstantCodec {}),
-            j::optional("settledThrough", &State::settled_through, UtcInstantCodec {}),
-            j::optional("lastClock", &State::last_clock, UtcInstantCodec {}),
+            j::optional("adoptedAt", &State::adopted_at, InstantCodec {}),
+            j::optional("settledThrough", &State::settled_through, InstantCodec {}),
+            j::optional("lastClock", &State::last_clock, InstantCodec {}),
             j::required("rules", &State::rules),
             j::required("balance", &State::balance),
             j::required("earned", &State::earned),
@@ -98,15 +98,15 @@ const j::RecordDecl<State>& json_record(j::Tag<State>)
             j::required("equipment", &State::equipment),
             j::required("owned", &State::owned),
             j::defaulted("economyVersion", &State::economy_version, std::uint32_t { 0 }),
-            j::optional_trailing("workCoinCutoff", &State::work_coin_cutoff, UtcInstantCodec {}),
-            j::optional_trailing("achievementsStartAt", &State::achievements_start_at, UtcInstantCodec {}),
+            j::optional_trailing("workCoinCutoff", &State::work_coin_cutoff, InstantCodec {}),
+            j::optional_trailing("achievementsStartAt", &State::achievements_start_at, InstantCodec {}),
             j::optional_trailing("achievementTimezone", &State::achievement_timezone),
             j::defaulted("healthDays", &State::health_days, std::map<std::string, HealthDay>()),
             j::defaulted("activeCharacterId", &State::active_character_id, std::string(kDefaultCharacterId)),
             j::defaulted(
                 "equipmentByCharacter", &State::equipment_by_character, std::map<std::string, domain::Equipment>()),
             j::defaulted("collectionGrants", &State::collection_grants, std::map<std::string, CollectionGrant>()),
-            j::optional_trailing("statisticsStartedAt", &State::statistics_started_at, UtcInstantCodec {}),
+            j::optional_trailing("statisticsStartedAt", &State::statistics_started_at, InstantCodec {}),
         } };
     return decl;
 }

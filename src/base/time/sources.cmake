@@ -2,6 +2,7 @@
 list(APPEND APP_BASE_SOURCES
     time/calendar.cpp
     time/instant.cpp
+    time/instant_json.cpp
     time/local_text.cpp
     time/rfc3339.cpp
     time/time_zone.cpp

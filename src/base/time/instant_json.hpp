@@ -1,0 +1,25 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "base/json/reader.hpp"
+#include "base/json/writer.hpp"
+#include "base/result.hpp"
+#include "base/time/instant.hpp"
+
+namespace app {
+
+// The field codec of an instant inside a JSON record: RFC 3339 text. Reading takes any offset and keeps
+// the instant in UTC; a value that is no string fails with the invalid-type error expecting "an RFC 3339
+// formatted date and time string", and a text that is no date and time with the time reader's message,
+// at the string's position. Writing gives UTC ending in "Z", with a fraction of 3, 6 or 9 digits only
+// when there is one.
+struct InstantCodec {
+    static constexpr const char* kExpected = "an RFC 3339 formatted date and time string";
+
+    [[nodiscard]] static Result<Instant> read(json::Reader& reader);
+    static void write(json::JsonWriter& writer, const Instant& instant);
+    [[nodiscard]] static nlohmann::json to_value(const Instant& instant);
+};
+
+} // namespace app
