@@ -1,8 +1,14 @@
 // The snapshot transaction (what get_snapshot runs on every page refresh) on a store with a year of
 // history, against a bare SQLite write transaction (BEGIN IMMEDIATE, a one-row UPDATE, COMMIT) on a
 // database in the same folder with the same journal mode and synchronous=FULL, side by side in one
-// run. The "ratio" counter of RefreshVsBareWrite is the refresh's time over the bare write's: both
-// wait for the same fsync, so the ratio shows what loading, settling, building and saving add on top.
+// run. Two kinds of refresh are measured:
+// - unchanged_state: a page polls again at the same instant, so nothing is left to settle and the
+//   stored document comes out as it went in;
+// - minute_settled: each poll comes a minute after the last, so a minute of work is settled, a ledger
+//   row is written and the document changes.
+// The "ratio" counter of RefreshVsBareWrite/<kind> is that refresh's time over the bare write's, both
+// measured alternately in the same loop: both wait for the same fsync (when they write), so the ratio
+// shows what loading, settling, building and saving add on top. "refresh_ms" is the refresh's own time.
 
 #include <chrono>
 #include <cstdint>
@@ -138,16 +144,26 @@ YearOfHistory& history()
     return value;
 }
 
-// A second later on every call, so each refresh settles a little new time as a page polling would.
-Instant next_now()
+// The instant the pages poll at. A changing refresh moves it a minute on; an unchanged one polls again
+// at the instant the last refresh used, which leaves nothing new to settle.
+Instant g_now = at("2026-03-02T10:00:00+08:00"); // where the set-up's catch-up left the store
+
+Instant next_minute()
 {
-    static std::int64_t second = 0;
-    return at("2026-03-02T10:00:01.250+08:00").plus_seconds(second++);
+    g_now = g_now.plus_seconds(60);
+    return g_now;
 }
 
-void refresh_once(benchmark::State& state)
+Instant same_instant()
 {
-    auto snapshot = store::refresh_snapshot(history().main(), next_now());
+    return g_now;
+}
+
+using NowFn = Instant (*)();
+
+void refresh_once(benchmark::State& state, NowFn now)
+{
+    auto snapshot = store::refresh_snapshot(history().main(), now());
     if (!snapshot)
         state.SkipWithError(snapshot.error().c_str());
     benchmark::DoNotOptimize(snapshot);
@@ -160,14 +176,19 @@ void bare_write_once(benchmark::State& state)
         state.SkipWithError(written.error().c_str());
 }
 
-void refresh_snapshot(benchmark::State& state)
+void refresh_snapshot(benchmark::State& state, NowFn now)
 {
     history(); // built before the timing starts
     for (auto _ : state)
-        refresh_once(state);
+        refresh_once(state, now);
     state.counters["ledger_rows"] = static_cast<double>(history().ledger_rows());
 }
-BENCHMARK(refresh_snapshot)->Name("RefreshSnapshot/year_of_history")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(refresh_snapshot, unchanged_state, same_instant)
+    ->Name("RefreshSnapshot/unchanged_state")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(refresh_snapshot, minute_settled, next_minute)
+    ->Name("RefreshSnapshot/minute_settled")
+    ->Unit(benchmark::kMicrosecond);
 
 void bare_write(benchmark::State& state)
 {
@@ -178,7 +199,7 @@ void bare_write(benchmark::State& state)
 BENCHMARK(bare_write)->Name("BareWrite/begin_update_commit")->Unit(benchmark::kMicrosecond);
 
 // Alternates the two in one benchmark so both see the same disk and cache state, and reports their ratio.
-void side_by_side(benchmark::State& state)
+void side_by_side(benchmark::State& state, NowFn now)
 {
     using Clock = std::chrono::steady_clock;
     history(); // built before the timing starts
@@ -186,15 +207,24 @@ void side_by_side(benchmark::State& state)
     Clock::duration bare_total {};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        refresh_once(state);
+        refresh_once(state, now);
         const auto t1 = Clock::now();
         bare_write_once(state);
         const auto t2 = Clock::now();
         refresh_total += t1 - t0;
         bare_total += t2 - t1;
     }
-    state.counters["ratio"] = static_cast<double>(refresh_total.count()) / static_cast<double>(bare_total.count());
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ratio"] = ms(refresh_total) / ms(bare_total);
+    state.counters["refresh_ms"] = ms(refresh_total) / iterations;
+    state.counters["bare_ms"] = ms(bare_total) / iterations;
 }
-BENCHMARK(side_by_side)->Name("RefreshVsBareWrite")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(side_by_side, unchanged_state, same_instant)
+    ->Name("RefreshVsBareWrite/unchanged_state")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(side_by_side, minute_settled, next_minute)
+    ->Name("RefreshVsBareWrite/minute_settled")
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,12 +1,29 @@
 // Commands over the main store: the snapshot, care tasks, settings and salary, adoption and the
-// wallet. Their operations arrive with the store's transaction frame; until then each reads its
-// arguments exactly as it will and then says it is not available yet.
+// wallet. Each reads its arguments, takes the store lock (directly, or inside the privacy protection
+// for the salary and the adoption), reads the clock, runs one store operation and releases the lock;
+// only then does it send its events and pass its reply through the privacy gate. A failed operation
+// sends no event at all. The care-task and collection commands wait for their operations: they read
+// their arguments exactly as they will and then say they are not available yet.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "domain/settings.hpp"
 #include "domain/settings_json.hpp"
 #include "lib/command_bodies.hpp"
+#include "lib/events.hpp"
+#include "lib/pet_window.hpp"
+#include "lib/privacy_gate.hpp"
+#include "lib/privacy_gated.hpp"
+#include "lib/store_lock.hpp"
 #include "privacy/privacy_service.hpp"
 #include "store/app_store.hpp"
+#include "store/settings_change.hpp"
+#include "store/settings_preview.hpp"
+#include "store/snapshot_builder.hpp"
+#include "store/wallet_ledger.hpp"
 
 namespace app::lib {
 
@@ -17,12 +34,41 @@ Result<store::AppStore*> main_store(App& app, const CommandCall& call)
     return call.service<store::AppStore>(app, "store");
 }
 
+Result<privacy::PrivacyService*> privacy_service(App& app, const CommandCall& call)
+{
+    return call.service<privacy::PrivacyService>(app, "privacy");
+}
+
+// After a write that returns a snapshot, with no lock held: the change notice, then the gate, whose
+// privacy_changed follows state_changed and daily_tasks_changed. A replayed request comes back here
+// like a first success, so the pages hear of it again.
+Result<std::string> reply_written_snapshot(App& app, Result<domain::Snapshot> written)
+{
+    if (!written)
+        return fail(std::move(written.error()));
+    emit_state_changed(app, *written);
+    return wrap_privacy_reply(app, *written).map(envelope_reply_text);
+}
+
+template<typename Reply> Result<std::string> reply_through_gate(App& app, Result<Reply> reply)
+{
+    if (!reply)
+        return fail(std::move(reply.error()));
+    return wrap_privacy_reply(app, *reply).map(envelope_reply_text);
+}
+
 } // namespace
 
 Result<std::string> handle_get_snapshot(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(domain::Snapshot snapshot,
+        with_store_at_now(app, *store,
+            [](sql::Connection& connection, Instant now) { return store::refresh_snapshot(connection, now); }));
+    // Looking may have settled salary and saved it, yet nothing the user did changed: the pet window
+    // follows the snapshot, and no state_changed goes out.
+    apply_pet_window_state(app, pet_window_state_of(snapshot));
+    return wrap_privacy_reply(app, snapshot).map(envelope_reply_text);
 }
 
 Result<std::string> handle_get_catalog(App&, CommandCall& call)
@@ -95,53 +141,66 @@ Result<std::string> handle_skip_task(App& app, CommandCall& call)
 
 Result<std::string> handle_adopt_pet(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    APP_TRY(call.args.read_with<domain::Settings>("settings", domain::read_settings));
-    APP_TRY(call.args.string("requestId"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(
+        domain::Settings settings, call.args.read_with<domain::Settings>("settings", domain::read_settings));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(privacy::PrivacyService * privacy, privacy_service(app, call));
+    return reply_written_snapshot(app, adopt_pet_unlocked(app, *privacy, *store, settings, request_id));
 }
 
 Result<std::string> handle_preview_public_settings(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    APP_TRY(call.args.record<domain::PublicSettingsPatch>("patch"));
-    APP_TRY(call.args.string("effective"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(domain::PublicSettingsPatch patch, call.args.record<domain::PublicSettingsPatch>("patch"));
+    APP_ASSIGN_OR_RETURN(std::string effective, call.args.string("effective"));
+    return reply_through_gate(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return store::preview_public_settings(connection, patch, effective, now);
+    }));
 }
 
 Result<std::string> handle_apply_public_settings(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    APP_TRY(call.args.record<domain::PublicSettingsPatch>("patch"));
-    APP_TRY(call.args.string("effective"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.u64("expectedRevision"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(domain::PublicSettingsPatch patch, call.args.record<domain::PublicSettingsPatch>("patch"));
+    APP_ASSIGN_OR_RETURN(std::string effective, call.args.string("effective"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(std::uint64_t expected_revision, call.args.u64("expectedRevision"));
+    return reply_written_snapshot(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return store::apply_public_settings(connection, patch, effective, request_id, expected_revision, now);
+    }));
 }
 
 Result<std::string> handle_preview_salary_change(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    APP_TRY(call.args.record<domain::SalaryPatch>("patch"));
-    APP_TRY(call.args.string("effective"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(domain::SalaryPatch patch, call.args.record<domain::SalaryPatch>("patch"));
+    APP_ASSIGN_OR_RETURN(std::string effective, call.args.string("effective"));
+    APP_ASSIGN_OR_RETURN(privacy::PrivacyService * privacy, privacy_service(app, call));
+    return reply_through_gate(app, preview_salary_change_unlocked(app, *privacy, *store, patch, effective));
 }
 
 Result<std::string> handle_apply_salary_change(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    APP_TRY(call.args.record<domain::SalaryPatch>("patch"));
-    APP_TRY(call.args.string("effective"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.u64("expectedRevision"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(domain::SalaryPatch patch, call.args.record<domain::SalaryPatch>("patch"));
+    APP_ASSIGN_OR_RETURN(std::string effective, call.args.string("effective"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(std::uint64_t expected_revision, call.args.u64("expectedRevision"));
+    APP_ASSIGN_OR_RETURN(privacy::PrivacyService * privacy, privacy_service(app, call));
+    return reply_written_snapshot(
+        app, apply_salary_change_unlocked(app, *privacy, *store, patch, effective, request_id, expected_revision));
 }
 
 Result<std::string> handle_list_wallet_entries(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    APP_TRY(call.args.u32("limit"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(std::uint32_t limit, call.args.u32("limit"));
+    APP_TRY(privacy_service(app, call));
+    // No clock: the ledger is read as it stands. The store clamps the limit to 1..500.
+    return reply_through_gate(app, with_store(*store, [&](sql::Connection& connection) {
+        return store::query_wallet_entries(connection, limit);
+    }));
 }
 
 } // namespace app::lib

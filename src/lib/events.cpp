@@ -1,10 +1,20 @@
 #include "lib/events.hpp"
 
+#include <string>
+
 #include "lib/app.hpp"
+#include "lib/pet_window.hpp"
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
 
 namespace app::lib {
+
+void emit_state_changed(App& app, const domain::Snapshot& snapshot)
+{
+    apply_pet_window_state(app, pet_window_state_of(snapshot));
+    app.emit(event::kStateChanged, std::to_string(snapshot.revision));
+    app.emit(event::kDailyTasksChanged, "null");
+}
 
 void emit_privacy_changed(App& app, const privacy::PrivacyStatus& status)
 {

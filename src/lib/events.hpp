@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "domain/snapshot.hpp"
 #include "privacy/privacy_status.hpp"
 
 namespace app::lib {
@@ -22,6 +23,12 @@ inline constexpr std::string_view kPetActivityChanged = "pet_activity_changed";
 inline constexpr std::string_view kHoverPinnedChanged = "hover_pinned_changed";
 inline constexpr std::string_view kNavigate = "navigate";
 } // namespace event
+
+// The change notice of a write that returns a snapshot: the pet window takes the snapshot's state,
+// then `state_changed` with its revision (the pages ask for the rest themselves) and
+// `daily_tasks_changed` with null. Call it only after the store lock is released. A failed send is
+// dropped and the next event still goes out.
+void emit_state_changed(App& app, const domain::Snapshot& snapshot);
 
 // `privacy_changed` with `status`, to every window; a failure to send is dropped.
 void emit_privacy_changed(App& app, const privacy::PrivacyStatus& status);

@@ -7,30 +7,25 @@
 
 #include "lib/app.hpp"
 #include "lib/data_dir.hpp"
+#include "lib/pet_window.hpp"
+#include "lib/store_lock.hpp"
 #include "privacy/privacy_service.hpp"
 #include "store/app_store.hpp"
 #include "store/open_store.hpp"
+#include "store/snapshot_builder.hpp"
 
 namespace app::lib {
 
 namespace {
 
-// The four values of the start-up snapshot that setup reads before dropping it.
-struct StartupView {
-    bool always_on_top = true;
-    bool reduce_motion = false;
-    bool adopted = false;
-    bool moonbud_active = true;
-};
-
-// NOT YET BUILT: the start-up snapshot transaction (settle salary up to `now`, refresh today's tasks
-// and achievements, save, return the snapshot) belongs to the store and arrives with it. Until then
-// the step runs nothing and reports the values of a store without an adopted pet.
-Result<StartupView> run_startup_snapshot(store::AppStore& store, platform::WallTime now)
+// The start-up snapshot transaction: time passes for a user who has just started the program (salary
+// settled up to now, today's tasks refreshed, all saved). Setup keeps only what the pet window needs.
+Result<PetWindowState> run_startup_snapshot(store::AppStore& store, Instant now)
 {
-    (void)store;
-    (void)now;
-    return StartupView {};
+    return with_store(store, [now](sql::Connection& connection) -> Result<PetWindowState> {
+        APP_ASSIGN_OR_RETURN(domain::Snapshot snapshot, store::refresh_snapshot(connection, now));
+        return pet_window_state_of(snapshot);
+    });
 }
 
 // NOT YET BUILT: opening "work-reminders.sqlite3" and registering `WorkReminders` arrives with the
@@ -50,14 +45,6 @@ Result<void> setup_desktop_shell_step(App& app, const std::filesystem::path& dat
     (void)app;
     (void)data_dir;
     return {};
-}
-
-// NOT YET BUILT: applying always-on-top, reduce-motion and the character to the pet window arrives
-// with the shell.
-void apply_pet_window_state_step(App& app, const StartupView& view)
-{
-    (void)app;
-    (void)view;
 }
 
 // NOT YET BUILT: opening the main window on a section arrives with the shell's window commands.
@@ -83,7 +70,7 @@ Result<void> setup_app(App& app)
     APP_ASSIGN_OR_RETURN(sql::Connection connection, store::open_store(in_dir(data_dir, kMainStoreFile)));
     auto main_store = std::make_shared<store::AppStore>(std::move(connection));
     // A failed snapshot drops (and so closes) the store before it is ever registered.
-    APP_ASSIGN_OR_RETURN(StartupView view, run_startup_snapshot(*main_store, app.platform().clock.now_utc()));
+    APP_ASSIGN_OR_RETURN(PetWindowState view, run_startup_snapshot(*main_store, read_utc_now(app)));
     app.services().manage(std::move(main_store));
 
     privacy::PrivacyOptions privacy_options;
@@ -97,7 +84,7 @@ Result<void> setup_app(App& app)
 
     APP_TRY(open_work_reminders_step(app, data_dir / kWorkRemindersFile));
     APP_TRY(setup_desktop_shell_step(app, data_dir));
-    apply_pet_window_state_step(app, view);
+    apply_pet_window_state(app, view);
     if (!view.adopted)
         APP_TRY(open_main_step(app, "settings"));
     return {};

@@ -30,7 +30,8 @@ Result<void> ReceiptFamily::record(
 Result<void> catch_up(sql::Transaction& transaction, State& state, Instant at, CatchUp steps)
 {
     if (steps.settle) {
-        APP_ASSIGN_OR_RETURN(std::vector<Entry> entries, settle_state(state, at));
+        // The frame drops the state when anything fails, so the settlement needs no copy to undo.
+        APP_ASSIGN_OR_RETURN(std::vector<Entry> entries, settle_state_in_place(state, at));
         APP_TRY(append_wallet_entries(transaction, entries));
     }
     if (steps.daily_tasks)

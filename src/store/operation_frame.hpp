@@ -110,11 +110,13 @@ template<typename Family>
         return std::move(*replayed);
     if (operation.after_lookup)
         APP_TRY(operation.after_lookup());
-    APP_ASSIGN_OR_RETURN(State state, load_state(connection));
+    APP_ASSIGN_OR_RETURN(LoadedState loaded, load_state_keeping_text(connection));
+    State& state = loaded.state;
     if (operation.adoption == AdoptionCheck::Required)
         APP_TRY(require_adopted(state));
     APP_ASSIGN_OR_RETURN(Reply reply, operation.work(transaction, state));
-    APP_TRY(save_state(connection, state));
+    // The write lock is held since the load, so row 1 still holds the loaded text.
+    APP_TRY(save_state_if_changed(connection, state, loaded.stored_text));
     APP_TRY(Family::record(transaction, operation.request_id, operation.payload, reply));
     APP_TRY(transaction.commit());
     return reply;
@@ -122,16 +124,17 @@ template<typename Family>
 
 // The snapshot transaction and the task list and reminder marks write without a request id: no
 // lookup, no adoption check, nothing recorded. `work` brings the loaded state up to its time and
-// builds the reply; the state is then saved and the transaction committed, or everything is rolled
-// back on the first failure.
+// builds the reply; the state is then saved (unless it writes exactly the text it was loaded from) and
+// the transaction committed, or everything is rolled back on the first failure.
 template<typename Reply>
 [[nodiscard]] Result<Reply> run_without_request(
     sql::Connection& connection, const std::function<Result<Reply>(sql::Transaction&, State&)>& work)
 {
     APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
-    APP_ASSIGN_OR_RETURN(State state, load_state(connection));
-    APP_ASSIGN_OR_RETURN(Reply reply, work(transaction, state));
-    APP_TRY(save_state(connection, state));
+    APP_ASSIGN_OR_RETURN(LoadedState loaded, load_state_keeping_text(connection));
+    APP_ASSIGN_OR_RETURN(Reply reply, work(transaction, loaded.state));
+    // A poll that finds nothing to settle leaves the document as it was, and then nothing is written.
+    APP_TRY(save_state_if_changed(connection, loaded.state, loaded.stored_text));
     APP_TRY(transaction.commit());
     return reply;
 }

@@ -123,12 +123,18 @@ Result<std::vector<Entry>> settle_salary(State& state, Instant now)
 Result<std::vector<Entry>> settle_state(State& state, Instant now)
 {
     State work = state;
-    APP_TRY(upgrade_rule_calendars(work));
-    std::vector<Entry> entries;
-    if (work.adopted_at) {
-        APP_ASSIGN_OR_RETURN(entries, settle_in_place(work, now));
-    }
+    APP_ASSIGN_OR_RETURN(std::vector<Entry> entries, settle_state_in_place(work, now));
     state = std::move(work);
+    return entries;
+}
+
+Result<std::vector<Entry>> settle_state_in_place(State& state, Instant now)
+{
+    APP_TRY(upgrade_rule_calendars(state));
+    std::vector<Entry> entries;
+    if (state.adopted_at) {
+        APP_ASSIGN_OR_RETURN(entries, settle_in_place(state, now));
+    }
     return entries;
 }
 

@@ -30,6 +30,11 @@ inline constexpr std::uint64_t kMaxGrowthSecondsPerDay = 28800;
 // `upgrade_rule_calendars`, then `settle_salary`. On failure the state is left as it was.
 [[nodiscard]] Result<std::vector<Entry>> settle_state(State& state, Instant now);
 
+// `settle_state` without its copy of the state, for callers that drop the state on any failure (the
+// catch-up of a write transaction, which rolls back): on failure `state` may be left part settled.
+// Copying a year of history costs more than the settlement of a minute.
+[[nodiscard]] Result<std::vector<Entry>> settle_state_in_place(State& state, Instant now);
+
 // Settles up to the working time t (`now` cut to whole seconds, never before `last_clock`), without
 // the calendar upgrade. A state without a pet changes not at all. Otherwise a due pending change first
 // becomes a rule, `last_clock` becomes t, and the time from `settled_through` to t is cut into spans at

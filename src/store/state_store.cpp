@@ -31,15 +31,11 @@ Result<void> check_wallet_totals(const State& state)
     return {};
 }
 
-Result<State> load_state(sql::Connection& connection)
-{
-    static constexpr char kSelectStateSql[] = "SELECT json FROM app_state WHERE id=1";
-    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectStateSql));
-    APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
-    if (!has_row)
-        return fail(kNoStateRow);
-    std::string text = statement.column_text(0);
+namespace {
 
+// Steps 2 to 4 of `load_state` on the text of row 1.
+Result<State> read_checked_state(std::string_view text)
+{
     auto state = read_state(text);
     if (!state)
         return fail(std::string(kStateDamagedPrefix) + state.error());
@@ -48,14 +44,63 @@ Result<State> load_state(sql::Connection& connection)
     return std::move(*state);
 }
 
+constexpr char kSelectStateSql[] = "SELECT json FROM app_state WHERE id=1";
+constexpr char kUpsertStateSql[]
+    = "INSERT INTO app_state(id,json) VALUES(1,?1) ON CONFLICT(id) DO UPDATE SET json=excluded.json";
+
+Result<void> upsert_state_text(sql::Connection& connection, std::string_view text)
+{
+    APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kUpsertStateSql));
+    statement->bind(1, text);
+    return statement->run();
+}
+
+} // namespace
+
+Result<State> load_state(sql::Connection& connection)
+{
+    APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kSelectStateSql));
+    APP_ASSIGN_OR_RETURN(bool has_row, statement->step());
+    if (!has_row)
+        return fail(kNoStateRow);
+    // The text stays SQLite's until the statement is reset, which happens only after reading it.
+    return read_checked_state(statement->column_text_view(0));
+}
+
+Result<LoadedState> load_state_keeping_text(sql::Connection& connection)
+{
+    APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kSelectStateSql));
+    APP_ASSIGN_OR_RETURN(bool has_row, statement->step());
+    if (!has_row)
+        return fail(kNoStateRow);
+    LoadedState loaded;
+    // Only text can be known to write back unchanged: a value of another storage class reads as text
+    // here but would be stored as text by the save, which is a change.
+    const bool is_text = statement->column_type(0) == sql::Statement::Type::Text;
+    std::string text = statement->column_text(0);
+    APP_ASSIGN_OR_RETURN(loaded.state, read_checked_state(text));
+    if (is_text)
+        loaded.stored_text = std::move(text);
+    return loaded;
+}
+
 Result<void> save_state(sql::Connection& connection, const State& state)
 {
-    static constexpr char kUpsertStateSql[]
-        = "INSERT INTO app_state(id,json) VALUES(1,?1) ON CONFLICT(id) DO UPDATE SET json=excluded.json";
-    std::string text = write_state_json(state);
-    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kUpsertStateSql));
-    statement.bind(1, std::string_view(text));
-    return statement.run();
+    return upsert_state_text(connection, write_state_json(state));
+}
+
+Result<void> save_state_if_changed(
+    sql::Connection& connection, const State& state, const std::optional<std::string>& stored_text)
+{
+    json::JsonWriter writer;
+    // The new text is nearly always about as long as the stored one: one allocation instead of a dozen.
+    if (stored_text)
+        writer.reserve(stored_text->size() + stored_text->size() / 8);
+    write_state_json(state, writer);
+    const std::string& text = writer.text();
+    if (stored_text && text == *stored_text)
+        return {};
+    return upsert_state_text(connection, text);
 }
 
 } // namespace app::store

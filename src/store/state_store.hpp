@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "base/result.hpp"
 #include "store/sqlite/database.hpp"
 #include "store/state.hpp"
@@ -22,10 +25,27 @@ inline constexpr std::int64_t kMaxWalletTotal = 9'000'000'000'000'000;
 // It never repairs or writes anything: a damaged document stays as it is until a valid one replaces it.
 [[nodiscard]] Result<State> load_state(sql::Connection& connection);
 
+// The state as a write transaction loaded it, with the exact text of row 1 it was read from (none when
+// the column did not hold text), so that the transaction's save can tell whether anything changed.
+struct LoadedState {
+    State state;
+    std::optional<std::string> stored_text;
+};
+
+// `load_state`, keeping the stored text beside the state; the same steps, texts and order.
+[[nodiscard]] Result<LoadedState> load_state_keeping_text(sql::Connection& connection);
+
 // Writes the whole state into app_state row 1 (inserting it or replacing it). It checks nothing of the
 // content and opens no transaction, so inside a write transaction it is part of that transaction.
 // Returns SQLite's text on failure.
 [[nodiscard]] Result<void> save_state(sql::Connection& connection, const State& state);
+
+// `save_state` for a transaction that loaded row 1 itself and still holds the write lock: when the state
+// writes exactly `stored_text`, row 1 already holds these bytes and is left alone, which spares SQLite's
+// JSON check of the whole document and the row update; otherwise the row is written as `save_state`
+// writes it. Either way row 1 holds the same bytes afterwards.
+[[nodiscard]] Result<void> save_state_if_changed(
+    sql::Connection& connection, const State& state, const std::optional<std::string>& stored_text);
 
 // The wallet checks of `load_state` (step 4), for callers that check a state they built themselves.
 [[nodiscard]] Result<void> check_wallet_totals(const State& state);

@@ -116,7 +116,9 @@ struct NewestRow {
 
 Result<std::optional<NewestRow>> read_newest_row(sql::Connection& connection)
 {
-    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kNewestRowSql));
+    // Every settlement asks for the newest row and then merges or inserts: kept compiled on the connection.
+    APP_ASSIGN_OR_RETURN(sql::CachedStatement cached, connection.prepare_cached(kNewestRowSql));
+    sql::Statement& statement = *cached;
     APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
     if (!has_row)
         return std::optional<NewestRow> {};
@@ -151,19 +153,19 @@ Result<void> merge_into(sql::Connection& connection, const NewestRow& row, const
     std::string description(before_first_separator(row.description));
     description.append(kSpanSeparator).append(after_last_separator(entry.description));
 
-    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kMergeSql));
-    statement.bind(1, key)
+    APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kMergeSql));
+    statement->bind(1, key)
         .bind(2, amount)
         .bind(3, description)
         .bind(4, format_rfc3339_offset(entry.created_at))
         .bind(5, row.id);
-    return statement.run();
+    return statement->run();
 }
 
 Result<void> insert(sql::Connection& connection, const Entry& entry)
 {
-    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kInsertSql));
-    statement.bind(1, entry.source_key)
+    APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kInsertSql));
+    statement->bind(1, entry.source_key)
         .bind(2, entry.kind)
         .bind(3, entry.amount)
         .bind(4, entry.description)
@@ -171,7 +173,7 @@ Result<void> insert(sql::Connection& connection, const Entry& entry)
         .bind_optional(6, entry.item_id)
         .bind_optional(7, entry.request_id)
         .bind_optional(8, entry.day_key);
-    return statement.run();
+    return statement->run();
 }
 
 } // namespace

@@ -65,6 +65,31 @@ TEST(ScheduleView, StateCountdownAndSecondsThroughTheDay)
     }
 }
 
+// Progress has one decimal and its halves go up, never to the even neighbour: a 100-minute day makes the
+// exact halves reachable (3 s are 0.05 %, 15 s are 0.25 %).
+TEST(ScheduleView, ProgressHalvesRoundUp)
+{
+    Settings settings = default_settings();
+    settings.work_start = "09:00";
+    settings.break_start = settings.break_end = "10:00";
+    settings.work_end = "10:40";
+    const struct {
+        const char* now;
+        double progress;
+    } cases[] = {
+        { "2026-03-02T09:00:02+08:00", 0.0 },
+        { "2026-03-02T09:00:03+08:00", 0.1 },
+        { "2026-03-02T09:00:15+08:00", 0.3 },
+        { "2026-03-02T09:50:00+08:00", 50.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        Snapshot view = view_at(settings, c.now);
+        EXPECT_EQ(view.day_work_seconds, 6000);
+        EXPECT_EQ(view.progress, c.progress);
+    }
+}
+
 TEST(ScheduleView, ClockDateAndInstantFollowTheZone)
 {
     Snapshot view = view_at(default_settings(), "2026-03-01T16:30:05.25Z");

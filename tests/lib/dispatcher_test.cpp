@@ -100,12 +100,9 @@ TEST_F(DispatcherTest, ACommandWithoutItsBodyYetSaysSoByNameAfterReadingItsArgum
     // equip_item without itemId reads it as null and gets past its arguments.
     EXPECT_EQ(call("equip_item", R"({"slot":"hat","requestId":"r","expectedCharacterId":"moonbud"})"),
         "err " + not_yet_available_text("equip_item"));
-    EXPECT_EQ(
-        call("apply_salary_change",
-            R"({"patch":{"salaryMinor":"1","salaryBasis":"gross"},"effective":"now","requestId":"r","expectedRevision":3})"),
-        "err " + not_yet_available_text("apply_salary_change"));
+    EXPECT_EQ(call("complete_task", R"({"id":"t","requestId":"r"})"), "err " + not_yet_available_text("complete_task"));
     EXPECT_EQ(call("close_hover"), "err " + not_yet_available_text("close_hover"));
-    EXPECT_EQ(call("get_snapshot"), "err 命令 get_snapshot 暂不可用：此功能尚未完成。");
+    EXPECT_EQ(call("list_daily_tasks"), "err 命令 list_daily_tasks 暂不可用：此功能尚未完成。");
 }
 
 TEST_F(DispatcherTest, EveryCommandOfTheTableIsAnsweredWithWhateverArguments)

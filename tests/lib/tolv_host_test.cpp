@@ -17,7 +17,8 @@ struct HostRun {
 };
 
 // Feeds `input` to tolv-host on standard input and collects its output lines and exit status.
-HostRun run_host(const std::filesystem::path& data, const std::string& input)
+HostRun run_host(
+    const std::filesystem::path& data, const std::string& input, const std::string& clock = "2026-03-02T01:00:00Z")
 {
     const std::filesystem::path input_file = data.parent_path() / "input.jsonl";
     {
@@ -25,8 +26,8 @@ HostRun run_host(const std::filesystem::path& data, const std::string& input)
         std::fputs(input.c_str(), file);
         std::fclose(file);
     }
-    const std::string command = std::string("'") + TOLV_HOST_PATH + "' --data '" + data.string() + "' --clock "
-        + "2026-03-02T01:00:00Z < '" + input_file.string() + "' 2>/dev/null";
+    const std::string command = std::string("'") + TOLV_HOST_PATH + "' --data '" + data.string() + "' --clock " + clock
+        + " < '" + input_file.string() + "' 2>/dev/null";
     HostRun run;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -78,6 +79,37 @@ TEST(TolvHost, ASetupFailureEndsItWithAFailureStatusAndNoOutput)
     const HostRun run = run_host(dir.path() / "occupied", "{\"cmd\":\"get_privacy_status\"}\n");
     EXPECT_EQ(run.lines, std::vector<std::string>());
     EXPECT_EQ(run.status, 1);
+}
+
+// The first minutes of a user's life with the program, as a page would drive it: no adoption before
+// the view password, then the adoption announced in order, then the day going on.
+TEST(TolvHost, SetsUpThePasswordAdoptsAndShowsTheWorkingDay)
+{
+    testing::TempDir dir;
+    const std::string adopt = R"({"cmd":"adopt_pet","args":{"settings":{"petName":"小禾","salaryMinor":"1200000",)"
+                              R"("salaryBasis":"gross","workStart":"09:00","breakStart":"12:00","breakEnd":"13:30",)"
+                              R"("workEnd":"18:00","weekdays":[1,2,3,4,5],"timezone":"Asia/Shanghai",)"
+                              R"("confirmedMonths":[],"overrides":[],"privacyMode":false,"alwaysOnTop":true,)"
+                              R"("reduceMotion":false},"requestId":"adopt-1"}})";
+    const HostRun run = run_host(dir.path() / "data",
+        adopt + "\n" + R"({"cmd":"setup_privacy","args":{"password":"abcd1234","confirmation":"abcd1234"}})" + "\n"
+            + adopt + "\n" + R"({"clock":"2026-03-02T02:30:00Z"})" + "\n" + R"({"cmd":"get_snapshot"})" + "\n",
+        "2026-03-02T00:00:00Z");
+    ASSERT_EQ(run.lines.size(), 9U);
+    EXPECT_EQ(run.lines[0], R"({"err":"privacy_locked: 请先解锁金额保护。"})");
+    EXPECT_TRUE(run.lines[1].starts_with(R"({"event":"privacy_changed","window":"*","payload":{"configured":true,)"));
+    EXPECT_TRUE(run.lines[2].starts_with(R"({"ok":{"privacy":{"configured":true,"unlocked":true,)")) << run.lines[2];
+    EXPECT_NE(run.lines[2].find(R"("recoveryCode":")"), std::string::npos);
+    EXPECT_EQ(run.lines[3], R"({"event":"state_changed","window":"*","payload":1})");
+    EXPECT_EQ(run.lines[4], R"({"event":"daily_tasks_changed","window":"*","payload":null})");
+    EXPECT_TRUE(run.lines[5].starts_with(R"({"event":"privacy_changed","window":"*","payload":{"configured":true,)"));
+    EXPECT_TRUE(run.lines[6].starts_with(R"({"ok":{"data":{"achievements":)"));
+    EXPECT_NE(run.lines[6].find(R"("adopted":true)"), std::string::npos);
+    // Two and a half hours later the unlock has long expired: the day goes on, its amounts hidden.
+    EXPECT_TRUE(run.lines[7].find(R"("unlocked":false)") != std::string::npos) << run.lines[7];
+    EXPECT_NE(run.lines[8].find(R"("earnedTodayMinor":null)"), std::string::npos);
+    EXPECT_NE(run.lines[8].find(R"("state":"working")"), std::string::npos);
+    EXPECT_EQ(run.status, 0);
 }
 
 } // namespace

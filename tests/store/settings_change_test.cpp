@@ -285,6 +285,48 @@ TEST_F(SettingsChange, PendingChangeDueAtExactlyTheWorkingTimeIsApplied)
     EXPECT_EQ(after.rules[1].starts_at, at("2026-03-31T16:00:00Z"));
 }
 
+// "nextMonth" waits for the first instant of the next month even where its local midnight is skipped
+// (Asuncion, 1 October 2023) or repeated (Havana, 1 November 2020); the change then falls due there.
+TEST_F(SettingsChange, NextMonthStartsWhereASkippedOrRepeatedMidnightLeavesTheClock)
+{
+    struct Case {
+        const char* id; // request ids take no "/", so not the zone's name
+        const char* zone;
+        const char* adopted;
+        const char* requested;
+        const char* effective;
+        const char* later;
+    };
+    const Case cases[] = {
+        { "asuncion", "America/Asuncion", "2023-09-04T13:00:00Z", "2023-09-15T13:00:00Z", "2023-10-01T01:00:00-03:00",
+            "2023-10-02T13:00:00Z" },
+        { "havana", "America/Havana", "2020-10-05T13:00:00Z", "2020-10-15T13:00:00Z", "2020-11-01T00:00:00-04:00",
+            "2020-11-02T15:00:00Z" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        store(default_state());
+        domain::Settings settings = domain::default_settings();
+        settings.timezone = c.zone;
+        const std::string id = c.id;
+        auto adopted = adopt_pet(db(), settings, id + "-adopt", at(c.adopted));
+        ASSERT_TRUE(adopted) << adopted.error();
+
+        ok(apply_salary_change(db(), kRaise, "nextMonth", id + "-raise", 1, at(c.requested)));
+        State pending = state();
+        ASSERT_TRUE(pending.pending);
+        EXPECT_EQ(pending.pending->effective_at, at(c.effective));
+
+        ok(apply_public_settings(db(), name_patch("豆豆"), "now", id + "-rename", 3, at(c.later)));
+        const State after = state();
+        ASSERT_EQ(after.rules.size(), 3U);
+        EXPECT_EQ(after.rules[1].starts_at, at(c.effective));
+        EXPECT_EQ(after.rules[1].settings.salary_minor, "1500000");
+        EXPECT_EQ(after.settled_through, at(c.later));
+        EXPECT_FALSE(after.pending);
+    }
+}
+
 TEST_F(SettingsChange, RevisionAtItsLargestValueRefusesEveryChange)
 {
     adopt();

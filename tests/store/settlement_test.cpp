@@ -341,6 +341,54 @@ TEST(Settlement, DaysWhoseWorkTimeDaylightSavingSkipsCountAsDaysWithoutWork)
     EXPECT_EQ(state.earned, 1'200'000); // the whole month: the skipped day is simply not in it
 }
 
+// Where local midnight of the 1st is skipped (Asuncion, 1 October 2023) or repeated (Havana, 1 November
+// 2020), the month starts where the clock resumes or at the first of the two midnights, and settlement
+// crosses it like any other month boundary instead of failing for good.
+TEST(Settlement, MonthWhoseFirstMidnightIsSkippedOrRepeatedStillSettles)
+{
+    struct Case {
+        const char* zone;
+        const char* adopted; // a Friday, one hour before the end of work
+        const char* now; // the Monday after, one hour into work
+        const char* month_start;
+        const char* first_description;
+        const char* second_description;
+        std::map<std::string, std::uint64_t> growth;
+    };
+    const Case cases[] = {
+        { "America/Asuncion", "2023-09-29T17:00:00-04:00", "2023-10-02T10:00:00-03:00", "2023-10-01T01:00:00-03:00",
+            "2023-09 排班收入 · 09-29 17:00 至 10-01 01:00", "2023-10 排班收入 · 10-01 01:00 至 10-02 10:00",
+            { { "2023-09-29", 3600 }, { "2023-10-02", 3600 } } },
+        { "America/Havana", "2020-10-30T17:00:00-04:00", "2020-11-02T10:00:00-05:00", "2020-11-01T00:00:00-04:00",
+            "2020-10 排班收入 · 10-30 17:00 至 11-01 00:00", "2020-11 排班收入 · 11-01 00:00 至 11-02 10:00",
+            { { "2020-10-30", 3600 }, { "2020-11-02", 3600 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        State state = default_state();
+        state.settings.timezone = c.zone;
+        const Instant start = at(c.adopted);
+        state.adopted_at = state.settled_through = state.last_clock = start;
+        state.revision = 1;
+        state.economy_version = 1;
+        auto rule = new_rule(state.settings, start);
+        ASSERT_TRUE(rule) << rule.error();
+        state.rules.push_back(*rule);
+
+        auto entries = settle_salary(state, at(c.now));
+        ASSERT_TRUE(entries) << entries.error();
+        ASSERT_EQ(entries->size(), 2U);
+        EXPECT_EQ((*entries)[0].created_at, at(c.month_start));
+        EXPECT_EQ((*entries)[0].description, c.first_description);
+        EXPECT_EQ((*entries)[1].description, c.second_description);
+        EXPECT_GT((*entries)[0].amount, 0);
+        EXPECT_GT((*entries)[1].amount, 0);
+        EXPECT_EQ(state.earned, (*entries)[0].amount + (*entries)[1].amount);
+        EXPECT_EQ(state.settled_through, at(c.now));
+        EXPECT_EQ(state.growth_seconds, c.growth);
+    }
+}
+
 TEST(Settlement, SettleStateMovesLegacyRulesOntoTheCurrentCalendarFirst)
 {
     State state = adopted("2026-03-31T10:00:00+08:00");

@@ -171,7 +171,12 @@ template<typename T> struct FieldCodec<std::map<std::string, T>> {
             if (!key)
                 return out;
             APP_ASSIGN_OR_RETURN(T value, FieldCodec<T>::read(r));
-            out.insert_or_assign(std::move(*key), std::move(value));
+            // Written maps list their keys in ascending order, so a key usually goes after the last one
+            // and needs no search; any other key is placed (or replaces an earlier value) as usual.
+            if (out.empty() || out.rbegin()->first < *key)
+                out.emplace_hint(out.end(), std::move(*key), std::move(value));
+            else
+                out.insert_or_assign(std::move(*key), std::move(value));
         }
     }
     static void write(JsonWriter& w, const std::map<std::string, T>& v)

@@ -106,13 +106,29 @@ public:
     RecordDecl(std::string name, std::vector<FieldDecl<T>> fields, UnknownKeys unknown = UnknownKeys::Refuse)
         : m_fields(std::move(fields))
         , m_shape(std::move(name), keys_of(m_fields), kinds_of(m_fields), unknown)
+        , m_member_names(member_names_of(m_fields))
     {
     }
 
     [[nodiscard]] const RecordShape& shape() const { return m_shape; }
     [[nodiscard]] const std::vector<FieldDecl<T>>& fields() const { return m_fields; }
+    // The key of field `index` as written before its value: the string literal and the ":".
+    [[nodiscard]] std::string_view member_name(std::size_t index) const { return m_member_names[index]; }
 
 private:
+    // Written once here rather than escaped anew for every record written.
+    static std::vector<std::string> member_names_of(const std::vector<FieldDecl<T>>& fields)
+    {
+        std::vector<std::string> names;
+        names.reserve(fields.size());
+        for (const auto& f : fields) {
+            std::string name;
+            append_string_literal(name, f.key);
+            name += ':';
+            names.push_back(std::move(name));
+        }
+        return names;
+    }
     static std::vector<std::string> keys_of(const std::vector<FieldDecl<T>>& fields)
     {
         std::vector<std::string> keys;
@@ -130,6 +146,7 @@ private:
 
     std::vector<FieldDecl<T>> m_fields;
     RecordShape m_shape;
+    std::vector<std::string> m_member_names;
 };
 
 template<typename T>
@@ -321,10 +338,12 @@ template<DeclaredRecord T> void write_record(JsonWriter& w, const T& record)
 {
     const RecordDecl<T>& decl = json_record(Tag<T> {});
     w.begin_object();
-    for (const FieldDecl<T>& f : decl.fields()) {
+    const auto& fields = decl.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDecl<T>& f = fields[i];
         if (f.omit_when_none && f.is_none(record))
             continue;
-        w.key(f.key);
+        w.written_key(decl.member_name(i));
         f.write(w, record);
     }
     w.end_object();

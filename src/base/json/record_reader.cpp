@@ -1,6 +1,8 @@
 #include "base/json/record_reader.hpp"
 
+#include <array>
 #include <utility>
+#include <vector>
 
 #include "base/json/errors.hpp"
 
@@ -28,10 +30,34 @@ std::size_t RecordShape::find(std::string_view key) const
 
 namespace {
 
+// Which keys of one record were met. Records have a few dozen keys at most, so the marks live on the
+// stack; a record with more keeps them on the heap.
+class SeenKeys {
+public:
+    explicit SeenKeys(std::size_t count)
+    {
+        if (count > kInline)
+            m_more.resize(count, false);
+    }
+    [[nodiscard]] bool test(std::size_t index) const { return m_more.empty() ? m_inline[index] : m_more[index]; }
+    void set(std::size_t index)
+    {
+        if (m_more.empty())
+            m_inline[index] = true;
+        else
+            m_more[index] = true;
+    }
+
+private:
+    static constexpr std::size_t kInline = 64;
+    std::array<bool, kInline> m_inline {};
+    std::vector<bool> m_more;
+};
+
 Result<void> read_object_form(Reader& r, const RecordShape& shape, FieldSink& sink)
 {
     const std::size_t count = shape.keys().size();
-    std::vector<bool> seen(count, false);
+    SeenKeys seen(count);
     while (true) {
         APP_ASSIGN_OR_RETURN(std::optional<std::string> key, r.next_key());
         if (!key)
@@ -44,14 +70,14 @@ Result<void> read_object_form(Reader& r, const RecordShape& shape, FieldSink& si
             }
             return fail(r.error(unknown_field_error(*key, shape.keys())));
         }
-        if (seen[index])
+        if (seen.test(index))
             return fail(r.error(duplicate_field_error(*key)));
-        seen[index] = true;
+        seen.set(index);
         APP_TRY(sink.read_field(index, r));
     }
     // Only after the whole object: a type error anywhere in it is reported before a missing key.
     for (std::size_t i = 0; i < count; ++i) {
-        if (seen[i])
+        if (seen.test(i))
             continue;
         if (shape.kinds()[i] == FieldKind::Required)
             return fail(r.error(missing_field_error(shape.keys()[i])));

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/json/byte_scan.hpp"
 #include "base/json/errors.hpp"
 
 namespace app::json {
@@ -313,13 +314,8 @@ Result<std::string> TextReader::scan_string()
     };
     while (true) {
         const std::size_t run = m_pos;
-        while (m_pos < m_text.size()) {
-            const auto c = static_cast<unsigned char>(m_text[m_pos]);
-            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                break;
-            ++m_pos;
-        }
-        out.append(m_text, run, m_pos - run);
+        m_pos = detail::find_string_stop(m_text, m_pos);
+        out.append(m_text.data() + run, m_pos - run);
         if (m_pos >= m_text.size())
             return fail(error(kEofWhileParsingString));
         const auto c = static_cast<unsigned char>(m_text[m_pos]);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/json/byte_scan.hpp"
 #include "base/json/float_format.hpp"
 
 namespace app::json {
@@ -78,11 +79,10 @@ void append_string_literal(std::string& out, std::string_view text)
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     std::size_t run = 0; // start of the bytes not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = detail::find_escape_byte(text, 0); i < text.size();
+         i = detail::find_escape_byte(text, i + 1)) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(text, run, i - run);
+        out.append(text.data() + run, i - run);
         run = i + 1;
         switch (c) {
         case '"':
@@ -113,7 +113,7 @@ void append_string_literal(std::string& out, std::string_view text)
             break;
         }
     }
-    out.append(text, run);
+    out.append(text.data() + run, text.size() - run);
     out += '"';
 }
 
@@ -161,6 +161,13 @@ void JsonWriter::key(std::string_view name)
     separate();
     append_string_literal(m_out, name);
     m_out += ':';
+    m_need_comma = false;
+}
+
+void JsonWriter::written_key(std::string_view literal_and_colon)
+{
+    separate();
+    m_out += literal_and_colon;
     m_need_comma = false;
 }
 

@@ -31,6 +31,9 @@ public:
     void end_array();
     // The name of the next object member.
     void key(std::string_view name);
+    // The name of the next object member, already written as `key` writes it: the string literal
+    // followed by ":" (for names written over and over, such as a record's keys).
+    void written_key(std::string_view literal_and_colon);
 
     void null();
     void value(bool v);
@@ -51,6 +54,9 @@ public:
     void value(const nlohmann::json& v);
     // Text that already is one complete compact JSON value (for instance a stored reply kept as written).
     void raw_value(std::string_view json_text);
+
+    // Room for `bytes` of text, for a caller that knows about how long the text will be.
+    void reserve(std::size_t bytes) { m_out.reserve(bytes); }
 
     [[nodiscard]] const std::string& text() const& { return m_out; }
     [[nodiscard]] std::string take() && { return std::move(m_out); }

@@ -1,8 +1,95 @@
 #include "store/sqlite/database.hpp"
 
+#include <map>
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace app::sql {
+
+// The statements of one connection, by SQL text. Each keeps a mark of whether it is lent out. A map
+// keeps its elements in place, so the pointers lent out stay valid while the cache grows.
+class StatementCache {
+public:
+    Result<CachedStatement> borrow(sqlite3* db, const char* sql);
+
+private:
+    struct Entry {
+        Statement statement;
+        bool in_use = false;
+    };
+    std::map<std::string, Entry, std::less<>> m_entries;
+};
+
+Result<CachedStatement> StatementCache::borrow(sqlite3* db, const char* sql)
+{
+    const std::string_view key(sql);
+    auto found = m_entries.find(key);
+    if (found == m_entries.end()) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK) {
+            // As `prepare` does: the statement (if any) goes and SQLite's message is the failure.
+            std::string message = sqlite3_errmsg(db);
+            sqlite3_finalize(stmt);
+            return fail(std::move(message));
+        }
+        found = m_entries.emplace(std::string(key), Entry { Statement(db, stmt), false }).first;
+    }
+    Entry& entry = found->second;
+    if (entry.in_use) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, key.data(), static_cast<int>(key.size()), &stmt, nullptr) != SQLITE_OK) {
+            std::string message = sqlite3_errmsg(db);
+            sqlite3_finalize(stmt);
+            return fail(std::move(message));
+        }
+        return CachedStatement(Statement(db, stmt));
+    }
+    entry.in_use = true;
+    return CachedStatement(&entry.statement, &entry.in_use);
+}
+
+CachedStatement::CachedStatement(Statement* borrowed, bool* in_use)
+    : m_statement(borrowed)
+    , m_in_use(in_use)
+{
+}
+
+CachedStatement::CachedStatement(Statement owned)
+    : m_owned(std::move(owned))
+    , m_statement(&*m_owned)
+    , m_in_use(nullptr)
+{
+}
+
+CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : m_owned(std::move(other.m_owned))
+    , m_statement(m_owned ? &*m_owned : other.m_statement)
+    , m_in_use(other.m_in_use)
+{
+    other.m_statement = nullptr;
+    other.m_in_use = nullptr;
+}
+
+CachedStatement::~CachedStatement()
+{
+    if (!m_statement)
+        return;
+    m_statement->reset();
+    if (m_in_use)
+        *m_in_use = false;
+}
+
+Connection::Connection(sqlite3* db)
+    : m_db(db)
+    , m_cache(std::make_unique<StatementCache>())
+{
+}
+
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
+Connection::~Connection() = default;
 
 void Connection::Closer::operator()(sqlite3* db) const
 {
@@ -49,6 +136,11 @@ Result<Statement> Connection::prepare(std::string_view sql)
     if (sqlite3_prepare_v2(m_db.get(), sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
         return fail(last_error());
     return Statement(m_db.get(), stmt);
+}
+
+Result<CachedStatement> Connection::prepare_cached(const char* sql)
+{
+    return m_cache->borrow(m_db.get(), sql);
 }
 
 Result<void> Connection::set_busy_timeout(int milliseconds)
@@ -105,8 +197,7 @@ Statement& Statement::bind(int index, std::int64_t value)
 
 Statement& Statement::bind(int index, std::string_view text)
 {
-    note_bind(m_db,
-        sqlite3_bind_text64(m_stmt.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
+    note_bind(m_db, sqlite3_bind_text64(m_stmt.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8),
         m_bind_error);
     return *this;
 }
@@ -190,6 +281,15 @@ std::string Statement::column_text(int index) const
     if (!text)
         return {};
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+std::string_view Statement::column_text_view(int index) const
+{
+    const unsigned char* text = sqlite3_column_text(m_stmt.get(), index);
+    int size = sqlite3_column_bytes(m_stmt.get(), index);
+    if (!text)
+        return {};
+    return { reinterpret_cast<const char*>(text), static_cast<std::size_t>(size) };
 }
 
 std::string Statement::column_name(int index) const

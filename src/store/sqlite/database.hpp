@@ -18,6 +18,8 @@ namespace app::sql {
 // bound, never spliced into SQL text.
 
 class Statement;
+class CachedStatement;
+class StatementCache;
 
 class Connection {
 public:
@@ -26,13 +28,18 @@ public:
     // Opens (and with ReadWriteCreate creates) the database file at `path`.
     [[nodiscard]] static Result<Connection> open(const std::string& path, Mode mode = Mode::ReadWriteCreate);
 
-    Connection(Connection&&) noexcept = default;
-    Connection& operator=(Connection&&) noexcept = default;
-    ~Connection() = default;
+    Connection(Connection&&) noexcept;
+    Connection& operator=(Connection&&) noexcept;
+    ~Connection();
 
     // Runs one or more statements that take no parameters (schema batches, pragmas, BEGIN/COMMIT).
     [[nodiscard]] Result<void> execute_batch(const char* sql);
     [[nodiscard]] Result<Statement> prepare(std::string_view sql);
+    // Like `prepare`, for statements a connection runs over and over (the state document's read and
+    // write, the ledger's insert): the statement is compiled on first use and kept with the connection,
+    // and each call borrows it until the returned handle goes. `sql` is the key and must be a constant.
+    // A failed compilation is reported with SQLite's text, as `prepare` reports it, and is not kept.
+    [[nodiscard]] Result<CachedStatement> prepare_cached(const char* sql);
     [[nodiscard]] Result<void> set_busy_timeout(int milliseconds);
 
     // Reads a single integer pragma, such as user_version.
@@ -48,11 +55,10 @@ private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
-    explicit Connection(sqlite3* db)
-        : m_db(db)
-    {
-    }
+    explicit Connection(sqlite3* db);
     std::unique_ptr<sqlite3, Closer> m_db;
+    // Declared after the handle so that its statements are finalized before the handle is closed.
+    std::unique_ptr<StatementCache> m_cache;
 };
 
 class Statement {
@@ -82,11 +88,14 @@ public:
     std::int64_t column_int64(int index) const;
     double column_double(int index) const;
     std::string column_text(int index) const;
+    // The text of a column without a copy; valid until the next step or reset of this statement.
+    std::string_view column_text_view(int index) const;
     std::string column_name(int index) const;
     int column_count() const;
 
 private:
     friend class Connection;
+    friend class StatementCache;
     struct Finalizer {
         void operator()(sqlite3_stmt* stmt) const;
     };
@@ -99,6 +108,30 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
     // The first bind failure is kept and reported by the next step(), so binding can be chained.
     std::optional<std::string> m_bind_error;
+};
+
+// A statement borrowed from its connection's cache (`Connection::prepare_cached`), used like a
+// `Statement`. When the borrow ends the statement is reset and its bindings cleared, so no read stays
+// open on the connection and the next borrower finds it as freshly prepared. A statement that is
+// already borrowed (a nested use of the same SQL) is lent as a separate one-off statement.
+class CachedStatement {
+public:
+    CachedStatement(CachedStatement&& other) noexcept;
+    CachedStatement& operator=(CachedStatement&&) = delete;
+    CachedStatement(const CachedStatement&) = delete;
+    ~CachedStatement();
+
+    Statement& operator*() const { return *m_statement; }
+    Statement* operator->() const { return m_statement; }
+
+private:
+    friend class StatementCache;
+    CachedStatement(Statement* borrowed, bool* in_use);
+    explicit CachedStatement(Statement owned);
+
+    std::optional<Statement> m_owned; // a one-off statement, when the cached one was in use
+    Statement* m_statement;
+    bool* m_in_use; // the cache's mark for the borrowed statement, cleared on return; null when owned
 };
 
 // A write transaction begun with BEGIN IMMEDIATE. It rolls back in its destructor unless committed, so
