@@ -51,7 +51,8 @@ constexpr char kUpsertStateSql[]
 Result<void> upsert_state_text(sql::Connection& connection, std::string_view text)
 {
     APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kUpsertStateSql));
-    statement->bind(1, text);
+    // `run` resets the statement before returning, so the text outlives the binding.
+    statement->bind_borrowed(1, text);
     return statement->run();
 }
 

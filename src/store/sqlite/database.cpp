@@ -202,6 +202,13 @@ Statement& Statement::bind(int index, std::string_view text)
     return *this;
 }
 
+Statement& Statement::bind_borrowed(int index, std::string_view text)
+{
+    note_bind(m_db, sqlite3_bind_text64(m_stmt.get(), index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8),
+        m_bind_error);
+    return *this;
+}
+
 Statement& Statement::bind(int index, double value)
 {
     note_bind(m_db, sqlite3_bind_double(m_stmt.get(), index, value), m_bind_error);

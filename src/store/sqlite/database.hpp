@@ -71,6 +71,9 @@ public:
     Statement& bind(int index, std::int64_t value);
     Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
     Statement& bind(int index, std::string_view text);
+    // Binds text without SQLite taking a copy of it (for large texts such as the state document): the
+    // text must stay alive and unchanged until the statement is reset.
+    Statement& bind_borrowed(int index, std::string_view text);
     Statement& bind(int index, double value);
     Statement& bind_null(int index);
     Statement& bind_optional(int index, const std::optional<std::string>& text);
