@@ -8,6 +8,7 @@
 #include <optional>
 #include <wctype.h>
 
+#include "base/unicode.hpp"
 #include "privacy/texts.hpp"
 
 namespace app::privacy {
@@ -35,48 +36,6 @@ Result<SecretString> generate_recovery_code(const RandomSource& random)
 }
 
 namespace {
-
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-struct Decoded {
-    char32_t code_point;
-    std::size_t length;
-};
-
-// Decodes one UTF-8 sequence; none for a malformed one (overlong forms and surrogates included).
-std::optional<Decoded> decode_utf8(std::string_view text)
-{
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return Decoded { lead, 1 };
-    std::size_t length;
-    char32_t value;
-    char32_t minimum;
-    if ((lead & 0xE0U) == 0xC0U) {
-        length = 2, value = lead & 0x1FU, minimum = 0x80;
-    } else if ((lead & 0xF0U) == 0xE0U) {
-        length = 3, value = lead & 0x0FU, minimum = 0x800;
-    } else if ((lead & 0xF8U) == 0xF0U) {
-        length = 4, value = lead & 0x07U, minimum = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length)
-        return std::nullopt;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0U) != 0x80U)
-            return std::nullopt;
-        value = (value << 6U) | (byte(i) & 0x3FU);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return std::nullopt;
-    return Decoded { value, length };
-}
 
 void append_utf8(SecretString& out, char32_t c)
 {
@@ -119,16 +78,16 @@ SecretString normalize_recovery_code(std::string_view text)
     // from being copied by a growing buffer.
     out.reserve(text.size() * 2 + 1);
     while (!text.empty()) {
-        auto decoded = decode_utf8(text);
+        auto decoded = decode_utf8_char(text);
         if (!decoded) {
             out.push_back(text.front());
             text.remove_prefix(1);
             continue;
         }
         text.remove_prefix(decoded->length);
-        if (decoded->code_point == U'-' || is_white_space(decoded->code_point))
+        if (decoded->value == U'-' || is_unicode_white_space(decoded->value))
             continue;
-        append_utf8(out, to_upper(decoded->code_point));
+        append_utf8(out, to_upper(decoded->value));
     }
     return out;
 }

@@ -1,6 +1,8 @@
 #include "store/rule_calendar.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "base/uuid.hpp"
@@ -83,6 +85,19 @@ Result<RuleCalendar> effective_rule_calendar(const State& state, Instant instant
     return RuleCalendar { domain::apply_national_calendar(state.settings, calendar), std::string {} };
 }
 
+std::size_t first_rule_after_settled(const State& state)
+{
+    const std::vector<Rule>& rules = state.rules;
+    if (!state.settled_through)
+        return rules.size();
+    const Instant settled = *state.settled_through;
+    for (std::size_t index = 0; index < rules.size(); ++index) {
+        if (!(index + 1 < rules.size() && rules[index + 1].starts_at <= settled))
+            return index;
+    }
+    return rules.size();
+}
+
 Result<void> upgrade_rule_calendars(State& state)
 {
     if (!state.settled_through)
@@ -90,27 +105,42 @@ Result<void> upgrade_rule_calendars(State& state)
     const Instant settled = *state.settled_through;
     APP_ASSIGN_OR_RETURN(std::vector<domain::DayOverride> calendar, domain::national_calendar_patches());
 
-    std::vector<Rule> upgraded;
-    upgraded.reserve(state.rules.size() + 1);
-    for (std::size_t index = 0; index < state.rules.size(); ++index) {
-        const Rule& rule = state.rules[index];
-        const bool superseded_in_settled_time
-            = index + 1 < state.rules.size() && state.rules[index + 1].starts_at <= settled;
-        const bool current = rule.calendar_policy == kNationalCalendarPolicy && rule.calendar_snapshot == calendar;
-        if (superseded_in_settled_time || current) {
-            upgraded.push_back(rule);
+    std::vector<Rule>& rules = state.rules;
+    const auto keeps_as_is = [&](std::size_t index) {
+        const Rule& rule = rules[index];
+        const bool superseded_in_settled_time = index + 1 < rules.size() && rules[index + 1].starts_at <= settled;
+        return superseded_in_settled_time
+            || (rule.calendar_policy == kNationalCalendarPolicy && rule.calendar_snapshot == calendar);
+    };
+    // Every write runs this on the whole history, and nearly always nothing changes: the rules before
+    // the first one that changes stay where they are instead of being copied into a new list.
+    std::size_t first = 0;
+    while (first < rules.size() && keeps_as_is(first))
+        ++first;
+    if (first == rules.size())
+        return {};
+
+    std::vector<Rule> tail;
+    tail.reserve(rules.size() - first + 1);
+    for (std::size_t index = first; index < rules.size(); ++index) {
+        // Decided while the rule is still in place: the test reads the rule itself.
+        const bool keep = keeps_as_is(index);
+        Rule& rule = rules[index];
+        if (keep) {
+            tail.push_back(std::move(rule));
             continue;
         }
-        if (rule.starts_at <= settled)
-            upgraded.push_back(rule);
         Rule successor = rule;
         successor.id = new_uuid_v4();
         successor.starts_at = std::max(settled, rule.starts_at);
         successor.calendar_policy = kNationalCalendarPolicy;
         successor.calendar_snapshot = calendar;
-        upgraded.push_back(std::move(successor));
+        if (rule.starts_at <= settled)
+            tail.push_back(std::move(rule));
+        tail.push_back(std::move(successor));
     }
-    state.rules = std::move(upgraded);
+    rules.erase(rules.begin() + static_cast<std::ptrdiff_t>(first), rules.end());
+    std::move(tail.begin(), tail.end(), std::back_inserter(rules));
     return {};
 }
 

@@ -47,6 +47,11 @@ struct RuleCalendar {
 // Fails with "排班时区无效。" or the calendar's load text.
 [[nodiscard]] Result<RuleCalendar> effective_rule_calendar(const State& state, Instant instant);
 
+// The index of the first rule that still rules time after `settled_through`: every rule before it is
+// followed by one starting at or before `settled_through`. `upgrade_rule_calendars` leaves the rules
+// before it alone. The list's size without `settled_through` (then the upgrade touches nothing).
+std::size_t first_rule_after_settled(const State& state);
+
 // Moves every rule that still rules time after `settled_through` onto the current built-in holiday
 // calendar: such a rule (unless it already carries exactly that calendar) is followed by a successor
 // with a new id, starting at the later of `settled_through` and its own start, with the same settings

@@ -1,6 +1,8 @@
 #include "store/settlement.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -108,24 +110,41 @@ Result<std::vector<Entry>> settle_in_place(State& state, Instant now)
     return entries;
 }
 
+// Runs `settle` on `state` and, when it fails, leaves `state` exactly as it was. The rule list, which
+// grows by a rule with every change made now, is not copied for that: the settlement changes no rule
+// before `keep` (the calendar upgrade replaces only rules from there on, a due pending change is
+// appended), so only the rules from `keep` on are kept aside. The other members are copied whole.
+template<typename Settle> Result<std::vector<Entry>> settle_or_restore(State& state, std::size_t keep, Settle settle)
+{
+    std::vector<Rule> kept_tail(state.rules.begin() + static_cast<std::ptrdiff_t>(keep), state.rules.end());
+    std::vector<Rule> rules = std::move(state.rules);
+    state.rules.clear();
+    State work = state;
+    work.rules = std::move(rules);
+    Result<std::vector<Entry>> entries = settle(work);
+    if (entries) {
+        state = std::move(work);
+        return entries;
+    }
+    work.rules.erase(work.rules.begin() + static_cast<std::ptrdiff_t>(keep), work.rules.end());
+    std::move(kept_tail.begin(), kept_tail.end(), std::back_inserter(work.rules));
+    state.rules = std::move(work.rules);
+    return entries;
+}
+
 } // namespace
 
 Result<std::vector<Entry>> settle_salary(State& state, Instant now)
 {
     if (!state.adopted_at)
         return std::vector<Entry> {};
-    State work = state;
-    APP_ASSIGN_OR_RETURN(std::vector<Entry> entries, settle_in_place(work, now));
-    state = std::move(work);
-    return entries;
+    return settle_or_restore(state, state.rules.size(), [now](State& work) { return settle_in_place(work, now); });
 }
 
 Result<std::vector<Entry>> settle_state(State& state, Instant now)
 {
-    State work = state;
-    APP_ASSIGN_OR_RETURN(std::vector<Entry> entries, settle_state_in_place(work, now));
-    state = std::move(work);
-    return entries;
+    return settle_or_restore(
+        state, first_rule_after_settled(state), [now](State& work) { return settle_state_in_place(work, now); });
 }
 
 Result<std::vector<Entry>> settle_state_in_place(State& state, Instant now)

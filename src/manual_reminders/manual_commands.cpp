@@ -1,0 +1,88 @@
+#include "manual_reminders/manual_commands.hpp"
+
+#include <utility>
+
+#include "base/uuid.hpp"
+#include "manual_reminders/manual_input.hpp"
+#include "manual_reminders/manual_tables.hpp"
+#include "manual_reminders/manual_transition.hpp"
+#include "store/request_id.hpp"
+
+namespace app::manual_reminders {
+
+Result<ManualReminder> execute_manual_command(
+    sql::Connection& connection, const ManualCommand& given, std::string_view request_id, Instant now)
+{
+    APP_TRY(store::validate_request_id(request_id));
+    // From here on the normalised input stands in the command: the journal compares it, the transition
+    // receives it and the journal stores it, so inputs that differ only in surrounding spaces replay.
+    ManualCommand command = given;
+    if (command.input) {
+        APP_ASSIGN_OR_RETURN(ManualReminderInput input, normalize_manual_input(*command.input));
+        command.input = std::move(input);
+    }
+
+    // Dropping the transaction on any early return rolls it back, replays included.
+    auto transaction = sql::Transaction::begin_immediate(connection);
+    if (!transaction)
+        return fail(manual_store_sql_error(transaction.error()));
+
+    APP_ASSIGN_OR_RETURN(std::optional<ManualRequest> journalled, find_manual_request(connection, request_id));
+    if (journalled) {
+        if (journalled->command == command)
+            return std::move(journalled->result);
+        return fail(kRequestIdReused);
+    }
+
+    if (command.kind == kKindCreate) {
+        auto count = count_manual_reminders(connection);
+        if (!count)
+            return fail(manual_store_sql_error(count.error()));
+        if (*count >= kMaxStoredReminders)
+            return fail(kTooManyReminders);
+    }
+
+    std::optional<ManualRecord> stored;
+    if (command.id) {
+        APP_ASSIGN_OR_RETURN(stored, load_manual_record(connection, *command.id));
+    }
+    std::optional<ManualReminder> current;
+    if (stored)
+        current = stored->reminder;
+
+    APP_ASSIGN_OR_RETURN(ManualReminder reminder, apply_manual_command(command, current, now, new_uuid_v4()));
+
+    const ManualRecord record {
+        reminder,
+        stored ? take_displayed_revision(*stored) : std::nullopt,
+        std::nullopt,
+    };
+    APP_TRY(upsert_manual_record(*transaction, record));
+    APP_TRY(insert_manual_request(*transaction, ManualRequest { std::string(request_id), command, reminder }));
+
+    auto committed = transaction->commit();
+    if (!committed)
+        return fail(manual_store_sql_error(committed.error()));
+    return reminder;
+}
+
+Result<ManualReminder> submit_manual_action(sql::Connection& connection, std::string_view kind, const std::string& id,
+    std::uint64_t expected_revision, std::string_view request_id, Instant now)
+{
+    const ManualCommand command { std::string(kind), id, std::nullopt, expected_revision };
+    return execute_manual_command(connection, command, request_id, now);
+}
+
+Result<ManualReminder> submit_manual_update(sql::Connection& connection, const std::string& id,
+    const ManualReminderInput& input, std::uint64_t expected_revision, std::string_view request_id, Instant now)
+{
+    const ManualCommand command { kKindUpdate, id, input, expected_revision };
+    return execute_manual_command(connection, command, request_id, now);
+}
+
+std::optional<std::uint64_t> take_displayed_revision(const ManualRecord& record)
+{
+    return record.displayed_revision;
+}
+
+} // namespace app::manual_reminders
