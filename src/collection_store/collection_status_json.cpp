@@ -22,19 +22,6 @@ struct MinorTextCodec {
     static nlohmann::json to_value(std::int64_t minor) { return std::to_string(minor); }
 };
 
-// The status carries the snapshot in the snapshot's own forms.
-struct SnapshotCodec {
-    static Result<domain::Snapshot> read(j::Reader& reader) { return domain::read_snapshot(reader); }
-    static void write(j::JsonWriter& writer, const domain::Snapshot& snapshot)
-    {
-        domain::write_snapshot_json(snapshot, writer);
-    }
-    static nlohmann::json to_value(const domain::Snapshot& snapshot)
-    {
-        return domain::snapshot_to_json_value(snapshot);
-    }
-};
-
 } // namespace
 
 const j::RecordDecl<CollectionItemStatus>& json_record(j::Tag<CollectionItemStatus>)
@@ -59,7 +46,7 @@ const j::RecordDecl<CollectionStatus>& json_record(j::Tag<CollectionStatus>)
 {
     static const j::RecordDecl<CollectionStatus> decl { "CollectionStatus",
         {
-            j::required("snapshot", &CollectionStatus::snapshot, SnapshotCodec {}),
+            j::required("snapshot", &CollectionStatus::snapshot, domain::SnapshotCodec {}),
             j::required("items", &CollectionStatus::items),
         } };
     return decl;

@@ -78,4 +78,12 @@ void write_snapshot_json(const Snapshot& snapshot, json::JsonWriter& writer);
 
 const json::RecordDecl<Snapshot>& json_record(json::Tag<Snapshot>);
 
+// The field codec for records that carry a snapshot (stored request results, the collection status):
+// the snapshot's own strict reader and its two written forms.
+struct SnapshotCodec {
+    [[nodiscard]] static Result<Snapshot> read(json::Reader& reader) { return read_snapshot(reader); }
+    static void write(json::JsonWriter& writer, const Snapshot& snapshot) { write_snapshot_json(snapshot, writer); }
+    [[nodiscard]] static nlohmann::json to_value(const Snapshot& snapshot) { return snapshot_to_json_value(snapshot); }
+};
+
 } // namespace app::domain

@@ -8,19 +8,6 @@ namespace j = app::json;
 
 namespace {
 
-// A receipt keeps the snapshot in the snapshot's own written form, so the codec defers to it.
-struct SnapshotCodec {
-    static Result<domain::Snapshot> read(j::Reader& reader) { return domain::read_snapshot(reader); }
-    static void write(j::JsonWriter& writer, const domain::Snapshot& snapshot)
-    {
-        domain::write_snapshot_json(snapshot, writer);
-    }
-    static nlohmann::json to_value(const domain::Snapshot& snapshot)
-    {
-        return domain::snapshot_to_json_value(snapshot);
-    }
-};
-
 constexpr char kSelectRequestSql[] = "SELECT payload,result FROM requests WHERE id=?1";
 constexpr char kInsertReceiptSql[] = "INSERT INTO requests(id,payload,result) VALUES (?1,?2,?3)";
 constexpr char kInsertResultSql[] = "INSERT INTO requests(id,payload,result) VALUES(?1,?2,?3)";
@@ -94,7 +81,7 @@ const j::RecordDecl<Receipt>& json_record(j::Tag<Receipt>)
 {
     static const j::RecordDecl<Receipt> decl { "Receipt",
         {
-            j::optional("snapshot", &Receipt::snapshot, SnapshotCodec {}),
+            j::optional("snapshot", &Receipt::snapshot, domain::SnapshotCodec {}),
             j::optional("error", &Receipt::error),
         } };
     return decl;
