@@ -450,5 +450,55 @@ TEST(Settlement, EntriesOfAMonthSumToItsAccruedIncomeForAnyCutPoints)
     }
 }
 
+// The rule list is not copied to undo a failed settlement: only the rules the calendar upgrade may
+// replace are kept aside, and rules appended by a due change are dropped again. Each case fails after
+// the rules have changed, behind a history of rules the upgrade must not touch.
+TEST(Settlement, FailureAfterTheRulesChangedRestoresThemExactly)
+{
+    struct Case {
+        const char* name;
+        bool upgrade; // settle_state (calendar upgrade first) rather than settle_salary
+        void (*prepare)(State&);
+    };
+    const Case cases[] = {
+        { "a legacy rule gains a national successor", true,
+            [](State& s) {
+                s.rules.back().calendar_policy = kLegacyCalendarPolicy;
+                s.rules.back().calendar_snapshot.clear();
+            } },
+        { "a national rule on an outdated calendar is replaced", true,
+            [](State& s) {
+                Rule later = s.rules.back();
+                later.id = "not-begun";
+                later.starts_at = s.settled_through->plus_seconds(600);
+                later.calendar_snapshot.pop_back();
+                s.rules.push_back(later);
+            } },
+        { "a due change becomes a rule", false,
+            [](State& s) {
+                s.pending = Pending { s.settings, *s.settled_through, "Asia/Shanghai" };
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        State state = adopted("2026-03-02T09:00:00+08:00");
+        for (const char* start : { "2026-03-02T09:30:00+08:00", "2026-03-02T10:00:00+08:00" }) {
+            Rule rule = state.rules.back();
+            rule.id = start;
+            rule.starts_at = at(start);
+            state.rules.push_back(rule);
+        }
+        state.settled_through = state.last_clock = at("2026-03-02T10:00:00+08:00");
+        c.prepare(state);
+        state.balance = state.earned = 9'000'000'000'000'000; // the first paid span overflows
+        const State before = state;
+        const Instant now = at("2026-03-02T11:00:00+08:00");
+        auto entries = c.upgrade ? settle_state(state, now) : settle_salary(state, now);
+        ASSERT_FALSE(entries);
+        EXPECT_EQ(entries.error(), "余额超出支持范围。");
+        EXPECT_EQ(state, before);
+    }
+}
+
 } // namespace
 } // namespace app::store
