@@ -1,62 +1,113 @@
-// Commands of the user's own reminders, the work reminders and the reminder window. Their bodies
-// arrive with the reminders and the shell; until then each reads its arguments exactly as it will
-// and then says it is not available yet.
+// Commands of the user's own reminders, the work-reminder switches and the reminder window. The
+// reminder commands hold the store lock around their one operation and, once it is released, tell the
+// pages with manual_reminders_changed and reminder_delivery_changed, a replayed request included; a
+// failed one sends nothing. Their replies carry no amount, so none passes the privacy gate. The
+// reminder window's commands arrive with the shell; until then each reads its arguments exactly as it
+// will and then says it is not available yet.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "lib/command_bodies.hpp"
+#include "lib/events.hpp"
+#include "lib/store_lock.hpp"
+#include "lib/work_reminder_settings.hpp"
+#include "manual_reminders/manual_commands.hpp"
+#include "manual_reminders/manual_records.hpp"
+#include "manual_reminders/manual_tables.hpp"
 #include "store/app_store.hpp"
+#include "work_reminders/work_reminder_records.hpp"
+#include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {
 
-Result<std::string> handle_list_manual_reminders(App& app, CommandCall& call)
-{
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    return call.not_yet_available();
-}
-
-Result<std::string> handle_create_manual_reminder(App& app, CommandCall& call)
-{
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.any_value("input"));
-    APP_TRY(call.args.string("requestId"));
-    return call.not_yet_available();
-}
-
-Result<std::string> handle_update_manual_reminder(App& app, CommandCall& call)
-{
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("id"));
-    APP_TRY(call.args.any_value("input"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.u64("expectedRevision"));
-    return call.not_yet_available();
-}
-
 namespace {
 
-Result<std::string> manual_action(App& app, CommandCall& call)
+Result<store::AppStore*> main_store(App& app, const CommandCall& call)
 {
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("id"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.u64("expectedRevision"));
-    return call.not_yet_available();
+    return call.service<store::AppStore>(app, "store");
+}
+
+// After a reminder write, with no lock held.
+Result<std::string> reply_written_reminder(App& app, Result<manual_reminders::ManualReminder> written)
+{
+    if (!written)
+        return fail(std::move(written.error()));
+    emit_manual_reminders_changed(app);
+    return manual_reminders::manual_reminder_to_string(*written);
+}
+
+// complete, snooze and cancel differ only in the kind handed on.
+Result<std::string> manual_action(App& app, CommandCall& call, std::string_view kind)
+{
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(std::string id, call.args.string("id"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(std::uint64_t expected_revision, call.args.u64("expectedRevision"));
+    return reply_written_reminder(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return manual_reminders::submit_manual_action(connection, kind, id, expected_revision, request_id, now);
+    }));
+}
+
+Result<work_reminders::WorkReminders*> work_reminder_service(App& app, const CommandCall& call)
+{
+    return call.service<work_reminders::WorkReminders>(app, "workReminders");
 }
 
 } // namespace
 
+Result<std::string> handle_list_manual_reminders(App& app, CommandCall& call)
+{
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    // Every status, without the delivery state; no clock and no event.
+    return with_store(
+        *store, [](sql::Connection& connection) { return manual_reminders::list_manual_reminders_json(connection); });
+}
+
+Result<std::string> handle_create_manual_reminder(App& app, CommandCall& call)
+{
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(
+        manual_reminders::ManualReminderInput input, call.args.record<manual_reminders::ManualReminderInput>("input"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    // The journal compares a repeated request with this record field by field, so it is filled the
+    // same way on every call: a create names no reminder and no revision.
+    const manual_reminders::ManualCommand command { manual_reminders::kKindCreate, std::nullopt, std::move(input),
+        std::nullopt };
+    return reply_written_reminder(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return manual_reminders::execute_manual_command(connection, command, request_id, now);
+    }));
+}
+
+Result<std::string> handle_update_manual_reminder(App& app, CommandCall& call)
+{
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_ASSIGN_OR_RETURN(std::string id, call.args.string("id"));
+    APP_ASSIGN_OR_RETURN(
+        manual_reminders::ManualReminderInput input, call.args.record<manual_reminders::ManualReminderInput>("input"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(std::uint64_t expected_revision, call.args.u64("expectedRevision"));
+    return reply_written_reminder(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return manual_reminders::submit_manual_update(connection, id, input, expected_revision, request_id, now);
+    }));
+}
+
 Result<std::string> handle_complete_manual_reminder(App& app, CommandCall& call)
 {
-    return manual_action(app, call);
+    return manual_action(app, call, manual_reminders::kKindComplete);
 }
 
 Result<std::string> handle_snooze_manual_reminder(App& app, CommandCall& call)
 {
-    return manual_action(app, call);
+    return manual_action(app, call, manual_reminders::kKindSnooze);
 }
 
 Result<std::string> handle_cancel_manual_reminder(App& app, CommandCall& call)
 {
-    return manual_action(app, call);
+    return manual_action(app, call, manual_reminders::kKindCancel);
 }
 
 Result<std::string> handle_get_task_reminder(App&, CommandCall& call)
@@ -82,15 +133,20 @@ Result<std::string> handle_get_work_reminder(App&, CommandCall& call)
     return call.not_yet_available();
 }
 
-Result<std::string> handle_get_work_reminder_settings(App&, CommandCall& call)
+Result<std::string> handle_get_work_reminder_settings(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(work_reminders::WorkReminders * reminders, work_reminder_service(app, call));
+    return work_reminders::load_work_reminder_settings(*reminders)
+        .map(work_reminders::write_work_reminder_settings_json);
 }
 
-Result<std::string> handle_save_work_reminder_settings(App&, CommandCall& call)
+Result<std::string> handle_save_work_reminder_settings(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.any_value("settings"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(work_reminders::WorkReminderSettings settings,
+        call.args.record<work_reminders::WorkReminderSettings>("settings"));
+    APP_ASSIGN_OR_RETURN(work_reminders::WorkReminders * reminders, work_reminder_service(app, call));
+    return update_work_reminder_settings(app, *reminders, settings)
+        .map(work_reminders::write_work_reminder_settings_json);
 }
 
 } // namespace app::lib

@@ -2,14 +2,16 @@
 // wallet. Each reads its arguments, takes the store lock (directly, or inside the privacy protection
 // for the salary and the adoption), reads the clock, runs one store operation and releases the lock;
 // only then does it send its events and pass its reply through the privacy gate. A failed operation
-// sends no event at all. The care-task and collection commands wait for their operations: they read
-// their arguments exactly as they will and then say they are not available yet.
+// sends no event at all. The catalogue and the collection status are served here too. The care-task
+// commands wait for their operations: they read their arguments exactly as they will and then say they
+// are not available yet.
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "collection_store/collection_status.hpp"
 #include "domain/settings.hpp"
 #include "domain/settings_json.hpp"
 #include "lib/command_bodies.hpp"
@@ -71,15 +73,24 @@ Result<std::string> handle_get_snapshot(App& app, CommandCall& call)
     return wrap_privacy_reply(app, snapshot).map(envelope_reply_text);
 }
 
-Result<std::string> handle_get_catalog(App&, CommandCall& call)
+Result<std::string> handle_get_catalog(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    // The catalogue is built in memory: no store, no lock, no clock.
+    APP_TRY(privacy_service(app, call));
+    return wrap_catalog_reply(app).map(envelope_reply_text);
 }
 
 Result<std::string> handle_get_collection_status(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    APP_TRY(privacy_service(app, call));
+    // Only the snapshot transaction needs the store; the status is judged from the snapshot alone,
+    // after the lock is released. Settlement saved on the way changes nothing the user did, so only
+    // the gate's privacy_changed goes out.
+    APP_ASSIGN_OR_RETURN(domain::Snapshot snapshot,
+        with_store_at_now(app, *store,
+            [](sql::Connection& connection, Instant now) { return store::refresh_snapshot(connection, now); }));
+    return reply_through_gate(app, collection_store::collection_status(std::move(snapshot)));
 }
 
 Result<std::string> handle_list_daily_tasks(App& app, CommandCall& call)

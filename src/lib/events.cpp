@@ -27,6 +27,11 @@ void emit_manual_reminders_changed(App& app)
     app.emit(event::kReminderDeliveryChanged, "null");
 }
 
+void emit_work_reminder_changed(App& app)
+{
+    app.emit(event::kWorkReminderChanged, "null");
+}
+
 void lock_privacy_and_notify(App& app)
 {
     auto* service = app.services().get<privacy::PrivacyService>();

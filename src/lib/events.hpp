@@ -36,6 +36,9 @@ void emit_privacy_changed(App& app, const privacy::PrivacyStatus& status);
 // `manual_reminders_changed` then `reminder_delivery_changed`, both with null.
 void emit_manual_reminders_changed(App& app);
 
+// `work_reminder_changed` with null, after the work-reminder switches were saved.
+void emit_work_reminder_changed(App& app);
+
 // The automatic lock of the privacy protection (session and power changes, clock jumps): locks it
 // and tells every page. Does nothing before the protection is registered or when its lock is
 // poisoned.

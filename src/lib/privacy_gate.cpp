@@ -1,6 +1,8 @@
 #include "lib/privacy_gate.hpp"
 
 #include "base/poison_mutex.hpp"
+#include "collection_store/catalog_json.hpp"
+#include "collection_store/collection_status_json.hpp"
 #include "lib/app.hpp"
 #include "lib/events.hpp"
 #include "privacy/privacy_service.hpp"
@@ -37,6 +39,16 @@ Result<privacy::PrivacyEnvelope> wrap_privacy_reply(App& app, const std::vector<
             list.push_back(store::wallet_entry_view_to_json_value(entry));
         return list;
     });
+}
+
+Result<privacy::PrivacyEnvelope> wrap_privacy_reply(App& app, const collection_store::CollectionStatus& status)
+{
+    return wrap_privacy_reply_with(app, [&] { return collection_store::collection_status_to_json_value(status); });
+}
+
+Result<privacy::PrivacyEnvelope> wrap_catalog_reply(App& app)
+{
+    return wrap_privacy_reply_with(app, [] { return collection_store::catalog_reply_json_value(); });
 }
 
 } // namespace app::lib

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.hpp"
+#include "collection_store/collection_status.hpp"
 #include "domain/snapshot.hpp"
 #include "privacy/reply_filter.hpp"
 #include "store/settings_preview.hpp"
@@ -48,6 +49,11 @@ template<typename Convert>
     App& app, const store::SettingsChangePreview& preview);
 [[nodiscard]] Result<privacy::PrivacyEnvelope> wrap_privacy_reply(
     App& app, const std::vector<store::WalletEntryView>& entries);
+[[nodiscard]] Result<privacy::PrivacyEnvelope> wrap_privacy_reply(
+    App& app, const collection_store::CollectionStatus& status);
+// The shop's catalogue, built afresh: it holds no amount to hide, yet passes the gate like every
+// reply the pages show next to the wallet.
+[[nodiscard]] Result<privacy::PrivacyEnvelope> wrap_catalog_reply(App& app);
 
 // The envelope as the command's reply text.
 [[nodiscard]] inline std::string envelope_reply_text(const privacy::PrivacyEnvelope& envelope)

@@ -13,6 +13,7 @@
 #include "store/app_store.hpp"
 #include "store/open_store.hpp"
 #include "store/snapshot_builder.hpp"
+#include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {
 
@@ -28,13 +29,13 @@ Result<PetWindowState> run_startup_snapshot(store::AppStore& store, Instant now)
     });
 }
 
-// NOT YET BUILT: opening "work-reminders.sqlite3" and registering `WorkReminders` arrives with the
-// work reminders. Its place in the order is kept so that a failure here still stops setup before
-// the shell is built.
+// The lunch and end-of-work reminders' own database. Its clock starts now, so nothing whose time
+// passed before the program started comes up; a failure stops setup before the shell is built.
 Result<void> open_work_reminders_step(App& app, const std::filesystem::path& path)
 {
-    (void)app;
-    (void)path;
+    APP_ASSIGN_OR_RETURN(std::unique_ptr<work_reminders::WorkReminders> reminders,
+        work_reminders::open_work_reminders(path.string(), read_utc_now(app)));
+    app.services().manage(std::shared_ptr<work_reminders::WorkReminders>(std::move(reminders)));
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "privacy/privacy_service.hpp"
 #include "store/app_store.hpp"
+#include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {
 namespace {
@@ -57,8 +58,10 @@ TEST_F(StartUpTest, AFirstStartCreatesThePrivateFolderAndBothDatabasesAndRegiste
         EXPECT_EQ(mode_of(folder), 0700U) << folder;
     EXPECT_TRUE(std::filesystem::is_regular_file(data_dir() / "tolv-assistant.sqlite3"));
     EXPECT_TRUE(std::filesystem::is_regular_file(data_dir() / "security.sqlite3"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(data_dir() / "work-reminders.sqlite3"));
     EXPECT_NE(app.services().get<store::AppStore>(), nullptr);
     EXPECT_NE(app.services().get<privacy::PrivacyService>(), nullptr);
+    EXPECT_NE(app.services().get<work_reminders::WorkReminders>(), nullptr);
 
     // A second start over the same folder opens what is there.
     platform::fake::FakePlatform again;
@@ -83,6 +86,19 @@ TEST_F(StartUpTest, ADamagedPrivacyDatabaseStopsSetupWithItsOwnTextBeforeAnythin
     EXPECT_NE(app.services().get<store::AppStore>(), nullptr);
     EXPECT_EQ(app.services().get<privacy::PrivacyService>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(data_dir() / "work-reminders.sqlite3"));
+}
+
+TEST_F(StartUpTest, AWorkReminderDatabaseThatCannotBeOpenedStopsSetupBeforeTheShell)
+{
+    // A folder where the database file should be: opening it fails whatever the user's rights.
+    std::filesystem::create_directories(data_dir() / "work-reminders.sqlite3");
+
+    EXPECT_NE(run_program(), 0);
+    EXPECT_FALSE(loop_ran);
+    EXPECT_EQ(err.str(), "Failed to setup app: error encountered during setup hook: 无法打开作息提醒设置。\n");
+    EXPECT_NE(app.services().get<store::AppStore>(), nullptr);
+    EXPECT_NE(app.services().get<privacy::PrivacyService>(), nullptr);
+    EXPECT_EQ(app.services().get<work_reminders::WorkReminders>(), nullptr);
 }
 
 TEST_F(StartUpTest, AnUnknownDataFolderOrAnUncreatableOneFailsSetupWithTheStepsText)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "command_fixture.hpp"
 #include "lib/app.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/setup.hpp"
@@ -22,89 +23,20 @@ using testing::reply_text;
 constexpr char kLockedText[] = "privacy_locked: 请先解锁金额保护。";
 constexpr char kStoreUnavailable[] = "本地存档暂时不可用，请重启应用。";
 
-// 08:00 on Monday 2 March 2026 in Asia/Shanghai.
-constexpr auto kMorning = std::chrono::sys_days { std::chrono::year { 2026 } / 3 / 2 };
-
 const std::string kSettings
     = R"({"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00","breakStart":"12:00",)"
       R"("breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],"timezone":"Asia/Shanghai",)"
       R"("confirmedMonths":[],"overrides":[],"privacyMode":false,"alwaysOnTop":true,"reduceMotion":false})";
 const std::string kAdopt = R"({"settings":)" + kSettings + R"(,"requestId":"adopt-1"})";
 
-// A set-up application whose databases live in a temporary folder, called through the fake bridge as
-// the pages call it, with the clock at 08:00 Shanghai time on a working Monday.
-class StoreCommandsTest : public ::testing::Test {
+// The command fixture with the view password this file's tests set up and unlock.
+class StoreCommandsTest : public testing::CommandTest {
 protected:
-    StoreCommandsTest()
-    {
-        fake.clock.set_utc(kMorning);
-        fake.paths.set_app_data_root(dir.path());
-        fake.bridge.set_invoke_handler(
-            [this](platform::Invocation invocation) { return invoke_handler(app, std::move(invocation)); });
-    }
-
-    void SetUp() override
-    {
-        Result<void> setup = setup_app(app);
-        ASSERT_TRUE(setup) << setup.error();
-        fake.journal.clear();
-    }
-
-    std::string call(const std::string& command, const std::string& args = "{}")
-    {
-        auto pending = fake.bridge.invoke("main", command, args);
-        for (int i = 0; i < 2000 && !pending->reply(); ++i) {
-            fake.main_thread.run_until_idle();
-            (void)pending->wait(5ms);
-        }
-        return reply_text(pending->reply());
-    }
-
-    // The events and replies since the last look, shortened: "state_changed 1", "daily_tasks_changed
-    // null", "privacy_changed" (payload left out), "ok" or "err <text>".
-    std::vector<std::string> take_events()
-    {
-        std::vector<std::string> out;
-        for (const platform::fake::JournalEntry& entry : fake.journal.entries()) {
-            if (entry.op == "emit")
-                out.push_back(entry.detail.starts_with("privacy_changed ") ? "privacy_changed" : entry.detail);
-            else if (entry.op == "reply")
-                out.push_back(entry.detail.starts_with("ok ") ? "ok" : entry.detail);
-        }
-        fake.journal.clear();
-        return out;
-    }
-
-    // The data of an envelope reply ("ok {...}").
-    static nlohmann::json data_of(const std::string& reply)
-    {
-        EXPECT_TRUE(reply.starts_with("ok {\"data\":")) << reply;
-        if (!reply.starts_with("ok "))
-            return nullptr;
-        return nlohmann::json::parse(reply.substr(3))["data"];
-    }
-
     void set_up_password()
     {
         ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
     }
     void unlock() { ASSERT_TRUE(call("unlock_privacy", R"({"password":"abcd1234"})").starts_with("ok ")); }
-
-    void poison_store()
-    {
-        auto* store = app.services().get<store::AppStore>();
-        ASSERT_NE(store, nullptr);
-        try {
-            auto guard = store->lock();
-            throw std::runtime_error("a holder ends abnormally");
-        } catch (const std::runtime_error&) {
-        }
-        ASSERT_TRUE(store->is_poisoned());
-    }
-
-    testing::TempDir dir;
-    platform::fake::FakePlatform fake;
-    App app { fake.platform(), testing::fast_app_options() };
 };
 
 TEST_F(StoreCommandsTest, SnapshotBeforeAdoptionIsMaskedAndSendsOnlyPrivacyChangedEachTime)
