@@ -1,24 +1,63 @@
 #!/usr/bin/env bash
-# Builds the JSON reader's fuzzer with clang and libFuzzer and runs it for a number of seconds.
-#   scripts/fuzz.sh [seconds]        (default 120)
-# The corpus is kept in build/h-fuzz/corpus/json_reader so later runs start from what was found.
+# Builds one libFuzzer target with clang and runs it for a number of seconds.
+#   scripts/fuzz.sh [target] [seconds]      target: json_reader (default) or command_args; seconds: 120
+#   scripts/fuzz.sh [seconds]                the JSON reader, as before
+# The build folder is build/h-fuzz (FUZZ_BUILD_DIR overrides it); the corpus is kept in
+# <build>/corpus/<target> so later runs start from what was found.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
+
+target=json_reader
+if [ "$#" -gt 0 ] && ! [[ "$1" =~ ^[0-9]+$ ]]; then
+    target=$1
+    shift
+fi
 seconds=${1:-120}
+case "$target" in
+json_reader | command_args) ;;
+*)
+    echo "unknown fuzz target: $target (json_reader or command_args)" >&2
+    exit 2
+    ;;
+esac
 
 ensure_debian_packages clang-14 libclang-rt-14-dev
 
-build="$root/build/h-fuzz"
+build=${FUZZ_BUILD_DIR:-"$root/build/h-fuzz"}
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DAPP_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DAPP_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target json_reader_fuzz
+cmake --build "$build" --target "${target}_fuzz"
 
-corpus="$build/corpus/json_reader"
+corpus="$build/corpus/$target"
 mkdir -p "$corpus"
-# A few seeds so the fuzzer starts from documents of the shape the program stores.
-printf '%s' '{"version":1,"amount":-5,"leaves":[{"text":"禾","ratio":8.333333333333334}],"counts":{"a":1},"flag":true}' >"$corpus/seed-object"
-printf '%s' '[1,null,[["t",null]],{},false,"z"]' >"$corpus/seed-array"
-printf '%s' '{"s":"\ud83d\ude00\n\u0000","n":[0,-0,1e-7,18446744073709551616]}' >"$corpus/seed-escapes"
+options=(-max_total_time="$seconds" -max_len=4096 -timeout=10)
+case "$target" in
+json_reader)
+    # A few seeds so the fuzzer starts from documents of the shape the program stores.
+    printf '%s' '{"version":1,"amount":-5,"leaves":[{"text":"禾","ratio":8.333333333333334}],"counts":{"a":1},"flag":true}' >"$corpus/seed-object"
+    printf '%s' '[1,null,[["t",null]],{},false,"z"]' >"$corpus/seed-array"
+    printf '%s' '{"s":"\ud83d\ude00\n\u0000","n":[0,-0,1e-7,18446744073709551616]}' >"$corpus/seed-escapes"
+    ;;
+command_args)
+    # Each seed line "name<TAB>args" becomes a file whose first byte is the command's place in the table,
+    # so the fuzzer starts from calls that pass the argument readers and reach the command bodies.
+    mapfile -t names < <(sed -n 's/^APP_COMMAND(\([a-z_]*\),.*/\1/p' "$root/src/lib/commands.def")
+    line_no=0
+    while IFS=$'\t' read -r name args; do
+        line_no=$((line_no + 1))
+        [[ -z "$name" || "$name" == \#* ]] && continue
+        index=-1
+        for i in "${!names[@]}"; do
+            [ "${names[$i]}" = "$name" ] && index=$i
+        done
+        if [ "$index" -lt 0 ]; then
+            echo "fuzz/command_args_seeds.txt:$line_no: no command named $name" >&2
+            exit 2
+        fi
+        printf "\\x$(printf %02x "$index")%s" "$args" >"$corpus/seed-$line_no-$name"
+    done <"$root/fuzz/command_args_seeds.txt"
+    ;;
+esac
 
-"$build/fuzz/json_reader_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 "$corpus"
+"$build/fuzz/${target}_fuzz" "${options[@]}" "$corpus"
