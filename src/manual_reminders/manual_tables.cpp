@@ -72,6 +72,24 @@ std::string manual_store_sql_error(std::string_view)
     return kManualStoreUnavailable;
 }
 
+// Looks up the one row whose key is `key`: none when there is no such row. Database failures come
+// back in the reminders' own wording.
+template<typename T, typename ReadRow>
+Result<std::optional<T>> lookup_one(sql::Connection& connection, const char* sql, std::string_view key, ReadRow read)
+{
+    auto statement = connection.prepare_cached(sql);
+    if (!statement)
+        return fail(manual_store_sql_error(statement.error()));
+    (*statement)->bind(1, key);
+    auto row = (*statement)->step();
+    if (!row)
+        return fail(manual_store_sql_error(row.error()));
+    if (!*row)
+        return std::optional<T> {};
+    APP_ASSIGN_OR_RETURN(T value, read(**statement));
+    return std::optional<T> { std::move(value) };
+}
+
 Result<void> upsert_manual_record(sql::Transaction& transaction, const ManualRecord& record)
 {
     const ManualReminder& reminder = record.reminder;
@@ -98,18 +116,10 @@ Result<void> upsert_manual_record(sql::Transaction& transaction, const ManualRec
 
 Result<std::optional<ManualRecord>> load_manual_record(sql::Connection& connection, std::string_view id)
 {
-    auto statement = connection.prepare_cached(kLoadSql);
-    if (!statement)
-        return fail(manual_store_sql_error(statement.error()));
-    (*statement)->bind(1, id);
-    auto row = (*statement)->step();
-    if (!row)
-        return fail(manual_store_sql_error(row.error()));
-    if (!*row)
-        return std::optional<ManualRecord> {};
-    APP_ASSIGN_OR_RETURN(std::string json, text_column(**statement, 0));
-    APP_ASSIGN_OR_RETURN(ManualRecord record, record_from_text(json));
-    return std::optional<ManualRecord> { std::move(record) };
+    return lookup_one<ManualRecord>(connection, kLoadSql, id, [](const sql::Statement& row) -> Result<ManualRecord> {
+        APP_ASSIGN_OR_RETURN(std::string json, text_column(row, 0));
+        return record_from_text(json);
+    });
 }
 
 Result<std::vector<ManualRecord>> list_manual_records(sql::Connection& connection)
@@ -173,17 +183,7 @@ Result<void> insert_manual_request(sql::Transaction& transaction, const ManualRe
 
 Result<std::optional<ManualRequest>> find_manual_request(sql::Connection& connection, std::string_view request_id)
 {
-    auto statement = connection.prepare_cached(kFindRequestSql);
-    if (!statement)
-        return fail(manual_store_sql_error(statement.error()));
-    (*statement)->bind(1, request_id);
-    auto row = (*statement)->step();
-    if (!row)
-        return fail(manual_store_sql_error(row.error()));
-    if (!*row)
-        return std::optional<ManualRequest> {};
-    APP_ASSIGN_OR_RETURN(ManualRequest request, read_manual_request_row(**statement));
-    return std::optional<ManualRequest> { std::move(request) };
+    return lookup_one<ManualRequest>(connection, kFindRequestSql, request_id, read_manual_request_row);
 }
 
 Result<ManualRequest> read_manual_request_row(const sql::Statement& statement)
