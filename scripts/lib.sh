@@ -29,3 +29,9 @@ ensure_debian_packages() {
 repo_root() {
     cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd
 }
+
+# The build goes through ccache. Paths inside the checkout are hashed relative to it, so a fresh clone
+# in another folder (as CI makes) reuses the objects of earlier builds on the same machine.
+use_ccache() {
+    export CCACHE_BASEDIR="$1" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+}

@@ -3,6 +3,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
+use_ccache "$root"
 cd "$root"
 
 "$root/scripts/setup.sh"
