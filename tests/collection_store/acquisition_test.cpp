@@ -16,6 +16,23 @@ using Acquisition = testing::ShopFixture;
 using testing::at;
 using testing::kNow;
 
+TEST(StateOwnership, CharactersAreOwnedByRuleAndEverythingElseByKey)
+{
+    store::State state = store::default_state();
+    state.owned.emplace("character.wolf", store::Owned {});
+    state.owned.emplace("head.beret", store::Owned {});
+    EXPECT_FALSE(is_unowned_in_state(state, "character.cat")); // a default character needs no key
+    EXPECT_TRUE(is_unowned_in_state(state, "character.dog"));
+    EXPECT_TRUE(is_unowned_in_state(state, "character.wolf")); // no such character, whatever the key says
+    EXPECT_FALSE(is_unowned_in_state(state, "head.beret"));
+    EXPECT_TRUE(is_unowned_in_state(state, "set.daily")); // a set is never owned itself, only its parts
+    EXPECT_EQ(missing_parts_for_state(*find_catalog_item("set.daily"), state),
+        (std::vector<std::string> { "clothes.cardigan", "face.round" }));
+    EXPECT_EQ(missing_parts_for_state(*find_catalog_item("head.beret"), state), std::vector<std::string> {});
+    state.owned.emplace("character.dog", store::Owned {});
+    EXPECT_FALSE(is_unowned_in_state(state, "character.dog"));
+}
+
 TEST_F(Acquisition, BuyingWithTheExactBalanceSpendsItAllAndRecordsTheGrantAndLedgerRow)
 {
     adopt(68000);
@@ -85,7 +102,7 @@ TEST_F(Acquisition, ClaimingNeedsTheStreakOfTheCondition)
         SetUp();
         adopt(0);
         qualify_working_days(streak);
-        auto claimed = claim("character.dog", "claim-1");
+        auto claimed = claim("character.dog", "claim-1", true);
         if (streak < 5) {
             EXPECT_EQ(claimed.error(), kConditionNotMetError);
             EXPECT_EQ(state().owned.count("character.dog"), 0U);
@@ -99,6 +116,10 @@ TEST_F(Acquisition, ClaimingNeedsTheStreakOfTheCondition)
         EXPECT_EQ(ledger(), "");
         EXPECT_NE(std::find(claimed->owned_character_ids.begin(), claimed->owned_character_ids.end(), "dog"),
             claimed->owned_character_ids.end());
+        // Claimed to wear: the pet becomes the dog in its base outfit, the old outfit kept for tolv.
+        EXPECT_EQ(s.active_character_id, "dog");
+        EXPECT_EQ(s.equipment, domain::Equipment {});
+        EXPECT_EQ(s.equipment_by_character.count("tolv"), 1U);
     }
 }
 
