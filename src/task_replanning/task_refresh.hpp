@@ -1,0 +1,29 @@
+#pragma once
+
+#include "base/result.hpp"
+#include "base/time/instant.hpp"
+#include "store/sqlite/database.hpp"
+#include "store/state.hpp"
+#include "task_statistics/task_records.hpp"
+
+namespace app::task_replanning {
+
+inline constexpr char kInvalidScheduleZone[] = "排班时区无效。";
+// How long after its due time a care task can still be done.
+inline constexpr std::int64_t kTaskWindowSeconds = 10 * 60;
+
+// Expires an open occurrence whose deadline has come (at full precision); an occurrence of the older
+// task rules also loses its snooze end. Whether anything changed.
+bool apply_overdue_rule(task_statistics::TaskOccurrence& occurrence, Instant now);
+
+// Brings the care tasks up to `now` (the caller's working time, in whole seconds) inside the caller's
+// transaction: settles pending statistics, expires overdue tasks of every date, makes today's plan the
+// first time the schedule is found on, and creates the occurrence of every planned slot that has none.
+// Writes nothing before adoption, while the clock runs behind `last_clock`, or when nothing changed.
+// Any error ends it with its text; the caller then rolls its whole transaction back.
+//
+// The signature is the frame's catch-up step: the state is passed as the frame holds it and is only
+// read here.
+[[nodiscard]] Result<void> refresh_daily_tasks(sql::Transaction& transaction, const store::State& state, Instant now);
+
+} // namespace app::task_replanning
