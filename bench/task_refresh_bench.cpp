@@ -3,8 +3,8 @@
 // by a refresh at 09:00); each timed refresh runs at 14:00 inside a transaction that is rolled back, so
 // every iteration expires the morning's tasks, settles their evidence and checks the afternoon's
 // slots anew. The "ratio" counter is the year's refresh time over the empty day's: the history must
-// cost next to nothing, because the refresh reads stored occurrences with one query per kind, never
-// one per date.
+// cost next to nothing: the refresh reads stored occurrences with one query per kind, never one per
+// date, and both of its scans over all dates (pending evidence, overdue tasks) go through an index.
 
 #include <chrono>
 #include <filesystem>
@@ -99,25 +99,38 @@ private:
 const Instant kToday0900 = at("2026-03-02T09:00:00+08:00");
 const Instant kToday1400 = at("2026-03-02T14:00:00+08:00");
 
-void refresh_vs_empty_day(benchmark::State& state)
+TaskStore& history()
 {
-    static TaskStore* history = [] {
+    static TaskStore* value = [] {
         auto* s = new TaskStore("year.sqlite3", at("2025-03-01T09:00:00+08:00"));
         s->refresh_daily(at("2025-03-02T09:00:00+08:00"), kToday0900);
         return s;
     }();
-    static TaskStore* empty = [] {
+    return *value;
+}
+
+TaskStore& empty_day()
+{
+    static TaskStore* value = [] {
         auto* s = new TaskStore("empty.sqlite3", at("2026-03-01T09:00:00+08:00"));
         s->refresh_daily(kToday0900, kToday0900);
         return s;
     }();
+    return *value;
+}
+
+void refresh_vs_empty_day(benchmark::State& state)
+{
+    // Both stores are built before the timing starts.
+    history();
+    empty_day();
     double history_seconds = 0;
     double empty_seconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        history->refresh_and_roll_back(kToday1400);
+        history().refresh_and_roll_back(kToday1400);
         auto t1 = std::chrono::steady_clock::now();
-        empty->refresh_and_roll_back(kToday1400);
+        empty_day().refresh_and_roll_back(kToday1400);
         auto t2 = std::chrono::steady_clock::now();
         history_seconds += std::chrono::duration<double>(t1 - t0).count();
         empty_seconds += std::chrono::duration<double>(t2 - t1).count();
@@ -125,7 +138,7 @@ void refresh_vs_empty_day(benchmark::State& state)
     state.counters["ratio"] = history_seconds / empty_seconds;
     state.counters["year_ms"] = 1000 * history_seconds / static_cast<double>(state.iterations());
     state.counters["empty_ms"] = 1000 * empty_seconds / static_cast<double>(state.iterations());
-    state.counters["occurrences"] = static_cast<double>(history->occurrences());
+    state.counters["occurrences"] = static_cast<double>(history().occurrences());
 }
 BENCHMARK(refresh_vs_empty_day)->Name("TaskRefresh/year_vs_empty_day")->Unit(benchmark::kMillisecond);
 
