@@ -66,7 +66,12 @@ bool apply_overdue_rule(ts::TaskOccurrence& occurrence, Instant now)
     return true;
 }
 
-Result<void> refresh_daily_tasks(sql::Transaction& transaction, const store::State& state, Instant now)
+Result<void> refresh_daily_tasks(sql::Transaction& transaction, store::State& state, Instant now)
+{
+    return refresh_daily_tasks_of(transaction, state, now);
+}
+
+Result<void> refresh_daily_tasks_of(sql::Transaction& transaction, const store::State& state, Instant now)
 {
     if (!state.adopted_at)
         return {};

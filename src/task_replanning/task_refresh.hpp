@@ -22,8 +22,11 @@ bool apply_overdue_rule(task_statistics::TaskOccurrence& occurrence, Instant now
 // Writes nothing before adoption, while the clock runs behind `last_clock`, or when nothing changed.
 // Any error ends it with its text; the caller then rolls its whole transaction back.
 //
-// The signature is the frame's catch-up step: the state is passed as the frame holds it and is only
-// read here.
-[[nodiscard]] Result<void> refresh_daily_tasks(sql::Transaction& transaction, const store::State& state, Instant now);
+// The signature is that of the operation frame's catch-up step, so the step can be filled with this
+// function as it stands; the state is only read.
+[[nodiscard]] Result<void> refresh_daily_tasks(sql::Transaction& transaction, store::State& state, Instant now);
+// The same for callers that hold the state read-only.
+[[nodiscard]] Result<void> refresh_daily_tasks_of(
+    sql::Transaction& transaction, const store::State& state, Instant now);
 
 } // namespace app::task_replanning

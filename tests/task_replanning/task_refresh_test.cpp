@@ -236,6 +236,9 @@ TEST_F(TaskRefresh, OlderRulesLoseTheirSnoozeEndOnExpiry)
     EXPECT_TRUE(new_after->snoozed_until);
 }
 
+// The operation frame's catch-up step takes the refresh as it stands.
+[[maybe_unused]] Result<void> (*const kCatchUpStep)(sql::Transaction&, store::State&, Instant) = &refresh_daily_tasks;
+
 TEST_F(TaskRefresh, AnUnreadableRowFailsTheRefresh)
 {
     store::testing::execute(db(),
