@@ -101,9 +101,9 @@ Result<bool> template_active_at(
 {
     if (!state.adopted_at || !schedule.enabled)
         return false;
-    const TaskTemplate* task_template = find_template_entry(schedule.templates, occurrence.template_id);
-    // The first template with the id decides; a valid schedule holds each id once.
-    if (!task_template || !task_template->enabled)
+    bool template_on = std::any_of(schedule.templates.begin(), schedule.templates.end(),
+        [&](const TaskTemplate& candidate) { return candidate.id == occurrence.template_id && candidate.enabled; });
+    if (!template_on)
         return false;
     std::optional<std::size_t> rule_index = store::rule_index_at(state.rules, t);
     if (!rule_index)

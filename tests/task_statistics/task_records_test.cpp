@@ -209,6 +209,33 @@ TEST(TaskRecords, StoredDailyTasksWithoutLaterKeysReadWithDefaults)
     EXPECT_NE(ten.error().find("invalid length 10, expected struct DailyTasks with 11 elements"), std::string::npos);
 }
 
+TEST(TaskRecords, ActionResultAndPreviewWriteTheirNestedRecordsInTheSameForm)
+{
+    TaskActionResult result;
+    result.snapshot.now = "2026-03-02T06:32:00+00:00";
+    result.tasks.date = "2026-03-02";
+    result.tasks.schedule.templates.push_back({ "water", true, "10:30", 30U });
+    result.tasks.statistics.completion_rate = 50U;
+    result.awarded_growth = 10;
+    result.awarded_minor = "2000";
+    result.notice = "完成";
+    std::string text = write_task_action_result_json(result);
+    EXPECT_EQ(text.rfind(R"({"snapshot":{)", 0), 0U);
+    EXPECT_NE(text.find(R"(,"awardedGrowth":10,"awardedMinor":"2000","notice":"完成"})"), std::string::npos);
+    auto read = read_task_action_result(text);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, result);
+    nlohmann::json value = task_action_result_to_json_value(result);
+    EXPECT_EQ(value.at("tasks").at("statistics").at("completionRate"), 50);
+    EXPECT_EQ(*json::read_record<TaskActionResult>(value), result);
+    EXPECT_FALSE(read_task_action_result(text + "x"));
+
+    TaskSchedulePreview preview { result.tasks.schedule, "n" };
+    EXPECT_EQ(write_schedule_preview_json(preview),
+        R"({"schedule":{"enabled":false,"templates":[{"id":"water","enabled":true,"time":"10:30",)"
+        R"("intervalMinutes":30}]},"notice":"n"})");
+}
+
 TEST(TaskRecords, StatisticsRecords)
 {
     auto stats = read_task_statistics(R"({"date":"2026-03-02","timeZone":"UTC","completedCount":1,"expiredCount":1,)"
