@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/operation_frame_fixture.hpp"
+#include "task_replanning/health_day_inputs.hpp"
 #include "task_replanning/task_refresh.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_schedule.hpp"
@@ -176,6 +177,21 @@ TEST_F(TaskRefresh, AClosedProgramLeavesEarlierDatesExpiredAtTheirDeadlines)
     // Tuesday was never refreshed, so it has no plan; Wednesday has its own.
     EXPECT_EQ(
         query_lines(db(), "SELECT local_date FROM task_day_plans ORDER BY local_date"), "2026-03-02\n2026-03-04\n");
+}
+
+TEST_F(TaskRefresh, HealthDaysReadTheTasksThroughTheTaskReaders)
+{
+    refresh(at(kMonday1400));
+    TaskTableHealthInputs inputs(db());
+    auto occurrences = inputs.list_occurrences();
+    ASSERT_TRUE(occurrences) << occurrences.error();
+    ASSERT_EQ(occurrences->size(), 29U);
+    EXPECT_EQ(occurrences->front().local_date, "2026-03-02");
+    auto facts = inputs.load_day_plan("2026-03-02");
+    ASSERT_TRUE(facts && *facts);
+    EXPECT_EQ(
+        **facts, (achievement_store::DayPlanFacts { "Asia/Shanghai", m_state.rules[0].id, at(kMonday1400), true }));
+    EXPECT_FALSE(*inputs.load_day_plan("2026-03-03"));
 }
 
 TEST_F(TaskRefresh, RestDayGetsItsLunchOnly)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/operation_frame_fixture.hpp"
+#include "task_statistics/daily_statistics.hpp"
 #include "task_statistics/schedule_preview.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
@@ -95,6 +96,55 @@ TEST_F(TaskTables, PreviewChecksAgainstTheSettingsInForceAndEchoesTheSchedule)
     EXPECT_EQ(
         *preview, R"({"schedule":)" + write_task_schedule_json(schedule) + R"(,"notice":")" + kPreviewNotice + "\"}");
     EXPECT_EQ(std::string(kPreviewNotice).size(), 192U);
+}
+
+} // namespace
+} // namespace app::task_statistics
+
+namespace app::task_statistics {
+namespace {
+
+class DailyStatistics : public store::testing::StoreFixture {
+protected:
+    void add(const char* id, const char* outcome, const char* zone = "Asia/Shanghai", bool legacy = false,
+        std::optional<std::string> reason = std::nullopt)
+    {
+        TaskOccurrence o;
+        o.id = id;
+        o.template_id = "water";
+        o.slot_key = id;
+        o.local_date = "2026-03-02";
+        o.timezone = "Asia/Shanghai";
+        o.status = "expired";
+        o.statistics_evidence = TaskStatisticsEvidence { 1, {}, "2026-03-02", zone, false, std::nullopt, std::nullopt,
+            std::move(reason), outcome, std::nullopt, legacy };
+        ASSERT_TRUE(save_task_occurrence(db(), o));
+    }
+};
+
+TEST_F(DailyStatistics, CountsSettledEvidenceOfTheDateAndZone)
+{
+    auto empty = daily_task_statistics(db(), "2026-03-02", "Asia/Shanghai");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, (DailyTaskStatistics { "2026-03-02", "Asia/Shanghai", 0, 0, 0, std::nullopt, false }));
+
+    add("c", "completed");
+    for (const char* id : { "e1", "e2", "e3", "e4", "e5", "e6", "e7" })
+        add(id, "expired");
+    add("x", "excluded", "Asia/Shanghai", true, "before_enable"); // not a legacy-unknown exclusion
+    add("p", "pending");
+    add("z", "completed", "Asia/Tokyo"); // another zone: left out
+    auto stats = daily_task_statistics(db(), "2026-03-02", "Asia/Shanghai");
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(*stats, (DailyTaskStatistics { "2026-03-02", "Asia/Shanghai", 1, 7, 8, 13U, false })); // 12.5 up
+
+    add("l", "excluded", "Asia/Shanghai", true, "legacy_unknown");
+    EXPECT_TRUE(daily_task_statistics(db(), "2026-03-02", "Asia/Shanghai")->has_legacy_exclusions);
+
+    // With a plan, its zone decides whatever the caller passes.
+    ASSERT_TRUE(save_task_day_plan(db(), TaskDayPlan { "2026-03-02", "Asia/Tokyo", "r", {}, {}, {}, false, {} }));
+    EXPECT_EQ(*daily_task_statistics(db(), "2026-03-02", "Asia/Shanghai"),
+        (DailyTaskStatistics { "2026-03-02", "Asia/Tokyo", 1, 0, 1, 100U, false }));
 }
 
 } // namespace
