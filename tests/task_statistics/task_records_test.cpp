@@ -75,6 +75,25 @@ TEST(TaskRecords, InstantsWithAnOffsetReadAsTheSameUtcInstant)
     EXPECT_EQ(array_form->intervals.size(), 1U);
 }
 
+TEST(TaskRecords, IntervalPairsHoldExactlyTwoInstants)
+{
+    const char* head
+        = R"({"localDate":"d","timezone":"z","ruleId":"r","createdAt":"2026-03-02T01:00:00Z","intervals":)";
+    auto short_pair = read_day_plan(std::string(head) + R"([["2026-03-02T01:00:00Z"]],"templates":[]})");
+    ASSERT_FALSE(short_pair);
+    EXPECT_NE(short_pair.error().find("invalid length 1, expected a tuple of size 2"), std::string::npos)
+        << short_pair.error();
+    auto long_pair = read_day_plan(std::string(head)
+        + R"([["2026-03-02T01:00:00Z","2026-03-02T02:00:00Z","2026-03-02T03:00:00Z"]],"templates":[]})");
+    ASSERT_FALSE(long_pair);
+    EXPECT_NE(long_pair.error().find("trailing characters"), std::string::npos) << long_pair.error();
+    auto revision = read_plan_revision(R"(["q","2026-03-02T01:00:00Z",["water",true,"10:30"],[]])");
+    ASSERT_FALSE(revision);
+    EXPECT_NE(
+        revision.error().find("invalid length 4, expected struct TaskPlanRevision with 5 elements"), std::string::npos)
+        << revision.error();
+}
+
 TEST(TaskRecords, PlanWithRevisionRoundTrips)
 {
     TaskDayPlan plan { "2026-03-02", "Asia/Shanghai", "r", at("2026-03-02T01:00:00Z"),
