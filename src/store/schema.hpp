@@ -75,11 +75,13 @@ inline constexpr char kOccurrenceSlotBatch[]
       "DROP TABLE task_occurrences_single";
 
 // Migration, every time. The second index serves the statistics queries, which filter on the outcome
-// kept inside each occurrence's JSON.
+// kept inside each occurrence's JSON; the third serves the overdue scan of every task refresh, which
+// filters on the status: without it each refresh reads the JSON of the whole task history.
 inline constexpr char kIndexBatch[]
     = "CREATE INDEX IF NOT EXISTS task_occurrences_date ON task_occurrences(local_date);"
       "CREATE INDEX IF NOT EXISTS task_statistics_outcome ON "
-      "task_occurrences(json_extract(json,'$.statisticsEvidence.outcome'))";
+      "task_occurrences(json_extract(json,'$.statisticsEvidence.outcome'));"
+      "CREATE INDEX IF NOT EXISTS task_occurrences_status ON task_occurrences(json_extract(json,'$.status'))";
 
 // Migration, every time: the tables of the user's own reminders and their request journal.
 inline constexpr char kManualReminderBatch[]

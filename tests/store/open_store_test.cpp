@@ -47,7 +47,8 @@ TEST(OpenStore, CreatesFolderFileSchemaAndDefaultStateAtCurrentVersion)
                   "SELECT group_concat(name,',') FROM (SELECT name FROM sqlite_master "
                   "WHERE type IN ('table','index') AND name NOT LIKE 'sqlite_autoindex%' ORDER BY name)"),
         "app_state,manual_reminder_requests,manual_reminders,manual_reminders_due,requests,restore_backups,"
-        "sqlite_sequence,task_config,task_day_plans,task_occurrences,task_occurrences_date,task_statistics_outcome,"
+        "sqlite_sequence,task_config,task_day_plans,task_occurrences,task_occurrences_date,task_occurrences_status,"
+        "task_statistics_outcome,"
         "task_templates,wallet_entries");
     // The rebuilt ledger admits the care-task kind that the first schema did not.
     EXPECT_NE(query_text(db, "SELECT sql FROM sqlite_master WHERE name='wallet_entries'").find("'task_reward'"),
