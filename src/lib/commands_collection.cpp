@@ -1,58 +1,115 @@
-// Commands of the collection shop: buying, claiming and wearing items and switching characters.
-// Their operations arrive with the collection store; until then each reads its arguments exactly as
-// it will and then says it is not available yet.
+// Commands of the collection shop: buying, claiming and wearing items and switching characters. Each
+// reads its arguments, takes the store lock, reads the clock once, runs one collection operation and
+// releases the lock; only then does a success send its events and pass its snapshot through the
+// privacy gate. A failure sends nothing.
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "collection_store/acquisition.hpp"
+#include "collection_store/wearing.hpp"
 #include "lib/command_bodies.hpp"
+#include "lib/events.hpp"
+#include "lib/privacy_gate.hpp"
+#include "lib/store_lock.hpp"
 #include "store/app_store.hpp"
 
 namespace app::lib {
 
+namespace {
+
+// The completed care tasks a claim proves its condition with. The care-task tables have no reader in
+// this build yet, so nothing backs any health-day evidence and every condition is still unmet; the
+// care-task module's occurrence reader belongs here once it is present.
+Result<std::vector<achievement_store::CareOccurrence>> stored_care_occurrences(sql::Transaction&)
+{
+    return std::vector<achievement_store::CareOccurrence> {};
+}
+
+// After a collection write, with no lock held: the pet window follows the new outfit or character,
+// state_changed and daily_tasks_changed go out, then the gate sends privacy_changed and wraps the
+// reply. A replayed request is announced like its first success.
+Result<std::string> reply_collection_write(App& app, Result<domain::Snapshot> written)
+{
+    if (!written)
+        return fail(std::move(written.error()));
+    emit_state_changed(app, *written);
+    return wrap_privacy_reply(app, *written).map(envelope_reply_text);
+}
+
+Result<std::string> acquire(App& app, store::AppStore& store, const std::string& item_id, const std::string& request_id,
+    bool equip_after, collection_store::AcquireMode mode, const std::optional<std::string>& expected_price,
+    const std::string& expected_character_id)
+{
+    return reply_collection_write(app, with_store_at_now(app, store, [&](sql::Connection& connection, Instant now) {
+        return collection_store::acquire_item(connection, item_id, request_id, equip_after, mode, expected_price,
+            expected_character_id, now, stored_care_occurrences);
+    }));
+}
+
+} // namespace
+
 Result<std::string> handle_purchase_item(App& app, CommandCall& call)
 {
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("itemId"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.boolean("equipAfter"));
-    APP_TRY(call.args.string("expectedPriceMinor"));
-    APP_TRY(call.args.string("expectedCharacterId"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
+    APP_ASSIGN_OR_RETURN(std::string item_id, call.args.string("itemId"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(bool equip_after, call.args.boolean("equipAfter"));
+    APP_ASSIGN_OR_RETURN(std::string expected_price, call.args.string("expectedPriceMinor"));
+    APP_ASSIGN_OR_RETURN(std::string expected_character_id, call.args.string("expectedCharacterId"));
+    return acquire(app, *store, item_id, request_id, equip_after, collection_store::AcquireMode::Purchase,
+        expected_price, expected_character_id);
 }
 
 Result<std::string> handle_equip_item(App& app, CommandCall& call)
 {
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("slot"));
-    APP_TRY(call.args.optional_string("itemId"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.string("expectedCharacterId"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
+    APP_ASSIGN_OR_RETURN(std::string slot, call.args.string("slot"));
+    APP_ASSIGN_OR_RETURN(std::optional<std::string> item_id, call.args.optional_string("itemId"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(std::string expected_character_id, call.args.string("expectedCharacterId"));
+    return reply_collection_write(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return collection_store::equip_slot_item(connection, slot, item_id, request_id, expected_character_id, now);
+    }));
 }
 
 Result<std::string> handle_claim_item(App& app, CommandCall& call)
 {
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("itemId"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.boolean("equipAfter"));
-    APP_TRY(call.args.string("expectedCharacterId"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
+    APP_ASSIGN_OR_RETURN(std::string item_id, call.args.string("itemId"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(bool equip_after, call.args.boolean("equipAfter"));
+    APP_ASSIGN_OR_RETURN(std::string expected_character_id, call.args.string("expectedCharacterId"));
+    return acquire(app, *store, item_id, request_id, equip_after, collection_store::AcquireMode::Claim, std::nullopt,
+        expected_character_id);
 }
 
 Result<std::string> handle_equip_set(App& app, CommandCall& call)
 {
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("itemId"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.string("expectedCharacterId"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
+    APP_ASSIGN_OR_RETURN(std::string item_id, call.args.string("itemId"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(std::string expected_character_id, call.args.string("expectedCharacterId"));
+    return reply_collection_write(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return collection_store::wear_catalog_item(
+            connection, item_id, request_id, expected_character_id, collection_store::kEquipSetOperation, now);
+    }));
 }
 
 Result<std::string> handle_switch_character(App& app, CommandCall& call)
 {
-    APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("characterId"));
-    APP_TRY(call.args.string("requestId"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
+    APP_ASSIGN_OR_RETURN(std::string character_id, call.args.string("characterId"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    // The id is not checked here: an id that names no character is no catalogue item, which the
+    // operation reports.
+    const std::string item_id = "character." + character_id;
+    return reply_collection_write(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return collection_store::wear_catalog_item(
+            connection, item_id, request_id, std::nullopt, collection_store::kSwitchCharacterOperation, now);
+    }));
 }
 
 } // namespace app::lib
