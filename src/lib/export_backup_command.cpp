@@ -12,8 +12,8 @@ namespace app::lib {
 
 namespace {
 
-using native_backup::ExportContext;
 using native_backup::export_backup_with_dialog;
+using native_backup::ExportContext;
 
 constexpr std::string_view kExportNotCompleted = "导出备份未完成。";
 

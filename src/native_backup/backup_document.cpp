@@ -25,13 +25,10 @@ const j::RecordDecl<Backup>& json_record(j::Tag<Backup>)
             j::required("entries", &Backup::entries),
             j::required("requests", &Backup::requests),
             j::optional_trailing("taskSchedule", &Backup::task_schedule),
-            j::defaulted("taskOccurrences", &Backup::task_occurrences,
-                std::vector<task_statistics::TaskOccurrence> {}),
+            j::defaulted("taskOccurrences", &Backup::task_occurrences, std::vector<task_statistics::TaskOccurrence> {}),
             j::defaulted("taskDayPlans", &Backup::task_day_plans, std::vector<task_statistics::TaskDayPlan> {}),
-            j::defaulted("manualReminders", &Backup::manual_reminders,
-                std::vector<manual_reminders::ManualRecord> {}),
-            j::defaulted("manualRequests", &Backup::manual_requests,
-                std::vector<manual_reminders::ManualRequest> {}),
+            j::defaulted("manualReminders", &Backup::manual_reminders, std::vector<manual_reminders::ManualRecord> {}),
+            j::defaulted("manualRequests", &Backup::manual_requests, std::vector<manual_reminders::ManualRequest> {}),
         } };
     return decl;
 }

@@ -65,8 +65,7 @@ std::string write_backup_json(const Backup& backup);
 
 // `build_backup_document` inside one read transaction of its own, so every table is read from the same
 // committed state. For callers that are not already inside a transaction.
-[[nodiscard]] Result<std::string> build_backup_document_consistently(
-    sql::Connection& connection, Instant exported_at);
+[[nodiscard]] Result<std::string> build_backup_document_consistently(sql::Connection& connection, Instant exported_at);
 
 // Documents of older schema versions, assembled as generic values (keys sorted at every depth).
 

@@ -1,10 +1,9 @@
 #include "native_backup/backup_file.hpp"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -76,8 +75,7 @@ FileWriteSteps default_file_write_steps()
     return FileWriteSteps { write_all_posix, flush_posix };
 }
 
-Result<void> write_backup_text(
-    const std::filesystem::path& path, std::string_view text, const FileWriteSteps& steps)
+Result<void> write_backup_text(const std::filesystem::path& path, std::string_view text, const FileWriteSteps& steps)
 {
     if (text.size() > kMaxBackupBytes)
         return fail(std::string(kTooLargeText));

@@ -17,10 +17,10 @@ namespace {
 // The keys schema 6 added, wherever they stand: state keys, keys of a snapshot kept in a request
 // result, the fifth equipment slot, the source of an owned item, and the keys of task occurrences and
 // of the task views kept in request results.
-constexpr std::array<std::string_view, 21> kSchema6Keys { "economyVersion", "workCoinCutoff",
-    "achievementsStartAt", "achievementTimezone", "healthDays", "activeCharacterId", "equipmentByCharacter",
-    "collectionGrants", "ownedCharacterIds", "achievements", "clothes", "sourceKind", "sourceId", "availableAt",
-    "expiresAt", "snoozeCount", "canSnooze", "ruleVersion", "snoozedAt", "migratedAt", "snoozeRequestId" };
+constexpr std::array<std::string_view, 21> kSchema6Keys { "economyVersion", "workCoinCutoff", "achievementsStartAt",
+    "achievementTimezone", "healthDays", "activeCharacterId", "equipmentByCharacter", "collectionGrants",
+    "ownedCharacterIds", "achievements", "clothes", "sourceKind", "sourceId", "availableAt", "expiresAt", "snoozeCount",
+    "canSnooze", "ruleVersion", "snoozedAt", "migratedAt", "snoozeRequestId" };
 
 void strip_v6_keys_only(nlohmann::json& value);
 
@@ -94,7 +94,8 @@ Result<void> downgrade_backup_to_v2(nlohmann::json& document)
         state->erase("taskGrowth");
     }
     if (document.is_object()) {
-        for (const char* key : { "manualReminders", "manualRequests", "taskSchedule", "taskOccurrences", "taskDayPlans" })
+        for (const char* key :
+            { "manualReminders", "manualRequests", "taskSchedule", "taskOccurrences", "taskDayPlans" })
             document.erase(key);
     }
     auto requests = document.is_object() ? document.find("requests") : document.end();
