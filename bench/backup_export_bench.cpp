@@ -1,11 +1,9 @@
 // Exporting the backup of a store with a year of history, against copying that store's database file,
 // side by side in one run. The store was adopted a year ago: a year of salary settled (growth only: the
-// current economy pays no salary coins),
-// a year of care tasks refreshed every morning with three rewards a day in the ledger, and a few thousand
-// stored requests. Each timed export
-// builds the document in one read transaction and writes it through the same temporary-file-and-move
-// path as the command; each copy copies the checkpointed database file. The "ratio" counter is the
-// export's time over the copy's.
+// current economy pays no salary coins), a year of care tasks refreshed every morning with three rewards
+// a day in the ledger, and a few thousand stored requests. Each timed export builds the document in one
+// read transaction and writes it through the same temporary-file-and-move path as the command; each copy
+// copies the checkpointed database file. The "ratio" counter is the export's time over the copy's.
 
 #include <chrono>
 #include <filesystem>
