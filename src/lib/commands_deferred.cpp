@@ -3,6 +3,7 @@
 // says the command is not available yet.
 
 #include "lib/command_bodies.hpp"
+#include "lib/export_backup_command.hpp"
 
 namespace app::lib {
 
@@ -18,9 +19,9 @@ asio::awaitable<Result<std::string>> handle_close_hover(App&, CommandCall call)
     co_return call.not_yet_available();
 }
 
-asio::awaitable<Result<std::string>> handle_export_backup_file(App&, CommandCall call)
+asio::awaitable<Result<std::string>> handle_export_backup_file(App& app, CommandCall call)
 {
-    co_return call.not_yet_available();
+    co_return co_await run_export_backup_file(app, std::move(call));
 }
 
 asio::awaitable<Result<std::string>> handle_import_backup_file(App&, CommandCall call)

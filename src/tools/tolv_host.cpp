@@ -7,6 +7,9 @@
 //   {"cmd":"get_privacy_status","args":{},"window":"main"}   a command call ("args" defaults to {},
 //                                                             "window" to "main")
 //   {"clock":"2026-03-02T01:00:00Z"}                          sets the clock
+//   {"dialog":"/tmp/backup.json"} or {"dialog":null}          answers the next file dialog with that
+//                                                             path, or cancels it (unanswered
+//                                                             dialogs are cancelled)
 // and for every command the host prints, in the order they were sent, each event as
 //   {"event":"privacy_changed","window":"*","payload":{...}}  ("*": every window)
 // and then the reply as {"ok":<value>} or {"err":"<text>"}. Commands run one at a time: the next
@@ -24,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json/value_reader.hpp"
@@ -159,9 +163,21 @@ app::Result<void> handle_line(FakePlatform& fake, std::string_view line)
         set_clock(fake, when);
         return {};
     }
+    if (auto dialog = request.find("dialog"); dialog != request.end()) {
+        // The answer of the next file dialog: a chosen path, or null for a cancelled one.
+        app::platform::DialogAnswer answer;
+        if (dialog->is_string()) {
+            answer.kind = app::platform::DialogAnswer::Kind::Path;
+            answer.path = dialog->get_ref<const std::string&>();
+        } else if (!dialog->is_null()) {
+            return app::fail("\"dialog\" must be a path string or null");
+        }
+        fake.dialogs.push_answer(std::move(answer));
+        return {};
+    }
     auto cmd = request.find("cmd");
     if (cmd == request.end() || !cmd->is_string())
-        return app::fail("expected \"cmd\" (a string) or \"clock\"");
+        return app::fail("expected \"cmd\" (a string), \"clock\" or \"dialog\"");
     std::string window = "main";
     if (auto found = request.find("window"); found != request.end()) {
         if (!found->is_string())

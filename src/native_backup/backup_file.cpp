@@ -1,0 +1,162 @@
+#include "native_backup/backup_file.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "base/unicode.hpp"
+#include "native_backup/backup_document.hpp"
+#include "privacy/lock_state.hpp"
+#include "privacy/texts.hpp"
+#include "store/snapshot_builder.hpp"
+
+namespace app::native_backup {
+
+namespace {
+
+bool write_all_posix(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool flush_posix(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
+// The temporary file beside the target: hidden, unique, created exclusively with mode 0600 (mkostemp's
+// own mode), so nobody else can open it between its creation and the move.
+struct TempFile {
+    std::string path;
+    int fd = -1;
+};
+
+std::optional<TempFile> create_temp_beside(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    // mkostemp creates 0600 already; stated again so the mode never depends on the C library.
+    (void)::fchmod(fd, S_IRUSR | S_IWUSR);
+    return TempFile { std::string(buffer.data()), fd };
+}
+
+// Makes the move itself durable; a folder that cannot be opened or synced costs nothing but that.
+void sync_folder_of(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+FileWriteSteps default_file_write_steps()
+{
+    return FileWriteSteps { write_all_posix, flush_posix };
+}
+
+Result<void> write_backup_text(const std::filesystem::path& path, std::string_view text, const FileWriteSteps& steps)
+{
+    if (text.size() > kMaxBackupBytes)
+        return fail(std::string(kTooLargeText));
+    std::optional<TempFile> temp = create_temp_beside(path);
+    if (!temp)
+        return fail(std::string(kCannotCreateText));
+    const bool written = steps.write_all(temp->fd, text) && steps.flush(temp->fd);
+    const bool closed = ::close(temp->fd) == 0;
+    if (!written || !closed || ::rename(temp->path.c_str(), path.c_str()) != 0) {
+        (void)::unlink(temp->path.c_str());
+        return fail(std::string(kSaveFailedText));
+    }
+    sync_folder_of(path);
+    return {};
+}
+
+std::string path_to_utf8_text(const std::filesystem::path& path)
+{
+    const std::string& bytes = path.native();
+    std::string out;
+    out.reserve(bytes.size());
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        if (std::optional<Utf8Char> c = decode_utf8_char(rest)) {
+            out.append(rest.substr(0, c->length));
+            rest.remove_prefix(c->length);
+        } else {
+            out.append("\xEF\xBF\xBD"); // U+FFFD for the one byte that starts no valid sequence.
+            rest.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+Result<std::string> write_backup_file(ExportContext& context, const std::filesystem::path& path)
+{
+    // Privacy lock first, store lock second, as every gated operation takes them.
+    auto privacy_guard = context.privacy.state().lock();
+    if (!privacy_guard)
+        return fail(std::move(privacy_guard.error()));
+    if (!privacy::privacy_status_at(**privacy_guard, context.privacy.now()).unlocked)
+        return fail(std::string(privacy::kLockedText));
+
+    auto store_guard = context.store.lock();
+    if (!store_guard)
+        return fail(std::string(kStoreUnavailableText));
+    sql::Connection& connection = **store_guard;
+    const Instant now = context.now();
+
+    // Salary, today's tasks and the health days brought up to now and saved, so the file is current.
+    APP_TRY(store::refresh_snapshot(connection, now));
+    APP_ASSIGN_OR_RETURN(std::string text, build_backup_document_consistently(connection, now));
+    APP_TRY(write_backup_text(path, text, context.steps));
+    return path_to_utf8_text(path);
+}
+
+platform::DialogOptions export_dialog_options(std::optional<std::string> parent_window)
+{
+    platform::DialogOptions options;
+    options.title = kSaveDialogTitle;
+    options.default_name = kProposedFileName;
+    options.filters.push_back(platform::FileFilter { kFilterName, { "json" } });
+    options.parent_window = std::move(parent_window);
+    return options;
+}
+
+Result<std::optional<std::string>> export_backup_with_dialog(
+    platform::FileDialogs& dialogs, std::optional<std::string> parent_window, ExportContext& context)
+{
+    // No lock is held while the user decides.
+    const platform::DialogAnswer answer = dialogs.save_file(export_dialog_options(std::move(parent_window)));
+    switch (answer.kind) {
+    case platform::DialogAnswer::Kind::Cancelled:
+        return std::optional<std::string> {};
+    case platform::DialogAnswer::Kind::NotAFile:
+        return fail(std::string(kPathInvalidText));
+    case platform::DialogAnswer::Kind::Path:
+        break;
+    }
+    APP_ASSIGN_OR_RETURN(std::string written, write_backup_file(context, answer.path));
+    return std::optional<std::string>(std::move(written));
+}
+
+} // namespace app::native_backup

@@ -1,0 +1,264 @@
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "base/json/value_reader.hpp"
+#include "lib/command_fixture.hpp"
+#include "native_backup/backup_document.hpp"
+#include "native_backup/backup_file.hpp"
+#include "privacy/lock_state.hpp"
+#include "privacy/privacy_service.hpp"
+#include "store/state_store.hpp"
+#include "task_statistics/task_schedule.hpp"
+#include "task_statistics/task_tables.hpp"
+
+namespace app::lib {
+namespace {
+
+const std::string kAdopt
+    = R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
+      R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
+      R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
+      R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})";
+
+std::string read_all(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string quoted(const std::filesystem::path& path)
+{
+    return nlohmann::json(path.string()).dump();
+}
+
+class ExportCommandTest : public testing::CommandTest {
+protected:
+    void unlock_and_adopt()
+    {
+        ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
+        ASSERT_TRUE(call("unlock_privacy", R"({"password":"abcd1234"})").starts_with("ok "));
+        ASSERT_TRUE(call("adopt_pet", kAdopt).starts_with("ok "));
+        take_events();
+    }
+
+    void answer_dialog(const std::filesystem::path& path)
+    {
+        fake.dialogs.push_answer(platform::DialogAnswer { platform::DialogAnswer::Kind::Path, path });
+    }
+
+    std::size_t dialogs_opened()
+    {
+        std::size_t count = 0;
+        for (const auto& entry : fake.journal.entries())
+            count += entry.op == "dialog_save" ? 1U : 0U;
+        return count;
+    }
+
+    const std::filesystem::path out_dir = dir.path() / "exports";
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        std::filesystem::create_directory(out_dir);
+    }
+};
+
+TEST_F(ExportCommandTest, WritesTheWholeStoreAfterActivity)
+{
+    unlock_and_adopt();
+    ASSERT_TRUE(call("apply_public_settings",
+        R"({"patch":{"petName":"阿禾"},"effective":"now","requestId":"p-1","expectedRevision":1})")
+                    .starts_with("ok "));
+    ASSERT_TRUE(call("create_manual_reminder",
+        R"({"input":{"title":"喝水","mode":"relative","minutes":30,"timeZone":"Asia/Shanghai"},"requestId":"m-1"})")
+                    .starts_with("ok "));
+    {
+        auto* store = app.services().get<store::AppStore>();
+        auto guard = store->lock();
+        ASSERT_TRUE(guard);
+        auto state = store::load_state(**guard);
+        ASSERT_TRUE(state);
+        state->balance += 50000;
+        state->earned += 50000;
+        state->task_earned += 50000;
+        ASSERT_TRUE(store::save_state(**guard, *state));
+        // The care tasks' rows, written as their commands write them (those commands arrive with the
+        // care-task module): a saved schedule and one occurrence of today.
+        auto transaction = sql::Transaction::begin_immediate(**guard);
+        ASSERT_TRUE(transaction);
+        ASSERT_TRUE(task_statistics::save_task_schedule_rows(
+            *transaction, task_statistics::default_task_schedule(state->settings)));
+        ASSERT_TRUE(transaction->commit());
+        auto occurrence
+            = task_statistics::read_task_occurrence(read_all(std::string(APP_FIXTURES_DIR) + "/occurrence.json"));
+        ASSERT_TRUE(occurrence) << occurrence.error();
+        ASSERT_TRUE(task_statistics::save_task_occurrence(**guard, *occurrence));
+    }
+    ASSERT_TRUE(call("purchase_item",
+        R"({"itemId":"head.beret","requestId":"buy-1","equipAfter":false,"expectedPriceMinor":"12000","expectedCharacterId":"tolv"})")
+                    .starts_with("ok "));
+    ASSERT_TRUE(call("get_snapshot").starts_with("ok "));
+    take_events();
+    fake.journal.clear();
+
+    const std::filesystem::path target = out_dir / "备份.json";
+    answer_dialog(target);
+    EXPECT_EQ(call("export_backup_file"), "ok " + quoted(target));
+    // The export sends no event.
+    EXPECT_EQ(take_events(), std::vector<std::string> { "ok" });
+
+    auto doc = json::parse_value(read_all(target));
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ((*doc)["app"], "tolv-assistant");
+    EXPECT_EQ((*doc)["schemaVersion"], 8);
+    EXPECT_EQ((*doc)["deviceId"], (*doc)["state"]["deviceId"]);
+    EXPECT_EQ((*doc)["state"]["settings"]["petName"], "阿禾");
+    EXPECT_TRUE((*doc)["state"]["owned"].contains("head.beret"));
+    bool purchase_row = false;
+    for (const auto& entry : (*doc)["entries"])
+        purchase_row = purchase_row || (entry["kind"] == "purchase" && entry["amount"] == -12000);
+    EXPECT_TRUE(purchase_row) << (*doc)["entries"].dump();
+    EXPECT_EQ((*doc)["requests"].size(), 3U); // adoption, settings change, purchase
+    EXPECT_EQ((*doc)["taskSchedule"]["templates"].size(), 3U);
+    ASSERT_EQ((*doc)["taskOccurrences"].size(), 1U);
+    EXPECT_EQ((*doc)["taskOccurrences"][0]["templateId"], "water");
+    ASSERT_EQ((*doc)["manualReminders"].size(), 1U);
+    EXPECT_EQ((*doc)["manualReminders"][0]["reminder"]["title"], "喝水");
+    EXPECT_FALSE((*doc)["manualReminders"][0].contains("claim"));
+    EXPECT_EQ((*doc)["manualRequests"].size(), 1U);
+
+    // The import's reader takes the file back as written.
+    auto read = native_backup::read_backup(read_all(target));
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(native_backup::write_backup_json(*read), read_all(target));
+}
+
+TEST_F(ExportCommandTest, OpensTheSaveDialogWithItsTitleAndCancelGivesNull)
+{
+    unlock_and_adopt();
+    EXPECT_EQ(call("export_backup_file"), "ok null");
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir));
+    bool titled = false;
+    for (const auto& entry : fake.journal.entries())
+        titled = titled || (entry.op == "dialog_save" && entry.detail == "导出备份（包含薪资和金额，请妥善保存）");
+    EXPECT_TRUE(titled);
+
+    const platform::DialogOptions options = native_backup::export_dialog_options(std::string("main"));
+    EXPECT_EQ(options.default_name, "tolvane-desktop-assistant-backup.json");
+    ASSERT_EQ(options.filters.size(), 1U);
+    EXPECT_EQ(options.filters[0].name, "JSON 备份");
+    EXPECT_EQ(options.filters[0].extensions, std::vector<std::string> { "json" });
+
+    fake.dialogs.push_answer(platform::DialogAnswer { platform::DialogAnswer::Kind::NotAFile, {} });
+    EXPECT_EQ(call("export_backup_file"), "err 备份路径无效。");
+}
+
+TEST_F(ExportCommandTest, ALockedProtectionOpensNoDialog)
+{
+    // Not set up counts as locked, and so does a lock after the unlock.
+    answer_dialog(out_dir / "a.json");
+    EXPECT_EQ(call("export_backup_file"), "err privacy_locked: 请先解锁金额保护。");
+    unlock_and_adopt();
+    ASSERT_TRUE(call("lock_privacy").starts_with("ok "));
+    fake.journal.clear();
+    EXPECT_EQ(call("export_backup_file"), "err privacy_locked: 请先解锁金额保护。");
+    EXPECT_EQ(dialogs_opened(), 0U);
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir));
+}
+
+TEST_F(ExportCommandTest, AProtectionThatLocksWhileTheDialogIsOpenStopsTheWrite)
+{
+    unlock_and_adopt();
+    auto* privacy_service = app.services().get<privacy::PrivacyService>();
+    auto* store = app.services().get<store::AppStore>();
+    // The dialog's answer arrives after the protection locked itself.
+    struct LockingDialogs final : platform::FileDialogs {
+        privacy::PrivacyService* service;
+        std::filesystem::path path;
+        platform::DialogAnswer save_file(const platform::DialogOptions&) override
+        {
+            (void)privacy::lock_view(*service);
+            return { platform::DialogAnswer::Kind::Path, path };
+        }
+        platform::DialogAnswer open_file(const platform::DialogOptions&) override { return {}; }
+    } dialogs;
+    dialogs.service = privacy_service;
+    dialogs.path = out_dir / "late.json";
+    native_backup::ExportContext context { *privacy_service, *store, [] { return Instant::from_unix(1772413200); } };
+    auto exported = native_backup::export_backup_with_dialog(dialogs, std::nullopt, context);
+    ASSERT_FALSE(exported);
+    EXPECT_EQ(exported.error(), "privacy_locked: 请先解锁金额保护。");
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir));
+}
+
+TEST_F(ExportCommandTest, FailuresKeepAnExistingBackupAndPoisonedLocksGiveTheirTexts)
+{
+    unlock_and_adopt();
+    // A path whose folder is a regular file cannot be created.
+    {
+        std::ofstream(out_dir / "plain") << "x";
+    }
+    answer_dialog(out_dir / "plain" / "b.json");
+    EXPECT_EQ(call("export_backup_file"), "err 无法写入备份文件。");
+
+    const std::filesystem::path target = out_dir / "b.json";
+    {
+        std::ofstream(target) << R"({"old":true})";
+    }
+    auto* privacy_service = app.services().get<privacy::PrivacyService>();
+    auto* store = app.services().get<store::AppStore>();
+    native_backup::ExportContext context { *privacy_service, *store, [] { return Instant::from_unix(1772413200); } };
+    context.steps.flush = [](int) { return false; };
+    auto written = native_backup::write_backup_file(context, target);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), "备份文件保存失败。");
+    EXPECT_EQ(read_all(target), R"({"old":true})");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_dir), std::filesystem::directory_iterator()), 2);
+
+    poison_store();
+    answer_dialog(target);
+    EXPECT_EQ(call("export_backup_file"), "err 本地存档暂不可用。");
+    EXPECT_EQ(read_all(target), R"({"old":true})");
+
+    poison(privacy_service->state());
+    EXPECT_EQ(call("export_backup_file"), "err 金额保护暂不可用。");
+}
+
+// Through the developer host, as scripts drive it: a dialog answer given before the command.
+TEST(ExportThroughHost, ADialogLineAnswersTheSaveDialog)
+{
+    testing::TempDir dir;
+    const std::filesystem::path target = dir.path() / "host-backup.json";
+    const std::string script
+        = std::string(R"({"cmd":"setup_privacy","args":{"password":"abcd1234","confirmation":"abcd1234"}})")
+        + "\n{\"cmd\":\"adopt_pet\",\"args\":" + kAdopt + "}\n" + R"({"dialog":null})" + "\n"
+        + R"({"cmd":"export_backup_file"})" + "\n" + R"({"dialog":)" + quoted(target) + "}\n"
+        + R"({"cmd":"export_backup_file"})" + "\n";
+    const std::filesystem::path input = dir.path() / "input.jsonl";
+    {
+        std::ofstream(input) << script;
+    }
+    const std::string command = std::string("'") + TOLV_HOST_PATH + "' --data '" + (dir.path() / "data").string()
+        + "' --clock 2026-03-02T01:00:00Z < '" + input.string() + "' 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 4096> buffer {};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
+        output += buffer.data();
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_NE(output.find("{\"ok\":null}\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("{\"ok\":" + quoted(target) + "}\n"), std::string::npos) << output;
+    auto doc = json::parse_value(read_all(target));
+    ASSERT_TRUE(doc) << doc.error();
+    EXPECT_EQ((*doc)["state"]["settings"]["petName"], "小禾");
+}
+
+} // namespace
+} // namespace app::lib
