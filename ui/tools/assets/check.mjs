@@ -339,7 +339,50 @@ async function checkRegenerated() {
   }
 }
 
+/**
+ * Runs the pages' own model check (the one the character switch uses) on the committed model, and
+ * compares the pages' package record with what the generator and renderer use. The TypeScript
+ * sources are transpiled on the fly into a temporary folder.
+ */
+async function checkWithPageModules() {
+  const dir = join(UI, 'src/characters');
+  if (!existsSync(join(dir, 'preflight.ts')) || !existsSync(join(dir, 'manifest.ts'))) {
+    console.log('skip pages\' checkCharacterModel: src/characters/preflight.ts not present');
+    return;
+  }
+  const ts = (await import('typescript')).default;
+  const tmp = await mkdtemp(join(tmpdir(), 'moonbud-pages-'));
+  try {
+    for (const name of ['manifest', 'preflight']) {
+      const source = await readFile(join(dir, `${name}.ts`), 'utf8');
+      const { outputText } = ts.transpileModule(source, {
+        compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
+      });
+      await writeFile(join(tmp, `${name}.mjs`), outputText.replace(/from "\.\/manifest"/g, 'from "./manifest.mjs"'));
+    }
+    const { checkCharacterModel } = await import(join(tmp, 'preflight.mjs'));
+    const { characterPackages } = await import(join(tmp, 'manifest.mjs'));
+    const bytes = new Uint8Array(await readFile(join(pkg, 'moonbud.glb')));
+    let error = null;
+    try {
+      checkCharacterModel(bytes, 'moonbud');
+    } catch (e) {
+      error = e;
+    }
+    check('the pages\' checkCharacterModel accepts moonbud.glb', error === null, String(error));
+    const record = characterPackages.moonbud;
+    const { SKINS } = await import('./render.mjs');
+    check('the pages\' package record names the generated clips and poster colours',
+      JSON.stringify(Object.values(record.clips)) === JSON.stringify(Object.keys(CLIP_DURATIONS))
+      && Object.entries(SKINS).every(([skin, s]) => record.colors[skin]?.toLowerCase() === s.color)
+      && record.model === '/characters/moonbud/moonbud.glb' && record.poster === '/characters/moonbud/poster.png');
+  } finally {
+    await rm(tmp, { recursive: true, force: true });
+  }
+}
+
 await step('model', checkModel);
+await step('pages\' model check', checkWithPageModules);
 await step('images', checkImages);
 if (!noBrowser) {
   if (existsSync(process.env.CHROMIUM_PATH || '/usr/bin/chromium')) await step('regenerate', checkRegenerated);

@@ -161,8 +161,8 @@ function buildPieces() {
   }
   // Tail: a fluffy plume raised behind, with a cream tip.
   const t = JOINT_REST.tail;
-  P(sphere(28, 20), { material: 'Mooncream', joint: 'tail', at: add(t, [0, 0.13, -0.17]), size: [0.13, 0.13, 0.27], rot: [-0.75, 0, 0], color: fur });
-  P(sphere(20, 14), { material: 'Details', joint: 'tail', at: add(t, [0, 0.3, -0.33]), size: [0.1, 0.1, 0.12], rot: [-0.75, 0, 0], color: cream });
+  P(sphere(28, 20), { material: 'Mooncream', joint: 'tail', at: add(t, [0, 0.13, -0.17]), size: [0.13, 0.13, 0.27], rot: [0.75, 0, 0], color: fur });
+  P(sphere(20, 14), { material: 'Details', joint: 'tail', at: add(t, [0, 0.29, -0.31]), size: [0.1, 0.1, 0.12], rot: [0.75, 0, 0], color: cream });
   // Jade sprout on top of the head: a stem and two leaves.
   P(new THREE.CylinderGeometry(0.016, 0.022, 0.14, 10, 1), { material: 'Jade', joint: 'head', at: [0, 1.49, 0.43], rot: [0.1, 0, 0], color: [0.85, 0.85, 0.85] });
   for (const side of [1, -1]) {
@@ -301,7 +301,8 @@ function liePose() {
 function sleepPose() {
   const p = liePose();
   apply(p, {
-    head: { t: [0, -0.03, 0], r: [0.42, 0.05, 0.14] },
+    body: { r: [0.08, 0, 0] },
+    head: { t: [0, -0.13, 0.07], r: [0.3, 0.06, 0.18] },
     eyeL: { s: [1, 0.1, 1] },
     eyeR: { s: [1, 0.1, 1] },
     earL: { r: [-0.35, 0, -0.2] },
