@@ -441,8 +441,10 @@ int serve(FakePlatform& fake, const ServeOptions& options, std::ostream& out, st
         err << "tolv-host: --serve: no pages at " << options.pages.string() << '\n';
         return 2;
     }
-    // Each window opens one long poll, and a test may open several pages at once.
-    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    // Every open connection holds a worker while it is kept alive, and each page keeps a long poll
+    // open besides the browser's own parallel connections: plenty of workers, short keep-alives.
+    server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server.set_keep_alive_timeout(1);
 
     server.Get("/__tolvane/bridge.js",
         [](const httplib::Request&, httplib::Response& res) { res.set_content(kBridgeScript, "text/javascript"); });

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { characterPackages, clipForMotion, MOONBUD_MOTIONS, validateCharacterPackage } from "./manifest";
 import { checkCharacterModel, preflightCharacter } from "./preflight";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The typed command map against the back end's own description of its commands, so that a renamed
 // command, a changed mode or a renamed, added, moved or newly optional argument fails here.
 import { execFileSync } from "node:child_process";

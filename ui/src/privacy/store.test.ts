@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import type { PrivacyStatus } from "../client/types";
 import { maskMoney, PrivacyStatusStore } from "./store";
