@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { useState } from "react";
+import { StrictMode, useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppDrawer } from "./AppDrawer";
 import { installDialogPolyfill } from "./testing/dialogPolyfill";
@@ -116,6 +116,21 @@ describe("AppDrawer phases", () => {
     expect(phase()).toBe("closed");
     expect(outer().open).toBe(false);
     expect(onAfterClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("opens when it is mounted open, also under strict mode's double mount", () => {
+    render(
+      <StrictMode>
+        <AppDrawer open title="筛选装扮" onClose={() => {}}>
+          <p>筛选内容</p>
+        </AppDrawer>
+      </StrictMode>,
+    );
+    frame();
+    frame();
+    expect(phase()).toBe("open");
+    expect(outer().open).toBe(true);
+    expect(screen.getByText("筛选内容")).toBeTruthy();
   });
 
   it("returns to open at once when opened again while closing, without closing the dialog in between", () => {

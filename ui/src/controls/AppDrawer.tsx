@@ -156,14 +156,20 @@ export function AppDrawer({
   useLayoutEffect(
     () => () => {
       // Leaving the page drops pending steps and closes without moving focus.
+      // The machine forgets its last request, so that a drawer mounted again
+      // (as React's strict mode does on purpose) starts over from closed.
       cancelPending.current?.();
       cancelPending.current = null;
+      lastRequest.current = null;
+      phaseRef.current = "closed";
       if (dialogRef.current?.open) dialogRef.current.close();
     },
     [],
   );
 
-  const notOpen = !open || phase === "closed" || phase === "closing";
+  // From the moment the owner opens it, the drawer counts as open for its
+  // controls, so that the dialog's initial focus can land on the close button.
+  const notOpen = !open || phase === "closing";
 
   const requestClose = () => {
     if (busy || notOpen) return;
@@ -206,8 +212,8 @@ export function AppDrawer({
       className={classes}
       data-phase={phase}
       aria-labelledby={headingId}
-      aria-busy={busy || notOpen}
-      inert={!open || phase === "closing"}
+      aria-busy={busy || notOpen || phase === "closed"}
+      inert={notOpen}
       tabIndex={-1}
       onKeyDown={onKeyDown}
       onCancel={onCancelEvent}

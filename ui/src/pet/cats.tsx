@@ -185,9 +185,9 @@ export function ragdollCatLayers({ paint, sleeping, defId }: CatInput): CatLayer
             <stop offset="0" stopColor={paint("light", "#fffaf3")} />
             <stop offset="1" stopColor={paint("main", "#efe1cf")} />
           </linearGradient>
-          <radialGradient id={mask} cx=".5" cy=".45" r=".55">
-            <stop offset="0" stopColor={paint("dark", "#7b5b4b")} stopOpacity=".85" />
-            <stop offset=".6" stopColor={paint("shade", "#c9ae98")} stopOpacity=".55" />
+          <radialGradient id={mask} cx=".5" cy=".5" r=".5">
+            <stop offset="0" stopColor={paint("dark", "#7b5b4b")} stopOpacity=".42" />
+            <stop offset=".5" stopColor={paint("shade", "#c9ae98")} stopOpacity=".4" />
             <stop offset="1" stopColor={paint("shade", "#c9ae98")} stopOpacity="0" />
           </radialGradient>
           <linearGradient id={tail} x1="0" y1="0" x2="1" y2="1">
@@ -212,7 +212,9 @@ export function ragdollCatLayers({ paint, sleeping, defId }: CatInput): CatLayer
         <path d="M72 94 76 54c12 4 22 12 28 22ZM168 94l-4-40c-12 4-22 12-28 22Z" fill={dark} stroke={edge} strokeWidth="1.5" strokeLinejoin="round" />
         <path d="M80 64l2 18 10-8ZM160 64l-2 18-10-8Z" fill={innerEar} opacity=".75" />
         <ellipse cx="120" cy="108" rx="56" ry="46" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.7" />
-        <ellipse cx="120" cy="106" rx="42" ry="30" fill={`url(#${mask})`} />
+        <ellipse cx="101" cy="111" rx="19" ry="16" fill={`url(#${mask})`} />
+        <ellipse cx="139" cy="111" rx="19" ry="16" fill={`url(#${mask})`} />
+        <path d="M108 72c6 4 18 4 24 0-1 14-6 26-12 32-6-6-11-18-12-32Z" fill={`url(#${mask})`} />
         <ellipse cx="111" cy="128" rx="12" ry="9" fill={paint("cream", "#fffcf6")} />
         <ellipse cx="129" cy="128" rx="12" ry="9" fill={paint("cream", "#fffcf6")} />
         <Expression

@@ -183,7 +183,7 @@ export const clothesItems: Record<string, ReactNode> = {
 export const wingCapeDrawing = wingCape;
 
 // One garment shape laid over the back of the loaf, coloured per item.
-const mochiGarment = "M132 126c20-4 44-4 62 2 16 6 22 22 20 42-2 10-4 18-8 22-24 6-52 6-72 0-6-20-8-44-2-66Z";
+const mochiGarment = "M128 130c22-10 58-12 76-4 14 6 18 22 17 40-1 10-2 18-5 24-8 4-16 2-24 4-8 2-16 0-24 2-8 2-16 0-32-2-8-20-12-44-8-64Z";
 
 export const mochiClothesItems: Record<string, ReactNode> = {
   "clothes.cardigan": (
