@@ -45,6 +45,11 @@ const ONE_SHOT_END = {
   crouchDown: 'crouch', standFromCrouch: 'idle', lieDown: 'lie', standUp: 'idle', sleepIn: 'sleep', wake: 'lie',
   stretch: 'idle', jump: 'idle', stop: 'idle', turnLeft: 'idle', turnRight: 'idle',
 };
+// Motion each one-shot follows: its first key must equal that motion's first key.
+const ONE_SHOT_START = {
+  crouchDown: 'idle', standFromCrouch: 'crouch', lieDown: 'idle', standUp: 'lie', sleepIn: 'lie', wake: 'sleep',
+  stretch: 'idle', jump: 'idle', stop: 'walk', turnLeft: 'idle', turnRight: 'idle',
+};
 
 function accessor(json, bin, index) {
   const a = json.accessors[index];
@@ -165,6 +170,10 @@ async function checkModel() {
   for (const [shot, next] of Object.entries(ONE_SHOT_END)) {
     const worst = Math.max(...Object.entries(ends[shot]).map(([k, c]) => keyDistance(c.last, ends[next][k].first, c.rotation)));
     check(`one-shot ${shot} ends in the first pose of ${next} (largest difference ${worst.toExponential(1)})`, worst < 1e-4);
+  }
+  for (const [shot, before] of Object.entries(ONE_SHOT_START)) {
+    const worst = Math.max(...Object.entries(ends[shot]).map(([k, c]) => keyDistance(c.first, ends[before][k].first, c.rotation)));
+    check(`one-shot ${shot} starts in the first pose of ${before} (largest difference ${worst.toExponential(1)})`, worst < 1e-4);
   }
 
   await checkLoaded(bytes);

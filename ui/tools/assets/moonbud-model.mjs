@@ -545,15 +545,14 @@ function wake(t, d) {
   const yawn = hump(u, 0.2, 0.62, 0.14);
   apply(p, {
     head: { r: [-0.32 * yawn, 0, 0] },
-    eyeL: { s: [1, 1 - 0.6 * yawn, 1] },
-    eyeR: { s: [1, 1 - 0.6 * yawn, 1] },
     earL: { r: [0, 0, -0.25 * Math.sin(TAU * 3 * u) * hump(u, 0.65, 0.95, 0.06)] },
     earR: { r: [0, 0, 0.25 * Math.sin(TAU * 3 * u) * hump(u, 0.65, 0.95, 0.06)] },
   });
   const ly = poseAtStart(lie).eyeL.s[1];
   const eyeOpen = lerp(poseAtStart(sleep).eyeL.s[1], ly, smooth((u - 0.08) / 0.2));
-  p.eyeL.s[1] *= eyeOpen;
-  p.eyeR.s[1] *= eyeOpen;
+  // Eyes open, then squeeze half shut during the yawn.
+  p.eyeL.s[1] = eyeOpen * (1 - 0.6 * yawn);
+  p.eyeR.s[1] = p.eyeL.s[1];
   return groundLegs(p);
 }
 
