@@ -446,6 +446,28 @@ int serve(FakePlatform& fake, const ServeOptions& options, std::ostream& out, st
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_keep_alive_timeout(1);
 
+    // Only pages of this very address may drive the host. A page of another site in the same browser
+    // could otherwise post commands here (a plain cross-site form post needs no permission), or
+    // reach it through a host name that resolves to 127.0.0.1. Requiring a JSON body makes every
+    // cross-site call ask permission first, which the host never grants.
+    const std::string own_hosts[] = { "127.0.0.1:", "localhost:" };
+    std::string port_text;
+    server.set_pre_routing_handler([&own_hosts, &port_text](const httplib::Request& req, httplib::Response& res) {
+        const std::string named = req.get_header_value("Host");
+        bool own = false;
+        for (const std::string& prefix : own_hosts)
+            own = own || named == prefix + port_text;
+        if (!own) {
+            answer_error(res, 403, "unknown host");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (req.method == "POST" && !req.get_header_value("Content-Type").starts_with("application/json")) {
+            answer_error(res, 415, "expected a JSON body");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
     server.Get("/__tolvane/bridge.js",
         [](const httplib::Request&, httplib::Response& res) { res.set_content(kBridgeScript, "text/javascript"); });
     const auto page_request = [&host](Job::Kind kind, const char* key) {
@@ -506,6 +528,7 @@ int serve(FakePlatform& fake, const ServeOptions& options, std::ostream& out, st
         err << "tolv-host: --serve: cannot listen on 127.0.0.1:" << options.port << '\n';
         return 2;
     }
+    port_text = std::to_string(port);
     std::thread listener([&server] { server.listen_after_bind(); });
     out << "serving http://127.0.0.1:" << port << "/" << std::endl;
     const int status = host.run();

@@ -77,7 +77,11 @@ function startHost(data) {
 }
 
 async function control(url, path, body) {
-  const reply = await fetch(new URL(`__tolvane/test/${path}`, url), { method: "POST", body: JSON.stringify(body) });
+  const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
   assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
 }
 
@@ -210,8 +214,11 @@ try {
   await step("the test controls take a dialog answer and refuse malformed ones", null, async () => {
     await control(url, "dialog", { dialog: join(dataDir, "backup.json") });
     await control(url, "dialog", { dialog: null });
-    const bad = await fetch(new URL("__tolvane/test/dialog", url), { method: "POST", body: "{}" });
-    equal(bad.status, 400, "status of a malformed answer");
+    const post = (body, type) =>
+      fetch(new URL("__tolvane/test/dialog", url), { method: "POST", headers: { "Content-Type": type }, body });
+    equal((await post("{}", "application/json")).status, 400, "status of a malformed answer");
+    // A cross-site form post cannot reach the host.
+    equal((await post('{"dialog":null}', "text/plain")).status, 415, "status of a post that is not JSON");
   });
 
   await step("the test controls set the clock: the working day runs and amounts hide", main, async () => {
