@@ -87,6 +87,41 @@ try {
     await page.close();
   }
 
+  // The error colour wins over its container; buttons show a ring only for
+  // keyboard focus; text inputs show focus by their border alone.
+  {
+    const page = await open("view=controls");
+    check("error-text keeps the error colour inside a notice", (await style(page, ".notice.error .error-text", "color")) === "rgb(178, 117, 126)");
+    await page.click("text=显示提示");
+    check("a clicked button shows no focus ring", (await style(page, ":focus", "outline-style")) === "none");
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Tab");
+    const ring = await page.evaluate(() => {
+      const s = getComputedStyle(document.activeElement);
+      return `${s.outlineStyle} ${s.outlineWidth} ${s.outlineColor}`;
+    });
+    check("a button focused by keyboard shows the 2 px ring", ring === "solid 2px rgb(136, 100, 158)", ring);
+    await page.close();
+  }
+  {
+    const page = await open("view=controls&drawer=1");
+    await page.focus(".app-drawer input");
+    await page.waitForTimeout(250); // the border colour eases over 150 ms
+    const field = await page.evaluate(() => {
+      const s = getComputedStyle(document.activeElement);
+      return `${s.outlineStyle} ${s.borderTopColor}`;
+    });
+    check("a focused text input shows focus by its border", field === "none rgb(136, 100, 158)", field);
+    await page.evaluate(() => document.documentElement.setAttribute("data-window", "main"));
+    check("error-text takes the main window's error colour", (await page.evaluate(() => {
+      const el = document.createElement("span");
+      el.className = "error-text";
+      document.querySelector(".app-drawer-content").append(el);
+      return getComputedStyle(el).color;
+    })) === "rgb(149, 73, 80)");
+    await page.close();
+  }
+
   // Reduced motion: by the user's setting (the root's class) and by the system.
   for (const activity of ["walk", "run", "play"]) {
     const page = await open(`view=window&kind=pet&activity=${activity}`, { width: 180, height: 210 });
