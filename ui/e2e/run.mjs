@@ -118,8 +118,12 @@ try {
   await shell.addInitScript({ content: bridgeScript });
   const browserOnly = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
 
+  // The desktop shell's window sizes, so the screenshots show what a window shows.
+  const windowSizes = { pet: [180, 210], hover: [360, 548], reminder: [360, 290] };
   const open = async (context, path) => {
     const page = await context.newPage();
+    const size = windowSizes[new URL(path, url).searchParams.get("window")];
+    if (size) await page.setViewportSize({ width: size[0], height: size[1] });
     await page.goto(new URL(path, url).href);
     return page;
   };

@@ -6,6 +6,7 @@ import { loadCompanionView } from "./characters/lazy";
 import { client, isDesktop } from "./client";
 import type { Snapshot } from "./client/types";
 import { errorText, formatCountdown } from "./format";
+import { PetArt, type Equipment } from "./pet";
 import { windowKind as pageWindowKind, type WindowKind } from "./windowKind";
 import "./App.css";
 
@@ -91,16 +92,17 @@ function useSnapshot() {
 }
 
 function PlaceholderView({ kind, snapshot }: { kind: WindowKind; snapshot: Snapshot }) {
-  const character = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "";
+  const character = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
+  const equipment = (snapshot.equipment ?? undefined) as Equipment | undefined;
   if (kind === "pet") {
     return (
       <main className="window-placeholder pet-placeholder">
         {character === "moonbud" ? (
-          <Suspense fallback={null}>
+          <Suspense fallback={<PetArt characterId={character} equipment={equipment} />}>
             <CompanionView characterId={character} />
           </Suspense>
         ) : (
-          <span>{character}</span>
+          <PetArt characterId={character} equipment={equipment} />
         )}
       </main>
     );
