@@ -187,6 +187,15 @@ describe("AppDrawer close requests", () => {
     expect(phase()).toBe("closed");
   });
 
+  it("treats a dialog the browser closed by itself as a close request", () => {
+    render(<Owner dirty />);
+    openNow();
+    act(() => outer().close());
+    expect(outer().open).toBe(true);
+    expect(phase()).toBe("open");
+    expect(inOuter().getByRole("button", { name: "放弃修改", hidden: true }).closest("dialog")!.open).toBe(true);
+  });
+
   it("ignores every way of closing while busy", () => {
     const { rerender } = render(<Owner dirty />);
     openNow();

@@ -186,6 +186,16 @@ export function AppDrawer({
     event.preventDefault();
     if (event.target === event.currentTarget) requestClose();
   };
+  // The browser may close a modal dialog on Escape by itself (it ignores a
+  // suppressed cancel when Escape repeats without other user input). The
+  // owner still decides: show the dialog again and treat it as a close request.
+  const onCloseEvent = (event: SyntheticEvent<HTMLDialogElement>) => {
+    const dialog = dialogRef.current;
+    if (event.target !== event.currentTarget || !dialog || dialog.open) return;
+    if (phaseRef.current !== "opening" && phaseRef.current !== "open") return;
+    dialog.showModal();
+    requestClose();
+  };
   const swallowWhileNotOpen = (event: SyntheticEvent) => {
     if (!notOpen) return;
     event.preventDefault();
@@ -217,6 +227,7 @@ export function AppDrawer({
       tabIndex={-1}
       onKeyDown={onKeyDown}
       onCancel={onCancelEvent}
+      onClose={onCloseEvent}
       onClickCapture={swallowWhileNotOpen}
       onSubmitCapture={swallowWhileNotOpen}
     >

@@ -45,6 +45,9 @@ export function ConfirmDialog({
     [],
   );
 
+  const openRef = useRef(open);
+  openRef.current = open;
+
   const requestCancel = () => {
     if (!busy) onCancel();
   };
@@ -62,6 +65,15 @@ export function ConfirmDialog({
     if (event.target === event.currentTarget) requestCancel();
   };
 
+  // A dialog the browser closed by itself while the owner still holds it open
+  // is shown again, and the close counts as a cancel.
+  const onCloseEvent = (event: SyntheticEvent<HTMLDialogElement>) => {
+    const dialog = dialogRef.current;
+    if (event.target !== event.currentTarget || !dialog || dialog.open || !openRef.current) return;
+    dialog.showModal();
+    requestCancel();
+  };
+
   return (
     <dialog
       ref={dialogRef}
@@ -70,6 +82,7 @@ export function ConfirmDialog({
       tabIndex={-1}
       onKeyDown={onKeyDown}
       onCancel={onCancelEvent}
+      onClose={onCloseEvent}
     >
       <h2 id={headingId}>{title}</h2>
       <div className="confirm-copy">{children}</div>
