@@ -81,6 +81,8 @@ try {
   // The drawer hosts the toast above its backdrop.
   {
     const page = await open("view=controls&drawer=1&toast=1");
+    await page.waitForSelector('.app-drawer[data-phase="open"]');
+    await page.waitForTimeout(400); // the entry transition takes 260 ms
     const inside = await page.$eval(".action-toast", (el) => el.parentElement?.classList.contains("app-drawer") ?? false);
     check("a toast shown while a drawer is open sits inside the drawer", inside);
     check("an open drawer is at rest in its open place", (await style(page, ".app-drawer", "transform")) === "none");
