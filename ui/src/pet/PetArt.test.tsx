@@ -65,6 +65,17 @@ describe("PetArt", () => {
     expect(order).toEqual(["title", "base", "clothes.cardigan", "face", "neck.lilac", "paws"]);
   });
 
+  it("draws a one-piece character's items over the whole body, the night sparkles under the hood", () => {
+    const { container } = render(
+      <PetArt characterId="dog" equipment={{ skin: "skin.night", head: "head.dragon", face: "face.sun", neck: "neck.lilac", clothes: "clothes.bamboo" }} />,
+    );
+    const order = Array.from(container.querySelector("svg")!.children).map(
+      (child) => child.getAttribute("data-layer") ?? child.getAttribute("class") ?? child.tagName,
+    );
+    expect(order).toEqual(["title", "pet-ground", "dog-body", "clothes.bamboo", "neck.lilac", "face.sun", "night-sparkles", "head.dragon"]);
+    expect(container.querySelector('[data-layer="head.dragon"]')!.hasAttribute("transform")).toBe(false);
+  });
+
   it("gives the blue-eyed ragdoll its bell collar only while no neck item is worn", () => {
     const { container, rerender } = render(<PetArt characterId="cat-bluebell" />);
     expect(container.querySelector(".default-collar")).not.toBeNull();
