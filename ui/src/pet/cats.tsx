@@ -75,7 +75,7 @@ export function orangeCatLayers({ paint, sleeping, defId }: CatInput): CatLayers
         <GroundShadow cy={224} rx={64} />
         <g className="cat-tail">
           <path d="M158 210c30 2 46-10 44-34-1-14-8-22-16-24" stroke={paint("dark", "#d98846")} strokeWidth="11" strokeLinecap="round" fill="none" />
-          <path d="M190 156c-2-3-5-4-7-4" stroke={paint("shade", "#f5d9b8")} strokeWidth="11" strokeLinecap="round" fill="none" />
+          <path d="M195 158c-3-3-6-5-9-6" stroke={paint("shade", "#f5d9b8")} strokeWidth="10.6" strokeLinecap="round" fill="none" />
         </g>
         <path d="M82 216c-10-34 2-62 38-68 36 6 48 34 38 68-24 6-52 6-76 0Z" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.6" />
         <ellipse cx="120" cy="190" rx="22" ry="24" fill={paint("cream", "#fff6e9")} />
@@ -138,7 +138,8 @@ export function mochiCatLayers({ paint, sleeping, defId }: CatInput): CatLayers 
         </defs>
         <GroundShadow cx={136} cy={221} rx={84} />
         <path d="M84 138c24-18 72-20 110-12 26 6 30 34 28 58-2 22-14 32-40 32H98c-26 0-34-20-32-40 1-16 6-30 18-38Z" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.6" />
-        <path d="M156 124c18-2 34 2 42 12-6 10-22 14-38 12-12-2-16-16-4-24Z" fill={`url(#${patch})`} />
+        <path d="M158 142c10-8 30-8 40 0 6 6 2 15-10 18-12 3-26 1-31-5-3-4-2-9 1-13Z" fill={`url(#${patch})`} opacity=".75" />
+        <circle cx="196" cy="170" r="5" fill={`url(#${patch})`} opacity=".6" />
         <path d="M214 196c10 8 4 18-12 20-16 2-34 0-44-4" stroke={paint("dark", "#9b979d")} strokeWidth="9" strokeLinecap="round" fill="none" />
         <path d="M210 200c4 5 0 10-10 11" stroke={paint("shade", "#c9c4c6")} strokeWidth="3.6" strokeLinecap="round" fill="none" />
       </>
@@ -214,7 +215,7 @@ export function ragdollCatLayers({ paint, sleeping, defId }: CatInput): CatLayer
         <ellipse cx="120" cy="108" rx="56" ry="46" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.7" />
         <ellipse cx="101" cy="111" rx="19" ry="16" fill={`url(#${mask})`} />
         <ellipse cx="139" cy="111" rx="19" ry="16" fill={`url(#${mask})`} />
-        <path d="M108 72c6 4 18 4 24 0-1 14-6 26-12 32-6-6-11-18-12-32Z" fill={`url(#${mask})`} />
+        <path d="M106 66c8 5 20 5 28 0-2 16-8 28-14 36-6-8-12-20-14-36Z" fill={paint("shade", "#d8c2ae")} opacity=".45" />
         <ellipse cx="111" cy="128" rx="12" ry="9" fill={paint("cream", "#fffcf6")} />
         <ellipse cx="129" cy="128" rx="12" ry="9" fill={paint("cream", "#fffcf6")} />
         <Expression
