@@ -45,5 +45,17 @@ run_preset() {
 run_preset dev
 run_preset asan -L 'unit|integration'
 
+# The pages: build, file-set check, Vitest and the browser tests against the dev build's tolv-host.
+ui_log=$(mktemp)
+"$root/scripts/test_ui.sh" "$root/build/dev/src/tools/tolv-host" 2>&1 | tee "$ui_log"
+ui_summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$ui_log" | tail -1)
+rm -f "$ui_log"
+if [ -z "$ui_summary" ]; then
+    failed=$((failed + 1))
+else
+    passed=$((passed + $(echo "$ui_summary" | cut -d' ' -f1)))
+    failed=$((failed + $(echo "$ui_summary" | cut -d' ' -f3)))
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,7 +1,10 @@
 // tolv-host: the command layer without a desktop. It runs start-up and the dispatcher over the
 // scripted platform, with real databases in a data folder of your choice, and speaks JSON lines:
 //
-//   tolv-host --data DIR [--clock RFC3339]
+//   tolv-host --data DIR [--clock RFC3339] [--serve PORT [--pages DIR]]
+//
+// With --serve the host speaks HTTP on 127.0.0.1 instead of reading standard input: it serves the
+// built pages (--pages, default ui/dist) and the page bridge, for browser tests (host_server.hpp).
 //
 // Each input line is one of
 //   {"cmd":"get_privacy_status","args":{},"window":"main"}   a command call ("args" defaults to {},
@@ -37,6 +40,7 @@
 #include "lib/app.hpp"
 #include "lib/run.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "tools/host_server.hpp"
 
 namespace {
 
@@ -53,6 +57,8 @@ public:
 struct Options {
     std::string data_dir;
     std::optional<std::string> clock;
+    std::optional<std::string> serve;
+    std::string pages = "ui/dist";
 };
 
 std::optional<Options> parse_options(int argc, char** argv)
@@ -62,6 +68,8 @@ std::optional<Options> parse_options(int argc, char** argv)
         const std::string_view arg = argv[i];
         if ((arg == "--data" || arg == "--clock") && i + 1 < argc) {
             (arg == "--data" ? options.data_dir : options.clock.emplace()) = argv[++i];
+        } else if ((arg == "--serve" || arg == "--pages") && i + 1 < argc) {
+            (arg == "--serve" ? options.serve.emplace() : options.pages) = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -211,7 +219,7 @@ int main(int argc, char** argv)
 {
     std::optional<Options> options = parse_options(argc, argv);
     if (!options) {
-        std::cerr << "usage: tolv-host --data DIR [--clock RFC3339]\n";
+        std::cerr << "usage: tolv-host --data DIR [--clock RFC3339] [--serve PORT [--pages DIR]]\n";
         return 2;
     }
 
@@ -234,5 +242,23 @@ int main(int argc, char** argv)
     app_options.data_dir = options->data_dir;
     app::lib::App app(platform, app_options);
 
+    if (options->serve) {
+        app::tools::ServeOptions serve_options;
+        const std::string& port = *options->serve;
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos
+            || std::stoul(port) > 65535) {
+            std::cerr << "tolv-host: --serve: expected a port number\n";
+            return 2;
+        }
+        serve_options.port = static_cast<std::uint16_t>(std::stoul(port));
+        serve_options.pages = options->pages;
+        serve_options.set_clock = [&fake](std::string_view text) -> app::Result<void> {
+            APP_ASSIGN_OR_RETURN(app::platform::WallTime when, parse_wall_time(text));
+            set_clock(fake, when);
+            return {};
+        };
+        return app::lib::run(
+            app, {}, std::cerr, [&] { return app::tools::serve(fake, serve_options, std::cout, std::cerr); });
+    }
     return app::lib::run(app, {}, std::cerr, [&fake] { return read_lines(fake); });
 }

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the pages and tests them: the production build (type check and bundle), the check of the
+# built file set, Vitest, and the browser tests in Debian's Chromium against tolv-host --serve.
+#
+#   scripts/test_ui.sh [path/to/tolv-host]     (default: the dev build's)
+#
+# Installs the pages' packages with npm ci when node_modules is missing or older than the lock file.
+# Ends with "N passed, N failed" for its own part.
+set -uo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+root=$(repo_root)
+ui="$root/ui"
+host=${1:-${TOLV_HOST:-$root/build/dev/src/tools/tolv-host}}
+passed=0
+failed=0
+cd "$ui" || exit 1
+
+# count <ok> <what>: one pass or failure for a step without a runner of its own.
+count() {
+    if [ "$1" -eq 0 ]; then
+        passed=$((passed + 1))
+    else
+        echo "== ui: $2 failed"
+        failed=$((failed + 1))
+    fi
+}
+
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+lock_sum=$(sha256sum package-lock.json | cut -d' ' -f1)
+stamp=node_modules/.tolvane-lock.sha256
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$lock_sum" ]; then
+    echo "== ui: npm ci"
+    if npm ci --no-audit --no-fund; then
+        echo "$lock_sum" > "$stamp"
+    else
+        count 1 "npm ci"
+        finish
+    fi
+fi
+
+echo "== ui: build"
+npm run --silent build
+build_status=$?
+count $build_status "build"
+if [ $build_status -ne 0 ]; then
+    finish
+fi
+
+echo "== ui: check the built file set"
+node scripts/check_dist.mjs
+count $? "check_dist"
+
+echo "== ui: vitest"
+# The command map is compared with the back end's own description when the host can give one.
+if [ -x "$host" ] && "$host" --describe >/dev/null 2>&1; then
+    export TOLV_HOST="$host"
+else
+    echo "== ui: warning: $host gives no --describe; the command map is compared with the sample"
+    unset TOLV_HOST
+fi
+report=$(mktemp)
+npx vitest run --reporter=default --reporter=json --outputFile.json="$report"
+vitest_status=$?
+vp=0
+vf=0
+if [ -s "$report" ]; then
+    read -r vp vf < <(node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+        console.log(r.numPassedTests, r.numFailedTests)' "$report")
+fi
+passed=$((passed + vp))
+failed=$((failed + vf))
+# A suite that failed to load counts no test of its own: count the run as one failure then.
+if [ "$vitest_status" -ne 0 ] && [ "$vf" -eq 0 ]; then
+    count 1 "vitest"
+fi
+rm -f "$report"
+
+echo "== ui: e2e"
+if [ ! -x "$host" ]; then
+    count 1 "e2e (no tolv-host at $host)"
+    finish
+fi
+log=$(mktemp)
+TOLV_HOST="$host" node e2e/run.mjs 2>&1 | tee "$log"
+summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+rm -f "$log"
+if [ -z "$summary" ]; then
+    count 1 "e2e (no summary)"
+else
+    passed=$((passed + $(echo "$summary" | cut -d' ' -f1)))
+    failed=$((failed + $(echo "$summary" | cut -d' ' -f3)))
+fi
+finish

@@ -1,0 +1,194 @@
+// Serves the test gallery, takes its screenshots in Debian's Chromium and
+// checks the style sheet's computed styles. Exits non-zero on a failed check.
+//   node gallery/screenshots.mjs [output folder]   (default test-results/gallery)
+import { mkdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { createServer } from "vite";
+
+const uiRoot = fileURLToPath(new URL("..", import.meta.url));
+const outDir = process.argv[2] ?? `${uiRoot}test-results/gallery`;
+mkdirSync(outDir, { recursive: true });
+
+const failures = [];
+function check(name, ok, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? ` (${detail})` : ""}`);
+  if (!ok) failures.push(name);
+}
+
+const server = await createServer({ configFile: fileURLToPath(new URL("vite.config.ts", import.meta.url)), server: { port: 0 } });
+await server.listen();
+const base = server.resolvedUrls.local[0];
+
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: ["--no-sandbox", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+});
+
+async function open(query, { width = 1180, height = 820, reducedMotion = "no-preference" } = {}) {
+  const page = await browser.newPage({ viewport: { width, height }, deviceScaleFactor: 1, reducedMotion });
+  page.on("pageerror", (error) => check(`no page error on ?${query}`, false, error.message));
+  await page.goto(`${base}?${query}`);
+  await page.waitForSelector("#root > *");
+  await page.evaluate(() => document.fonts.ready);
+  return page;
+}
+
+// Every element (and the page itself) must draw no scrollbar: the space a
+// scrollbar would take is the difference between outer and inner width.
+async function scrollbarOffenders(page) {
+  return page.evaluate(() => {
+    const offenders = [];
+    const root = document.documentElement;
+    if (window.innerWidth - root.clientWidth > 0 || window.innerHeight - root.clientHeight > 0) offenders.push("viewport");
+    for (const el of document.querySelectorAll("*")) {
+      if (el === root || el instanceof SVGElement) continue;
+      const style = getComputedStyle(el);
+      const borders = parseFloat(style.borderLeftWidth) + parseFloat(style.borderRightWidth);
+      const scrollable = el.scrollHeight > el.clientHeight || el.scrollWidth > el.clientWidth;
+      if (scrollable && el.clientWidth > 0 && el.offsetWidth - el.clientWidth - borders > 0.5) {
+        offenders.push(`${el.tagName.toLowerCase()}.${el.className}`);
+      }
+    }
+    return offenders;
+  });
+}
+
+const style = (page, selector, property) =>
+  page.$eval(selector, (el, prop) => getComputedStyle(el).getPropertyValue(prop), property);
+
+try {
+  // Screenshots of the gallery.
+  const shots = [
+    ["controls", "view=controls&toast=1", {}],
+    ["drawer", "view=controls&drawer=1&toast=1", {}],
+    ["confirm", "view=controls&confirm=1", {}],
+    ["pets", "view=pets", { width: 1240, height: 1000 }],
+    ["items", "view=items", { width: 1600, height: 1000 }],
+    ["big", "view=big", { width: 980, height: 700 }],
+    ["big-outfit", "view=big&outfit=head.dragon,face.round,neck.weekly,clothes.wing", { width: 980, height: 700 }],
+    ["window-pet", "view=window&kind=pet&activity=rest", { width: 180, height: 210 }],
+  ];
+  for (const [name, query, size] of shots) {
+    const page = await open(query, size);
+    await page.waitForTimeout(400); // lets entry transitions finish
+    await page.screenshot({ path: `${outDir}/${name}.png`, fullPage: !["window-pet", "drawer", "confirm"].includes(name), omitBackground: name === "window-pet" });
+    const offenders = await scrollbarOffenders(page);
+    check(`no scrollbars on ${name}`, offenders.length === 0, offenders.join(", "));
+    await page.close();
+  }
+
+  // The drawer hosts the toast above its backdrop.
+  {
+    const page = await open("view=controls&drawer=1&toast=1");
+    await page.waitForSelector('.app-drawer[data-phase="open"]');
+    await page.waitForTimeout(400); // the entry transition takes 260 ms
+    const inside = await page.$eval(".action-toast", (el) => el.parentElement?.classList.contains("app-drawer") ?? false);
+    check("a toast shown while a drawer is open sits inside the drawer", inside);
+    check("an open drawer is at rest in its open place", (await style(page, ".app-drawer", "transform")) === "none");
+    await page.close();
+  }
+
+  // The error colour wins over its container; buttons show a ring only for
+  // keyboard focus; text inputs show focus by their border alone.
+  {
+    const page = await open("view=controls");
+    check("error-text keeps the error colour inside a notice", (await style(page, ".notice.error .error-text", "color")) === "rgb(178, 117, 126)");
+    await page.click("text=显示提示");
+    check("a clicked button shows no focus ring", (await style(page, ":focus", "outline-style")) === "none");
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Tab");
+    const ring = await page.evaluate(() => {
+      const s = getComputedStyle(document.activeElement);
+      return `${s.outlineStyle} ${s.outlineWidth} ${s.outlineColor}`;
+    });
+    check("a button focused by keyboard shows the 2 px ring", ring === "solid 2px rgb(136, 100, 158)", ring);
+    await page.close();
+  }
+  {
+    const page = await open("view=controls&drawer=1");
+    await page.focus(".app-drawer input");
+    await page.waitForTimeout(250); // the border colour eases over 150 ms
+    const field = await page.evaluate(() => {
+      const s = getComputedStyle(document.activeElement);
+      return `${s.outlineStyle} ${s.borderTopColor}`;
+    });
+    check("a focused text input shows focus by its border", field === "none rgb(136, 100, 158)", field);
+    await page.evaluate(() => document.documentElement.setAttribute("data-window", "main"));
+    check("error-text takes the main window's error colour", (await page.evaluate(() => {
+      const el = document.createElement("span");
+      el.className = "error-text";
+      document.querySelector(".app-drawer-content").append(el);
+      return getComputedStyle(el).color;
+    })) === "rgb(149, 73, 80)");
+    await page.close();
+  }
+
+  // Reduced motion: by the user's setting (the root's class) and by the system.
+  for (const activity of ["walk", "run", "play"]) {
+    const page = await open(`view=window&kind=pet&activity=${activity}`, { width: 180, height: 210 });
+    const moving = await style(page, ".pet-motion-body", "animation-name");
+    check(`the pet body moves while it is ${activity}ing`, moving !== "none", moving);
+    check(`a pet facing left is mirrored while ${activity}ing`, (await style(page, ".pet-motion-facing", "transform")) !== "none");
+    await page.evaluate(() => document.documentElement.classList.add("reduce-motion"));
+    check(`the reduce-motion class stops the ${activity} motion`, (await style(page, ".pet-motion-body", "animation-name")) === "none");
+    if (activity !== "walk") {
+      const extra = activity === "run" ? ".pet-motion-trails" : ".pet-play-ball";
+      check(`the reduce-motion class hides ${extra}`, (await style(page, extra, "display")) === "none");
+    }
+    await page.close();
+  }
+  {
+    const page = await open("view=window&kind=pet&activity=rest", { width: 180, height: 210 });
+    check("the resting pet floats", (await style(page, ".pet-float", "animation-name")) === "pet-float");
+    check("a resting pet is never mirrored", (await style(page, ".pet-motion-facing", "transform")) === "none");
+    await page.close();
+  }
+  for (const [how, query, options] of [
+    ["the reduce-motion class", "view=controls&drawer=1&toast=1", {}],
+    ["prefers-reduced-motion", "view=controls&drawer=1&toast=1", { reducedMotion: "reduce" }],
+  ]) {
+    const page = await open(query, options);
+    if (!options.reducedMotion) await page.evaluate(() => document.documentElement.classList.add("reduce-motion"));
+    check(`${how} removes the drawer transition`, (await style(page, ".app-drawer", "transition-duration")).split(",").every((d) => d.trim() === "0s"));
+    check(`${how} removes the toast entry`, (await style(page, ".action-toast", "animation-name")) === "none");
+    await page.close();
+  }
+  {
+    const page = await open("view=window&kind=pet&activity=play", { width: 180, height: 210, reducedMotion: "reduce" });
+    check("prefers-reduced-motion stops the play motion", (await style(page, ".pet-motion-body", "animation-name")) === "none");
+    check("prefers-reduced-motion stops the float", (await style(page, ".pet-float", "animation-name")) === "none");
+    check("prefers-reduced-motion hides the ball", (await style(page, ".pet-play-ball", "display")) === "none");
+    await page.close();
+  }
+
+  // Small windows are transparent once the page has set data-window, and
+  // only then; an unknown window keeps the opaque base.
+  const transparent = "rgba(0, 0, 0, 0)";
+  const backgrounds = (page) =>
+    page.evaluate(() => ["html", "body", "#root"].map((s) => getComputedStyle(document.querySelector(s)).backgroundColor));
+  {
+    const page = await open("view=controls");
+    const before = await backgrounds(page);
+    check("without data-window the document is opaque", before[0] === "rgb(248, 245, 241)", before.join(" "));
+    await page.close();
+  }
+  for (const kind of ["pet", "hover", "reminder", "x", "main"]) {
+    const page = await open(`view=window&kind=${kind}`, { width: 360, height: 290 });
+    await page.waitForFunction((k) => document.documentElement.dataset.window === k, kind);
+    const values = await backgrounds(page);
+    const small = ["pet", "hover", "reminder"].includes(kind);
+    check(
+      small ? `the ${kind} window's roots are transparent` : `the ${kind} window keeps an opaque root`,
+      small ? values.every((v) => v === transparent) : values[0] !== transparent,
+      values.join(" "),
+    );
+    await page.close();
+  }
+} finally {
+  await browser.close();
+  await server.close();
+}
+
+console.log(`${failures.length === 0 ? "all checks passed" : `${failures.length} check(s) failed`}; screenshots in ${outDir}`);
+process.exit(failures.length === 0 ? 0 : 1);

@@ -1,0 +1,13 @@
+export { AppIcon, iconNames } from "./AppIcon";
+export type { AppIconProps, IconName } from "./AppIcon";
+export { AppSwitch } from "./AppSwitch";
+export type { AppSwitchProps } from "./AppSwitch";
+export { ConfirmDialog } from "./ConfirmDialog";
+export type { ConfirmDialogProps } from "./ConfirmDialog";
+export { AppDrawer, drawerCloseMs } from "./AppDrawer";
+export type { AppDrawerProps, DrawerPhase } from "./AppDrawer";
+export { ActionToast, useActionFeedback, toastDurationMs } from "./ActionToast";
+export type { ActionFeedback, ActionToastProps, ToastFeedback, ToastTone } from "./ActionToast";
+export { useReducedMotion, isMotionReduced } from "./useReducedMotion";
+export { privacyRequestGuard } from "./privacyRequestGuard";
+export type { GuardedPrivacyStatus, PrivacyRequestGuard, PrivacyTicket } from "./privacyRequestGuard";

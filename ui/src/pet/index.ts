@@ -1,0 +1,13 @@
+export { PetArt, catItemTransforms, moonbudPosterSource } from "./PetArt";
+export type { PetArtProps } from "./PetArt";
+export {
+  characterIds,
+  characterNames,
+  characterDisplayName,
+  defaultEquipment,
+  isCatCharacter,
+  normalizeCharacterId,
+} from "./characters";
+export type { CharacterId, Equipment } from "./characters";
+export { bluebellSkinPalettes, catSkinPalettes, characterBasePalettes, skinPalettes } from "./palettes";
+export { bluebellFurStrokes } from "./bluebellFur";
