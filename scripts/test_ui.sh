@@ -25,6 +25,19 @@ count() {
     fi
 }
 
+# add_summary <log> <what>: adds the "N passed, N failed" line of a runner's log to the totals.
+add_summary() {
+    local summary
+    summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -1)
+    rm -f "$1"
+    if [ -z "$summary" ]; then
+        count 1 "$2 (no summary)"
+    else
+        passed=$((passed + $(echo "$summary" | cut -d' ' -f1)))
+        failed=$((failed + $(echo "$summary" | cut -d' ' -f3)))
+    fi
+}
+
 finish() {
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]
@@ -80,6 +93,19 @@ if [ "$vitest_status" -ne 0 ] && [ "$vf" -eq 0 ]; then
 fi
 rm -f "$report"
 
+# The generated character package and icons: structure, clips, poses, posters (re-rendered in
+# Chromium) and the contact sheets in ui/tools/assets/out/.
+echo "== ui: generated assets"
+log=$(mktemp)
+node tools/assets/check.mjs 2>&1 | tee "$log"
+add_summary "$log" "assets check"
+
+# The gallery of shared controls and pet art: screenshots in ui/test-results/gallery/ and the
+# computed-style checks (reduced motion, transparent small windows, no scrollbars).
+echo "== ui: gallery"
+node gallery/screenshots.mjs
+count $? "gallery"
+
 echo "== ui: e2e"
 if [ ! -x "$host" ]; then
     count 1 "e2e (no tolv-host at $host)"
@@ -87,12 +113,5 @@ if [ ! -x "$host" ]; then
 fi
 log=$(mktemp)
 TOLV_HOST="$host" node e2e/run.mjs 2>&1 | tee "$log"
-summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
-rm -f "$log"
-if [ -z "$summary" ]; then
-    count 1 "e2e (no summary)"
-else
-    passed=$((passed + $(echo "$summary" | cut -d' ' -f1)))
-    failed=$((failed + $(echo "$summary" | cut -d' ' -f3)))
-fi
+add_summary "$log" "e2e"
 finish
