@@ -7,18 +7,19 @@
 #include "lib/dispatcher.hpp"
 #include "lib/setup.hpp"
 #include "lib/texts.hpp"
+#include "shell/shell.hpp"
 
 namespace app::lib {
 
 namespace {
 
-// NOT YET BUILT: what a second launch shows (nothing for "--autostart", otherwise the main window
-// on "dashboard") arrives with the shell's window commands. Until then the running copy ignores it.
+// A second launch shows the main window on "dashboard", unless the session started it at log-in.
+// Before setup has built the shell there is nothing to show.
 void handle_second_launch(App& app, std::vector<std::string> args, std::string cwd)
 {
-    (void)app;
-    (void)args;
     (void)cwd;
+    if (auto* shell_state = app.services().get<shell::ShellState>())
+        shell::handle_second_launch(*shell_state, args);
 }
 
 // NOT YET BUILT: producing the application context (configuration, embedded pages and their

@@ -136,8 +136,12 @@ Result<void> place_pet_window(ShellState& shell, const Placement& placement)
     const auto pet_h = static_cast<std::uint32_t>(std::lround(kPetHeight * monitor.scale));
     const platform::PhysRect& area = monitor.work_area;
     const platform::PhysPoint position {
-        area.x + static_cast<std::int32_t>(std::lround(clamp_fraction(placement.x_fraction) * free_room(area.width, pet_w))),
-        area.y + static_cast<std::int32_t>(std::lround(clamp_fraction(placement.y_fraction) * free_room(area.height, pet_h))),
+        area.x
+            + static_cast<std::int32_t>(
+                std::lround(clamp_fraction(placement.x_fraction) * free_room(area.width, pet_w))),
+        area.y
+            + static_cast<std::int32_t>(
+                std::lround(clamp_fraction(placement.y_fraction) * free_room(area.height, pet_h))),
     };
     return shell.platform.windows.set_outer_position(kPetWindow, position);
 }

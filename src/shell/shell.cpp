@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::string_view kDefaultSection = "dashboard";
 
-constexpr std::string_view kFixedSections[] = { "dashboard", "shop", "dress", "ledger", "privacy", "routine",
-    "wardrobe", "settings", "daily-tasks", "manual-reminders", "daily-tasks:rule:water", "daily-tasks:rule:lunch",
-    "daily-tasks:rule:stretch" };
+constexpr std::string_view kFixedSections[]
+    = { "dashboard", "shop", "dress", "ledger", "privacy", "routine", "wardrobe", "settings", "daily-tasks",
+          "manual-reminders", "daily-tasks:rule:water", "daily-tasks:rule:lunch", "daily-tasks:rule:stretch" };
 constexpr std::string_view kManualSectionPrefix = "daily-tasks:manual:";
 
 bool is_hex(char c)
@@ -170,7 +170,7 @@ void ShellState::join_workers()
 }
 
 Result<std::shared_ptr<ShellState>> setup_desktop_shell(
-    platform::Platform platform, const std::filesystem::path& data_dir, ShellSteps steps)
+    platform::Platform platform, const std::filesystem::path& data_dir, ShellSteps steps, bool start_workers)
 {
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
@@ -217,8 +217,24 @@ Result<std::shared_ptr<ShellState>> setup_desktop_shell(
         [&s](const std::string& item) { handle_tray_menu_event(s, item); }));
 
     APP_TRY(sync_pet_visibility(s, true));
-    s.start_workers();
+    if (start_workers)
+        s.start_workers();
     return shell;
+}
+
+platform::WindowOptions main_window_options()
+{
+    platform::WindowOptions options;
+    options.label = std::string(kMainWindow);
+    options.page = "index.html";
+    options.title = "禾朔桌宠";
+    options.width = 1180;
+    options.height = 760;
+    options.min_width = 960;
+    options.min_height = 640;
+    options.visible = false;
+    options.centered = true;
+    return options;
 }
 
 void quit_application(ShellState& shell)
@@ -233,8 +249,7 @@ bool is_main_section(std::string_view section)
 {
     if (std::find(std::begin(kFixedSections), std::end(kFixedSections), section) != std::end(kFixedSections))
         return true;
-    return section.starts_with(kManualSectionPrefix)
-        && is_hyphenated_uuid(section.substr(kManualSectionPrefix.size()));
+    return section.starts_with(kManualSectionPrefix) && is_hyphenated_uuid(section.substr(kManualSectionPrefix.size()));
 }
 
 Result<void> open_main(ShellState& shell, const std::optional<std::string>& section)

@@ -17,9 +17,14 @@ namespace app::shell {
 // two preference files in `data_dir` (missing or invalid ones give their defaults), builds the pet,
 // hover and reminder windows, watches the four windows and the session, places the pet and shows it
 // unless it was saved hidden, builds the tray, announces the pet's visibility and starts the worker
-// threads. Fails with the first failing step's text; what was built stays.
+// threads (unless `start_workers` is false, for hosts whose clock stands still). Fails with the
+// first failing step's text; what was built stays.
 [[nodiscard]] Result<std::shared_ptr<ShellState>> setup_desktop_shell(
-    platform::Platform platform, const std::filesystem::path& data_dir, ShellSteps steps);
+    platform::Platform platform, const std::filesystem::path& data_dir, ShellSteps steps, bool start_workers = true);
+
+// The main window as the application's configuration describes it: the embedded page, hidden,
+// centred, decorated and resizable.
+[[nodiscard]] platform::WindowOptions main_window_options();
 
 // The shell's part of quitting: records the placement of a drag in progress, saves the placement
 // (failures ignored) and raises `quitting`, after which close requests go through and the worker

@@ -163,7 +163,8 @@ bool SessionWatcher::tick()
     m_was_interactive = interactive;
 
     if (shell.steps.privacy_status) {
-        if (std::optional<PrivacyPoll> status = shell.steps.privacy_status(); status && status->epoch != m_last_seen_epoch) {
+        if (std::optional<PrivacyPoll> status = shell.steps.privacy_status();
+            status && status->epoch != m_last_seen_epoch) {
             shell.emit(event::kPrivacyChanged, status->status_json);
             m_last_seen_epoch = status->epoch;
         }

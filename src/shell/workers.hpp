@@ -31,10 +31,9 @@ private:
     platform::WallTime m_desktop_free_since;
 };
 
-// The session watcher (built on the main thread): saves the placement 650 ms after its last change, follows the session's
-// interactivity, locks the protection on a session loss or clock jump, announces every new privacy
-// epoch, and at most every 10 seconds (or at once after a jump) checks the pet's visibility and the
-// monitor list.
+// The session watcher (built on the main thread): saves the placement 650 ms after its last change, follows the
+// session's interactivity, locks the protection on a session loss or clock jump, announces every new privacy epoch, and
+// at most every 10 seconds (or at once after a jump) checks the pet's visibility and the monitor list.
 class SessionWatcher {
 public:
     explicit SessionWatcher(ShellState& shell);

@@ -31,7 +31,8 @@ public:
 
     [[nodiscard]] tl::expected<std::optional<platform::StoredValue>, platform::OsError> read(
         platform::AutostartPlace place) const override;
-    [[nodiscard]] tl::expected<void, platform::OsError> write_command(const std::vector<std::uint8_t>& utf16le) override;
+    [[nodiscard]] tl::expected<void, platform::OsError> write_command(
+        const std::vector<std::uint8_t>& utf16le) override;
     [[nodiscard]] tl::expected<void, platform::OsError> remove(platform::AutostartPlace place) override;
 
     [[nodiscard]] const std::filesystem::path& file() const { return m_file; }
