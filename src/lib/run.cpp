@@ -60,7 +60,12 @@ int run(App& app, std::vector<std::string> args, std::ostream& err, const EventL
         err << kSetupFailedPrefix << setup.error() << '\n';
         return EXIT_FAILURE;
     }
-    return event_loop();
+    const int code = event_loop();
+    // The shell's workers stop within a tick of quitting; wait for them here, while every service
+    // they may still be using is alive.
+    if (auto* shell_state = app.services().get<shell::ShellState>())
+        shell_state->join_workers();
+    return code;
 }
 
 } // namespace app::lib

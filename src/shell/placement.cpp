@@ -123,6 +123,10 @@ Result<void> save_window_preferences(ShellState& shell)
             return fail(std::error_code(errno, std::generic_category()).message());
     }
     std::error_code error;
+    // Like the databases beside it, the file is the user's alone.
+    std::filesystem::permissions(tmp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+    if (error)
+        return fail(error.message());
     std::filesystem::rename(tmp, shell.preferences_path, error);
     if (error)
         return fail(error.message());
