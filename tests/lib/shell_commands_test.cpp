@@ -39,7 +39,8 @@ TEST_F(ShellCommandsTest, ThePetIsShownAndHiddenAndItsVisibilityRead)
 {
     EXPECT_EQ(call("get_pet_visible"), "ok true");
     EXPECT_EQ(call("set_pet_visible", R"({"visible":false})"), "ok null");
-    EXPECT_EQ(take_events(), (std::vector<std::string> { "ok", "hover_pinned_changed false", "pet_visibility_changed false", "ok" }));
+    EXPECT_EQ(take_events(),
+        (std::vector<std::string> { "ok", "hover_pinned_changed false", "pet_visibility_changed false", "ok" }));
     EXPECT_EQ(call("get_pet_visible"), "ok false");
     EXPECT_EQ(fake.tray.item_text("toggle-pet"), "显示桌宠");
 }
