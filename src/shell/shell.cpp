@@ -367,10 +367,18 @@ void apply_pet_window_state(ShellState& shell, const PetWindowFlags& flags)
     }
 
     if (shell.always_on_top.exchange(flags.always_on_top) != flags.always_on_top) {
-        platform::WindowSystem& windows = shell.platform.windows;
-        for (std::string_view label : { kPetWindow, kHoverWindow })
-            if (windows.has_window(label))
-                (void)windows.set_always_on_top(label, flags.always_on_top);
+        auto apply = [&shell, on_top = flags.always_on_top] {
+            platform::WindowSystem& windows = shell.platform.windows;
+            for (std::string_view label : { kPetWindow, kHoverWindow })
+                if (windows.has_window(label))
+                    (void)windows.set_always_on_top(label, on_top);
+        };
+        // A deferred command that saved new settings announces them from its task; the windows
+        // themselves are changed on the main thread.
+        if (shell.platform.main_thread.is_main_thread())
+            apply();
+        else
+            (void)shell.platform.main_thread.post(std::move(apply));
     }
 }
 
