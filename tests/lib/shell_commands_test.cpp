@@ -69,6 +69,18 @@ TEST_F(ShellCommandsTest, StartAtLogInIsReadAndSwitched)
     EXPECT_EQ(call("get_startup_status"), "err 读取开机自启设置失败：Access is denied. (os error 5)");
 }
 
+TEST_F(ShellCommandsTest, LockingTheSessionLocksTheProtectionAndTellsThePages)
+{
+    ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
+    EXPECT_EQ(json_of(call("get_privacy_status"))["unlocked"], true);
+    take_events();
+
+    fake.session.fire(platform::SessionEvent::Lock);
+    EXPECT_EQ(take_events(), (std::vector<std::string> { "privacy_changed" }));
+    EXPECT_EQ(json_of(call("get_privacy_status"))["unlocked"], false);
+    EXPECT_FALSE(app.services().get<shell::ShellState>()->session_interactive.load());
+}
+
 TEST(SecondLaunch, OpensTheMainWindowUnlessStartedAtLogIn)
 {
     TempDir dir;
