@@ -18,6 +18,10 @@ struct AppOptions {
     // The cost of hashing view passwords; tests lower it, the program keeps the default.
     privacy::Argon2Params password_hashing = privacy::kViewPasswordHashing;
     runtime::Runtime::Options runtime;
+    // Whether setup starts the shell's session watcher and ticker. Hosts whose clock stands still
+    // (the command tests, the developer host) leave them off, since a worker sleeping on such a clock
+    // would never wake to let the program end.
+    bool shell_workers = true;
 };
 
 // The application handle every command body and every worker receives: the platform services,

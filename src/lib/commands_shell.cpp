@@ -1,38 +1,45 @@
 // Commands of the desktop shell: windows, the pet's visibility, dragging and activity, the 3-D
-// presenter, idle wandering and starting at log-in. Their bodies arrive with the shell; until then
-// each reads its arguments exactly as it will and then says it is not available yet. quit_app works
-// already, since ending the program needs nothing of the shell yet.
+// presenter, idle wandering and starting at log-in. Those whose bodies have not arrived yet read their
+// arguments exactly as they will and then say they are not available yet.
 
 #include "lib/command_bodies.hpp"
+#include "shell/shell.hpp"
+#include "startup/autostart.hpp"
 
 namespace app::lib {
 
 namespace {
 
-// NOT YET BUILT: the shell's part of quitting (record the placement of a drag in progress, save the
-// pet placement, raise the quit flag for the worker threads) arrives with the shell.
-void shut_down_shell(App& app)
+Result<std::string> reply_of(const Result<startup::AutostartStatus>& status)
 {
-    (void)app;
+    if (!status)
+        return fail(status.error());
+    return startup::write_autostart_status(*status);
 }
 
 } // namespace
 
-Result<std::string> handle_open_main(App&, CommandCall& call)
+Result<std::string> handle_open_main(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.optional_string("section"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(std::optional<std::string> section, call.args.optional_string("section"));
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::open_main(*shell_state, section));
+    return std::string("null");
 }
 
-Result<std::string> handle_set_pet_visible(App&, CommandCall& call)
+Result<std::string> handle_set_pet_visible(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.boolean("visible"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(bool visible, call.args.boolean("visible"));
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::set_pet_visible(*shell_state, visible));
+    return std::string("null");
 }
 
-Result<std::string> handle_get_pet_visible(App&, CommandCall& call)
+Result<std::string> handle_get_pet_visible(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(bool visible, shell::sync_pet_visibility(*shell_state, false));
+    return std::string(visible ? "true" : "false");
 }
 
 Result<std::string> handle_set_hover_active(App&, CommandCall& call)
@@ -54,7 +61,9 @@ Result<std::string> handle_reset_pet_position(App&, CommandCall& call)
 
 Result<std::string> handle_quit_app(App& app, CommandCall&)
 {
-    shut_down_shell(app);
+    // Ending the program never fails: without a shell there is nothing of it to save.
+    if (auto* shell_state = app.services().get<shell::ShellState>())
+        shell::quit_application(*shell_state);
     app.platform().main_thread.request_exit(0);
     return std::string("null");
 }
@@ -94,15 +103,17 @@ Result<std::string> handle_get_idle_activity_settings(App&, CommandCall& call)
     return call.not_yet_available();
 }
 
-Result<std::string> handle_get_startup_status(App&, CommandCall& call)
+Result<std::string> handle_get_startup_status(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(startup::Autostart * autostart, call.service<startup::Autostart>(app, "autostart"));
+    return reply_of(autostart->status());
 }
 
-Result<std::string> handle_set_startup_enabled(App&, CommandCall& call)
+Result<std::string> handle_set_startup_enabled(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.boolean("enabled"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(bool enabled, call.args.boolean("enabled"));
+    APP_ASSIGN_OR_RETURN(startup::Autostart * autostart, call.service<startup::Autostart>(app, "autostart"));
+    return reply_of(autostart->set_enabled(enabled));
 }
 
 } // namespace app::lib

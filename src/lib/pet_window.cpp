@@ -1,5 +1,8 @@
 #include "lib/pet_window.hpp"
 
+#include "lib/app.hpp"
+#include "shell/shell.hpp"
+
 namespace app::lib {
 
 PetWindowState pet_window_state_of(const domain::Snapshot& snapshot)
@@ -8,13 +11,12 @@ PetWindowState pet_window_state_of(const domain::Snapshot& snapshot)
         snapshot.active_character_id == kThreeDCharacterId };
 }
 
-// NOT YET BUILT: keeping the pet window above others, its reduced motion, and which of the 2-D and
-// 3-D presenters it shows belong to the desktop shell and arrive with it. Every caller already
-// passes the values at the moment the shell expects them, so only this body is left to fill.
 void apply_pet_window_state(App& app, const PetWindowState& state)
 {
-    (void)app;
-    (void)state;
+    // Before the shell is set up (a failed start-up) there is no pet window to apply anything to.
+    if (auto* shell_state = app.services().get<shell::ShellState>())
+        shell::apply_pet_window_state(*shell_state,
+            shell::PetWindowFlags { state.always_on_top, state.reduce_motion, state.adopted, state.three_d_character });
 }
 
 } // namespace app::lib

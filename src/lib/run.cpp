@@ -7,18 +7,19 @@
 #include "lib/dispatcher.hpp"
 #include "lib/setup.hpp"
 #include "lib/texts.hpp"
+#include "shell/shell.hpp"
 
 namespace app::lib {
 
 namespace {
 
-// NOT YET BUILT: what a second launch shows (nothing for "--autostart", otherwise the main window
-// on "dashboard") arrives with the shell's window commands. Until then the running copy ignores it.
+// A second launch shows the main window on "dashboard", unless the session started it at log-in.
+// Before setup has built the shell there is nothing to show.
 void handle_second_launch(App& app, std::vector<std::string> args, std::string cwd)
 {
-    (void)app;
-    (void)args;
     (void)cwd;
+    if (auto* shell_state = app.services().get<shell::ShellState>())
+        shell::handle_second_launch(*shell_state, args);
 }
 
 // NOT YET BUILT: producing the application context (configuration, embedded pages and their
@@ -59,7 +60,12 @@ int run(App& app, std::vector<std::string> args, std::ostream& err, const EventL
         err << kSetupFailedPrefix << setup.error() << '\n';
         return EXIT_FAILURE;
     }
-    return event_loop();
+    const int code = event_loop();
+    // The shell's workers stop within a tick of quitting; wait for them here, while every service
+    // they may still be using is alive.
+    if (auto* shell_state = app.services().get<shell::ShellState>())
+        shell_state->join_workers();
+    return code;
 }
 
 } // namespace app::lib

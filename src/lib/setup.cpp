@@ -7,9 +7,13 @@
 
 #include "lib/app.hpp"
 #include "lib/data_dir.hpp"
+#include "lib/events.hpp"
 #include "lib/pet_window.hpp"
 #include "lib/store_lock.hpp"
+#include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
+#include "shell/shell.hpp"
+#include "startup/autostart.hpp"
 #include "store/app_store.hpp"
 #include "store/open_store.hpp"
 #include "store/snapshot_builder.hpp"
@@ -39,21 +43,49 @@ Result<void> open_work_reminders_step(App& app, const std::filesystem::path& pat
     return {};
 }
 
-// NOT YET BUILT: the desktop shell (preference files, `ShellState`, the pet, hover and reminder
-// windows, the tray, the session hook and the worker threads) arrives with the shell.
+// The steps of the command layer that the shell runs from its workers and session handler.
+shell::ShellSteps shell_steps(App& app)
+{
+    shell::ShellSteps steps;
+    steps.lock_privacy = [&app] { lock_privacy_and_notify(app); };
+    steps.reset_work_reminder_clock = [&app](platform::WallTime now) {
+        if (auto* reminders = app.services().get<work_reminders::WorkReminders>())
+            work_reminders::reset_work_reminder_clock(*reminders, Instant::from_time_point(now));
+    };
+    steps.privacy_status = [&app]() -> std::optional<shell::PrivacyPoll> {
+        auto* service = app.services().get<privacy::PrivacyService>();
+        if (service == nullptr)
+            return std::nullopt;
+        Result<privacy::PrivacyStatus> status = privacy::privacy_status_now(*service);
+        if (!status)
+            return std::nullopt;
+        return shell::PrivacyPoll { status->epoch, privacy::write_privacy_status(*status) };
+    };
+    return steps;
+}
+
+// The desktop shell: preference files, `ShellState`, the pet, hover and reminder windows, the tray,
+// the session hook and the worker threads. The main window comes from the application's
+// configuration; a backend that has not made it yet gets it here, hidden, before the shell looks.
 Result<void> setup_desktop_shell_step(App& app, const std::filesystem::path& data_dir)
 {
-    (void)app;
-    (void)data_dir;
+    platform::WindowSystem& windows = app.platform().windows;
+    if (!windows.has_window(shell::kMainWindow))
+        APP_TRY(windows.create_window(shell::main_window_options()));
+    APP_ASSIGN_OR_RETURN(std::shared_ptr<shell::ShellState> shell_state,
+        shell::setup_desktop_shell(app.platform(), data_dir, shell_steps(app), app.options().shell_workers));
+    app.services().manage(std::move(shell_state));
+    // Start at log-in, with its one lock, over the platform's store of the entry.
+    app.services().manage(std::make_shared<startup::Autostart>(app.platform().autostart, app.platform().paths));
     return {};
 }
 
-// NOT YET BUILT: opening the main window on a section arrives with the shell's window commands.
 Result<void> open_main_step(App& app, std::string_view section)
 {
-    (void)app;
-    (void)section;
-    return {};
+    auto* shell_state = app.services().get<shell::ShellState>();
+    if (shell_state == nullptr)
+        return fail(std::string(poison_text::kShell));
+    return shell::open_main(*shell_state, std::string(section));
 }
 
 std::string in_dir(const std::filesystem::path& dir, std::string_view file)

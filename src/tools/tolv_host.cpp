@@ -240,6 +240,8 @@ int main(int argc, char** argv)
         fake.instance, fake.input, fake.session, fake.autostart, fake.paths, random };
     app::lib::AppOptions app_options;
     app_options.data_dir = options->data_dir;
+    // The host's monotonic clock stands still, so the shell's workers would never tick.
+    app_options.shell_workers = false;
     app::lib::App app(platform, app_options);
 
     if (options->serve) {

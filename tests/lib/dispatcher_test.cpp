@@ -32,6 +32,7 @@ protected:
     {
         Result<void> setup = setup_app(app);
         ASSERT_TRUE(setup) << setup.error();
+        fake.journal.clear();
     }
 
     // Calls a command and returns its reply, draining the main thread while a task works.

@@ -40,6 +40,7 @@ inline AppOptions fast_app_options()
     AppOptions options;
     options.password_hashing = privacy::Argon2Params { 1, 8, 1 };
     options.runtime = runtime::Runtime::Options { 1, 2 };
+    options.shell_workers = false;
     return options;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -12,8 +13,17 @@ namespace app::lib {
 namespace {
 
 struct HostRun {
+    std::vector<std::string> startup; // The events of start-up, before any command.
     std::vector<std::string> lines;
     int status = -1;
+};
+
+// What a first start sends before any command: the pet shown, and the main window opened on
+// "settings" since no pet is adopted yet.
+const std::vector<std::string> kFirstStartEvents {
+    R"({"event":"pet_visibility_changed","window":"*","payload":true})",
+    R"({"event":"navigate","window":"*","payload":"settings"})",
+    R"({"event":"state_changed","window":"*","payload":null})",
 };
 
 // Feeds `input` to tolv-host on standard input and collects its output lines and exit status.
@@ -44,6 +54,12 @@ HostRun run_host(
     }
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (run.lines.size() >= kFirstStartEvents.size()
+        && std::equal(kFirstStartEvents.begin(), kFirstStartEvents.end(), run.lines.begin())) {
+        run.startup.assign(
+            run.lines.begin(), run.lines.begin() + static_cast<std::ptrdiff_t>(kFirstStartEvents.size()));
+        run.lines.erase(run.lines.begin(), run.lines.begin() + static_cast<std::ptrdiff_t>(kFirstStartEvents.size()));
+    }
     return run;
 }
 
@@ -59,6 +75,7 @@ TEST(TolvHost, AnswersCommandsLineByLineWithEveryEventBeforeItsReply)
         "{\"cmd\":\"get_privacy_status\"}\n");
     const std::string status = R"({"configured":false,"unlocked":false,"remainingSeconds":0,"epoch":0,)"
                                R"("retryAfterSeconds":0})";
+    EXPECT_EQ(run.startup, kFirstStartEvents);
     EXPECT_EQ(run.lines,
         (std::vector<std::string> {
             R"({"event":"privacy_changed","window":"*","payload":)" + status + "}",

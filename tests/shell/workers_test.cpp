@@ -1,0 +1,220 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "shell/placement.hpp"
+#include "shell/workers.hpp"
+#include "shell_fixture.hpp"
+
+namespace app::shell::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The workers' tick functions, called on the test's thread with the fake clock one tick apart.
+class WorkersTest : public ShellTest {
+protected:
+    void SetUp() override { start(); }
+
+    // Moves time on by one tick, with the wall clock moved `wall_extra` further (a clock change).
+    void next_tick(std::chrono::milliseconds wall_extra = 0ms)
+    {
+        fake.clock.shift_utc(wall_extra);
+        fake.clock.advance(kWorkerTick);
+    }
+};
+
+TEST_F(WorkersTest, TheFirstReminderEvaluationRunsAtTickOneThenEveryThreeSeconds)
+{
+    ShellTicker ticker(*shell);
+    std::vector<std::size_t> counts;
+    for (int tick = 1; tick <= 8; ++tick) {
+        next_tick();
+        ASSERT_TRUE(ticker.tick());
+        counts.push_back(evaluation_count());
+    }
+    // Ticks at 0.5 s … 4.0 s: evaluated at 0.5 s and again at 3.5 s.
+    EXPECT_EQ(counts, (std::vector<std::size_t> { 1, 1, 1, 1, 1, 1, 2, 2 }));
+}
+
+TEST_F(WorkersTest, TheTickerResetsDesktopFreeSinceOnAJumpOfMoreThanEightSeconds)
+{
+    struct Case {
+        std::chrono::milliseconds wall_extra;
+        bool jump;
+    };
+    // One tick is 500 ms, so an extra 7.5 s makes the 8 s that still count as no jump.
+    for (const Case c :
+        { Case { 7500ms, false }, Case { 7501ms, true }, Case { -501ms, true }, Case { -500ms, false } }) {
+        ShellTicker ticker(*shell);
+        const platform::WallTime before = ticker.desktop_free_since();
+        next_tick(c.wall_extra);
+        ASSERT_TRUE(ticker.tick());
+        EXPECT_EQ(ticker.desktop_free_since() != before, c.jump) << c.wall_extra.count();
+        if (c.jump) {
+            EXPECT_EQ(ticker.desktop_free_since(), fake.clock.now_utc());
+        }
+    }
+}
+
+TEST_F(WorkersTest, TheDesktopIsNotFreeWhileThePetIsHidden)
+{
+    ShellTicker ticker(*shell);
+    ASSERT_TRUE(set_pet_visible(*shell, false));
+    next_tick();
+    ASSERT_TRUE(ticker.tick());
+    EXPECT_EQ(ticker.desktop_free_since(), fake.clock.now_utc());
+}
+
+TEST_F(WorkersTest, ADragEndsOnceTheLeftButtonIsUp)
+{
+    ShellTicker ticker(*shell);
+    shell->dragging.store(true);
+    fake.input.set_left_button(true);
+    next_tick();
+    ASSERT_TRUE(ticker.tick());
+    fake.main_thread.run_until_idle();
+    EXPECT_TRUE(shell->dragging.load());
+
+    fake.input.set_left_button(false);
+    next_tick();
+    ASSERT_TRUE(ticker.tick());
+    fake.main_thread.run_until_idle();
+    EXPECT_FALSE(shell->dragging.load());
+    EXPECT_TRUE((*shell->placement_dirty_since.lock())->has_value());
+}
+
+TEST_F(WorkersTest, APlacementChangeIsSavedOnceItIs650MillisecondsOld)
+{
+    SessionWatcher watcher(*shell);
+    const auto file = dir.path() / "window-preferences.json";
+    fake.clock.advance(200ms);
+    mark_placement_dirty(*shell);
+    next_tick(); // 500 ms after the change
+    ASSERT_TRUE(watcher.tick());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    next_tick(); // 1000 ms after
+    ASSERT_TRUE(watcher.tick());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE((*shell->placement_dirty_since.lock())->has_value());
+}
+
+TEST_F(WorkersTest, TheWatcherLocksOnAJumpOfMoreThanThreeSeconds)
+{
+    struct Case {
+        std::chrono::milliseconds wall_extra;
+        bool jump;
+    };
+    for (const Case c : { Case { 2500ms, false }, Case { 2501ms, true }, Case { -501ms, true } }) {
+        SessionWatcher watcher(*shell);
+        const int locks = privacy_locks.load();
+        const int resets = clock_resets.load();
+        fake.journal.clear();
+        next_tick(c.wall_extra);
+        ASSERT_TRUE(watcher.tick());
+        fake.main_thread.run_until_idle();
+        EXPECT_EQ(privacy_locks.load() - locks, c.jump ? 1 : 0) << c.wall_extra.count();
+        EXPECT_EQ(clock_resets.load() - resets, c.jump ? 1 : 0);
+        // A jump also re-checks the pet and the monitors at once and tells the pages.
+        EXPECT_EQ(
+            emits(), c.jump ? std::vector<std::string> { "emit * state_changed null" } : std::vector<std::string> {})
+            << c.wall_extra.count();
+    }
+}
+
+TEST_F(WorkersTest, LeavingTheInteractiveSessionLocksOnce)
+{
+    SessionWatcher watcher(*shell);
+    fake.session.set_interactive(false);
+    for (int i = 0; i < 3; ++i) {
+        next_tick();
+        ASSERT_TRUE(watcher.tick());
+    }
+    EXPECT_EQ(privacy_locks.load(), 1);
+    EXPECT_EQ(clock_resets.load(), 1);
+    EXPECT_FALSE(shell->session_interactive.load());
+
+    fake.session.set_interactive(true);
+    next_tick();
+    ASSERT_TRUE(watcher.tick());
+    EXPECT_EQ(privacy_locks.load(), 1);
+    EXPECT_TRUE(shell->session_interactive.load());
+}
+
+TEST_F(WorkersTest, EveryNewPrivacyEpochIsAnnouncedOnce)
+{
+    SessionWatcher watcher(*shell);
+    next_tick();
+    ASSERT_TRUE(watcher.tick());
+    EXPECT_TRUE(emits().empty());
+    privacy_epoch = 2;
+    for (int i = 0; i < 2; ++i) {
+        next_tick();
+        ASSERT_TRUE(watcher.tick());
+    }
+    EXPECT_EQ(emits(), (std::vector<std::string> { "emit * privacy_changed {\"epoch\":2}" }));
+}
+
+TEST_F(WorkersTest, TheDisplayIsCheckedEveryTenSeconds)
+{
+    SessionWatcher watcher(*shell);
+    for (int tick = 1; tick < 20; ++tick) {
+        next_tick();
+        ASSERT_TRUE(watcher.tick());
+    }
+    EXPECT_EQ(fake.main_thread.queued(), 0U);
+    next_tick(); // 10 s
+    ASSERT_TRUE(watcher.tick());
+    EXPECT_EQ(fake.main_thread.queued(), 1U);
+    fake.main_thread.run_until_idle();
+    EXPECT_TRUE(emits().empty()); // same monitors
+
+    fake.windows.set_monitors({ FakeWindowSystem::make_monitor("DP-1", { 0, 0, 1920, 1080 }, 1.0, 40),
+        FakeWindowSystem::make_monitor("HDMI-1", { 1920, 0, 2560, 1440 }, 1.5) });
+    for (int tick = 1; tick <= 20; ++tick) {
+        next_tick();
+        ASSERT_TRUE(watcher.tick());
+    }
+    fake.main_thread.run_until_idle();
+    EXPECT_EQ(emits(), (std::vector<std::string> { "emit * state_changed null" }));
+}
+
+TEST_F(WorkersTest, TicksEndOnceQuitting)
+{
+    ShellTicker ticker(*shell);
+    SessionWatcher watcher(*shell);
+    quit_application(*shell);
+    next_tick();
+    EXPECT_FALSE(ticker.tick());
+    EXPECT_FALSE(watcher.tick());
+    EXPECT_EQ(fake.main_thread.queued(), 0U);
+}
+
+// The real worker threads over the fake clock: they tick when time moves and stop within one tick
+// after quitting, posting nothing more.
+class WorkerThreadsTest : public ShellTest { };
+
+TEST_F(WorkerThreadsTest, TheThreadsTickWithTheClockAndStopWithinOneTickAfterQuit)
+{
+    start(true, true);
+    ASSERT_TRUE(fake.clock.wait_for_sleepers(2, 5s));
+    fake.clock.advance(kWorkerTick);
+    for (int i = 0; i < 500 && evaluation_count() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(evaluation_count(), 1U);
+    ASSERT_TRUE(fake.clock.wait_for_sleepers(2, 5s));
+
+    quit_application(*shell);
+    fake.main_thread.run_until_idle();
+    fake.clock.advance(kWorkerTick);
+    for (int i = 0; i < 500 && fake.clock.sleepers() > 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(fake.clock.sleepers(), 0);
+    shell->join_workers();
+    EXPECT_EQ(fake.main_thread.queued(), 0U);
+    EXPECT_EQ(evaluation_count(), 1U);
+}
+
+} // namespace
+} // namespace app::shell::testing
