@@ -159,6 +159,10 @@ TEST_F(GtkPlatformTest, TheMainWindowStartsHiddenCentredAtItsSizeWithItsMinimum)
 
 TEST_F(GtkPlatformTest, TheShownMainWindowPaintsTheBackgroundColourAndThePage)
 {
+    gtk.windows.set_invoke_handler([](Invocation call) {
+        call.responder.resolve(R"({"configured":false,"unlocked":false,"epoch":0})");
+        return true;
+    });
     ASSERT_TRUE(gtk.windows.create_window(context.main_window));
     ASSERT_TRUE(gtk.windows.show("main"));
     // Left of the card and below it: the background, before and after the page paints.
