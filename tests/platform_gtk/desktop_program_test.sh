@@ -7,7 +7,6 @@ program=$1
 home=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" NO_AT_BRIDGE=1
-unset DBUS_SESSION_BUS_ADDRESS
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -24,6 +23,11 @@ for _ in $(seq 1 100); do
 done
 [ -n "$window" ] || fail "no main window of 1120x820 appeared"
 
+# The window is made at the origin and then moved to the centre; wait for the move to land.
+for _ in $(seq 1 50); do
+    xwininfo -id "$window" | grep -q 'Absolute upper-left X:  240' && break
+    sleep 0.1
+done
 info=$(xwininfo -id "$window")
 echo "$info" | grep -q 'Map State: IsUnMapped' || fail "the main window is shown at start"
 echo "$info" | grep -q 'Absolute upper-left X:  240' || fail "not centred: $info"

@@ -368,6 +368,10 @@ TEST(EmbeddedPages, AreServedDecompressedWithTheirTypesAndScriptHashesInThePolic
 
 TEST(SingleInstance, ASecondCopyHandsItsArgumentsToTheFirstWithinTheBound)
 {
+    // Two copies in one process share one bus connection, so the bus path is checked with the
+    // program itself (platform.desktop_program_session_bus); here the socket that stands in for it.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
+        GTEST_SKIP() << "a session bus runs";
     GtkMainThread main_thread;
     GtkSingleInstance first(main_thread);
     const std::string id = "com.zoveredivuzud.test" + std::to_string(::getpid());
@@ -381,7 +385,7 @@ TEST(SingleInstance, ASecondCopyHandsItsArgumentsToTheFirstWithinTheBound)
     });
     ASSERT_TRUE(role);
     EXPECT_EQ(*role, InstanceRole::Primary);
-    EXPECT_TRUE(first.uses_socket()); // The tests run without a session bus.
+    EXPECT_TRUE(first.uses_socket());
 
     std::optional<Result<InstanceRole>> second_role;
     std::thread second([&] {

@@ -14,6 +14,8 @@ GtkMainThread::GtkMainThread()
 GtkMainThread::~GtkMainThread()
 {
     m_queue.close();
+    // A drain still scheduled would otherwise run on the next loop iteration with a dangling pointer.
+    while (g_source_remove_by_user_data(this)) { }
 }
 
 Result<void> GtkMainThread::post(MainClosure closure)
