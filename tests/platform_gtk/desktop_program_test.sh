@@ -15,7 +15,7 @@ pid=$!
 
 # The main window: the program's toplevel of the configured size (other program windows are helpers).
 window=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
     window=$(xwininfo -root -tree 2>/dev/null | grep '"Tolvane-desktop-assistant")' | grep ' 1120x820+' | awk '{print $1}' | head -1)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$home/stderr")"

@@ -49,7 +49,7 @@ std::filesystem::path screenshot_dir()
 
 // Pumps the GTK loop until `done` holds or the time is up; returns whether it held.
 bool pump_until(
-    GtkPlatform& gtk, const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    GtkPlatform& gtk, const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {

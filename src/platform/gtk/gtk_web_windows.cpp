@@ -142,10 +142,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
-    if (event == WEBKIT_LOAD_FINISHED) {
-        auto* view = static_cast<GtkWebWindows::View*>(data);
+    auto* view = static_cast<GtkWebWindows::View*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED)
+        view->subscriptions.clear(); // A new document: the old page's listeners went with it.
+    else if (event == WEBKIT_LOAD_FINISHED)
         view->owner->on_page_loaded(*view);
-    }
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
