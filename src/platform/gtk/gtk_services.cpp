@@ -321,9 +321,12 @@ DialogAnswer GtkFileDialogs::run(const DialogOptions& options, bool save)
 {
     auto answer = std::make_shared<std::promise<DialogAnswer>>();
     std::future<DialogAnswer> result = answer->get_future();
-    (void)m_windows; // The parent is found by its X window below when the toolkit allows it.
-    const Result<void> posted = m_main_thread.post([options, save, answer] {
-        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(options.title.c_str(), nullptr,
+    const Result<void> posted = m_main_thread.post([this, options, save, answer] {
+        // The owning window, when it exists, keeps the dialog in front of it.
+        GtkWindow* parent = nullptr;
+        if (options.parent_window)
+            parent = static_cast<GtkWindow*>(m_windows.toolkit_window(*options.parent_window));
+        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(options.title.c_str(), parent,
             save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
         GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
         if (save) {

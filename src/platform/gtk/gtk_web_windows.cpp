@@ -620,6 +620,12 @@ void GtkWebWindows::set_page_loaded_handler(std::function<void(const std::string
     m_page_loaded = std::move(handler);
 }
 
+void* GtkWebWindows::toolkit_window(std::string_view label) const
+{
+    View* view = find(label);
+    return view == nullptr ? nullptr : view->window;
+}
+
 unsigned long GtkWebWindows::x11_id(std::string_view label) const
 {
     View* view = find(label);

@@ -73,6 +73,9 @@ public:
     // for it). Main thread.
     void set_page_loaded_handler(std::function<void(const std::string& label)> handler);
 
+    // The GtkWindow of a label (as a plain pointer, for the dialogs' parent), or null.
+    [[nodiscard]] void* toolkit_window(std::string_view label) const;
+
     // The X11 window id of a realized window, 0 when there is none (tests read its properties).
     [[nodiscard]] unsigned long x11_id(std::string_view label) const;
 
