@@ -14,6 +14,7 @@
 #include <gtk/gtk.h>
 // clang-format on
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -332,6 +333,46 @@ TEST_F(BridgeTest, APageOfAnotherOriginReachesNoCommand)
     ASSERT_TRUE(pump_until(gtk, [&] { return gtk.windows.refused_messages() > 0; }));
     pump_for(gtk, std::chrono::milliseconds(200));
     EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
+}
+
+TEST_F(GtkPlatformTest, AFileDialogAnswersTheWaitingThreadWithTheChosenPath)
+{
+    ASSERT_TRUE(gtk.windows.create_window(context.main_window));
+    std::filesystem::create_directories(g_temp / "backups");
+    const std::filesystem::path target = g_temp / "backups" / "tolvane-desktop-assistant-backup.json";
+    std::optional<DialogAnswer> answer;
+    std::atomic<bool> done { false };
+    std::thread pool_job([&] {
+        DialogOptions options;
+        options.title = "导出备份（包含薪资和金额，请妥善保存）";
+        options.default_name = "tolvane-desktop-assistant-backup.json";
+        options.filters = { { "JSON 备份", { "json" } } };
+        options.parent_window = "main";
+        answer = gtk.dialogs.save_file(options);
+        done = true;
+    });
+    // The dialog is a toplevel of its own, made on the main thread while the job waits.
+    GtkWindow* dialog = nullptr;
+    ASSERT_TRUE(pump_until(gtk, [&] {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item != nullptr; item = item->next)
+            if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+                dialog = GTK_WINDOW(item->data);
+        g_list_free(windows);
+        return dialog != nullptr;
+    }));
+    EXPECT_STREQ(gtk_window_get_title(dialog), "导出备份（包含薪资和金额，请妥善保存）");
+    gchar* proposed = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dialog));
+    EXPECT_STREQ(proposed, "tolvane-desktop-assistant-backup.json");
+    g_free(proposed);
+    // The user picks a folder and accepts the proposed name.
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), target.parent_path().c_str());
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    ASSERT_TRUE(pump_until(gtk, [&] { return done.load(); }));
+    pool_job.join();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, DialogAnswer::Kind::Path);
+    EXPECT_EQ(answer->path, target);
 }
 
 TEST(EmbeddedPages, AreServedDecompressedWithTheirTypesAndScriptHashesInThePolicy)
