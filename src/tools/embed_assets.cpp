@@ -128,6 +128,9 @@ int main(int argc, char** argv)
               << c_string(c_string(blob_path)).substr(1, c_string(c_string(blob_path)).size() - 2)
               << "\\n.previous\\n\");\n";
         blobs << "extern \"C\" const unsigned char " << name << "[];\n";
+        // The digest makes this source change whenever a blob does: a compiler cache keys on the
+        // source text and would not see a changed .incbin file behind an unchanged one.
+        blobs << "// " << file << " sha256 " << sha256_base64(packed) << "\n";
         const std::string hash = is_script(file) ? sha256_base64(plain) : std::string();
         table << "    { " << c_string("/" + file) << ", " << c_string(content_type_of(file)) << ", " << name << ", "
               << packed.size() << "u, " << plain.size() << "u, " << c_string(hash) << " },\n";
