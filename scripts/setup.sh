@@ -11,6 +11,12 @@ ensure_debian_packages \
     libbrotli-dev libasio-dev libgtest-dev libgmock-dev libbenchmark-dev ccache \
     libcpp-httplib-dev chromium fonts-noto-cjk
 
+# The desktop program (GTK 3, WebKitGTK 4.1, X11 idle time, the tray) and its tests on a virtual
+# display. Never dbus-x11: with it GLib starts session buses that outlive the tests.
+ensure_debian_packages \
+    libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libxss-dev \
+    xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver dbus-daemon
+
 # npm fetches SQLite's sources and, later, the pages' packages. Machines that bring their own Node.js
 # keep it; only a machine without npm gets Debian's.
 if ! command -v npm >/dev/null 2>&1; then

@@ -1,6 +1,8 @@
 #include "lib/run.hpp"
 
 #include <cstdlib>
+#include <optional>
+#include <pthread.h>
 #include <utility>
 
 #include "lib/app.hpp"
@@ -22,17 +24,53 @@ void handle_second_launch(App& app, std::vector<std::string> args, std::string c
         shell::handle_second_launch(*shell_state, args);
 }
 
-// NOT YET BUILT: producing the application context (configuration, embedded pages and their
-// content-security hashes) arrives with the user interface and the desktop backend.
-Result<void> produce_app_context(App& app)
+constexpr std::size_t kContextStack = 8u * 1024u * 1024u;
+
+struct ContextThread {
+    const AppContextStep* step = nullptr;
+    Result<void> outcome;
+};
+
+void* build_context_on_thread(void* raw)
 {
-    (void)app;
-    return {};
+    auto* thread = static_cast<ContextThread*>(raw);
+    thread->outcome = thread->step->build ? thread->step->build() : Result<void>();
+    return nullptr;
+}
+
+// Builds the context on a thread of its own with an 8 MiB stack and joins it at once. Returns the
+// exit status to end with, or none to go on.
+std::optional<int> produce_app_context(const AppContextStep& step, std::ostream& err)
+{
+    ContextThread thread { &step, {} };
+    pthread_attr_t attributes;
+    pthread_t id {};
+    bool created = pthread_attr_init(&attributes) == 0;
+    created = created && pthread_attr_setstacksize(&attributes, kContextStack) == 0
+        && pthread_create(&id, &attributes, &build_context_on_thread, &thread) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!created) {
+        err << kContextThreadFailedText << '\n';
+        return EXIT_FAILURE;
+    }
+    pthread_join(id, nullptr);
+    if (!thread.outcome) {
+        err << kContextFailedText << ": " << thread.outcome.error() << '\n';
+        return kContextFailedStatus;
+    }
+    if (step.start) {
+        if (Result<void> started = step.start(); !started) {
+            err << kStartFailedText << ": " << started.error() << '\n';
+            return EXIT_FAILURE;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-int run(App& app, std::vector<std::string> args, std::ostream& err, const EventLoop& event_loop)
+int run(App& app, std::vector<std::string> args, std::ostream& err, const EventLoop& event_loop,
+    const AppContextStep& context)
 {
     platform::Platform& platform = app.platform();
 
@@ -50,10 +88,8 @@ int run(App& app, std::vector<std::string> args, std::ostream& err, const EventL
     platform.bridge.set_invoke_handler(
         [&app](platform::Invocation invocation) { return invoke_handler(app, std::move(invocation)); });
 
-    if (Result<void> context = produce_app_context(app); !context) {
-        err << kStartFailedText << ": " << context.error() << '\n';
-        return EXIT_FAILURE;
-    }
+    if (std::optional<int> ended = produce_app_context(context, err))
+        return *ended;
 
     // Setup runs before the loop delivers any page command, so every command finds the services.
     if (Result<void> setup = setup_app(app); !setup) {

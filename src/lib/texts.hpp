@@ -8,6 +8,8 @@ namespace app::lib {
 // Start-up failures, written to standard error only.
 inline constexpr std::string_view kStartFailedText = "无法启动禾朔桌宠";
 inline constexpr std::string_view kSetupFailedPrefix = "Failed to setup app: error encountered during setup hook: ";
+inline constexpr std::string_view kContextThreadFailedText = "unable to create thread with 8MiB stack";
+inline constexpr std::string_view kContextFailedText = "failed to build the application context";
 
 // The reply of a command whose body escaped with an exception instead of returning its error. The
 // pages show it like any other failure; the lock the body held stays poisoned.

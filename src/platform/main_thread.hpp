@@ -27,6 +27,11 @@ public:
 
     // Asks the loop to end and the process to exit with `code` once it has. Main thread only.
     virtual void request_exit(int code) = 0;
+
+    // Runs `closure` on the main thread and blocks the calling thread until it has run; on the main
+    // thread itself it runs at once. For plain threads that need a window answer before going on.
+    // Fails with kMainLoopEndedText when the loop ended before the closure ran.
+    [[nodiscard]] Result<void> run_and_wait(MainClosure closure);
 };
 
 } // namespace app::platform

@@ -104,6 +104,12 @@ public:
 
     // One handler for the events of every window; a later call replaces it.
     virtual void set_event_handler(WindowEventHandler handler) = 0;
+
+    // Whether windows that set no icon of their own get the program's default icon.
+    [[nodiscard]] virtual bool has_default_icon() const = 0;
+    // Whether transparent windows show what lies behind them (a compositor runs); without one their
+    // transparent pixels are drawn black, and the shell should fall back to opaque art.
+    [[nodiscard]] virtual bool transparency_available() const = 0;
 };
 
 } // namespace app::platform

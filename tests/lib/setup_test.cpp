@@ -1,4 +1,5 @@
 #include <fstream>
+#include <pthread.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -124,6 +125,59 @@ TEST_F(StartUpTest, ASecondCopyHandsOverAndEndsWithoutOpeningAnything)
     EXPECT_EQ(fake.instance.acquired_args(), std::vector<std::string> { "--autostart" });
     EXPECT_FALSE(std::filesystem::exists(data_dir()));
     EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(StartUpTest, TheContextIsBuiltOnItsOwnLargeThreadThenStartedBeforeSetup)
+{
+    std::size_t stack = 0;
+    bool built_elsewhere = false;
+    std::vector<std::string> order;
+    AppContextStep step;
+    step.build = [&]() -> Result<void> {
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_destroy(&attributes);
+        built_elsewhere = !fake.main_thread.is_main_thread();
+        order.emplace_back("build");
+        return {};
+    };
+    step.start = [&]() -> Result<void> {
+        order.emplace_back(std::filesystem::exists(data_dir()) ? "start after setup" : "start");
+        return {};
+    };
+    EXPECT_EQ(run(
+                  app, {}, err,
+                  [&] {
+                      order.emplace_back("loop");
+                      return 0;
+                  },
+                  step),
+        0);
+    EXPECT_TRUE(built_elsewhere);
+    EXPECT_GE(stack, 8u * 1024u * 1024u);
+    EXPECT_EQ(order, (std::vector<std::string> { "build", "start", "loop" }));
+}
+
+TEST_F(StartUpTest, AContextThatFailsToBuildEndsWithStatus101BeforeSetup)
+{
+    AppContextStep step;
+    step.build = []() -> Result<void> { return fail("no pages"); };
+    EXPECT_EQ(run(
+                  app, {}, err, [] { return 0; }, step),
+        kContextFailedStatus);
+    EXPECT_EQ(err.str(), "failed to build the application context: no pages\n");
+    EXPECT_FALSE(std::filesystem::exists(data_dir()));
+}
+
+TEST_F(StartUpTest, AContextTheWindowsCannotTakeEndsWithTheStartFailureText)
+{
+    AppContextStep step;
+    step.start = []() -> Result<void> { return fail("no display"); };
+    EXPECT_EQ(run(
+                  app, {}, err, [] { return 0; }, step),
+        EXIT_FAILURE);
+    EXPECT_EQ(err.str(), "无法启动禾朔桌宠: no display\n");
 }
 
 } // namespace

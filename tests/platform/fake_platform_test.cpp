@@ -1,4 +1,6 @@
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +209,46 @@ TEST(FakeAutostartEncoding, RoundTripsTextThroughTheStoredForm)
     EXPECT_EQ(bytes[bytes.size() - 2], 0);
     EXPECT_EQ(FakeAutostart::from_utf16le(bytes), command);
     EXPECT_EQ(FakeAutostart::from_utf16le({ 0x00, 0xD8, 0x41, 0x00 }), std::nullopt); // A lone surrogate.
+}
+
+} // namespace
+} // namespace app::platform::fake
+
+namespace app::platform::fake {
+namespace {
+
+TEST(RunAndWait, APlainThreadWaitsForItsClosureAndLearnsWhenTheLoopEndedFirst)
+{
+    FakePlatform fake;
+    bool ran = false;
+    std::optional<Result<void>> waited;
+    std::atomic<bool> returned { false };
+    std::thread worker([&] {
+        waited = fake.main_thread.run_and_wait([&ran] { ran = true; });
+        returned = true;
+    });
+    while (fake.main_thread.queued() == 0)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(returned.load()); // Still blocked: nothing has drained the queue.
+    fake.main_thread.run_until_idle();
+    worker.join();
+    EXPECT_TRUE(ran);
+    ASSERT_TRUE(waited && *waited);
+
+    // On the main thread itself it runs at once.
+    bool inline_ran = false;
+    EXPECT_TRUE(fake.main_thread.run_and_wait([&inline_ran] { inline_ran = true; }));
+    EXPECT_TRUE(inline_ran);
+
+    // A closure dropped unrun when the loop ends releases its waiter with the loop's text.
+    std::thread late([&] { waited = fake.main_thread.run_and_wait([] {}); });
+    while (fake.main_thread.queued() == 0)
+        std::this_thread::yield();
+    fake.main_thread.end_loop();
+    late.join();
+    ASSERT_TRUE(waited && !*waited);
+    EXPECT_EQ(waited->error(), kMainLoopEndedText);
 }
 
 } // namespace

@@ -62,6 +62,12 @@ public:
     [[nodiscard]] Result<std::optional<Monitor>> primary_monitor() const override;
     [[nodiscard]] Result<std::vector<Monitor>> monitors() const override;
     void set_event_handler(WindowEventHandler handler) override;
+    [[nodiscard]] bool has_default_icon() const override { return default_icon; }
+    [[nodiscard]] bool transparency_available() const override { return transparency; }
+
+    // What the two queries above answer; tests change them.
+    bool default_icon = true;
+    bool transparency = true;
 
     // Scripting.
     void set_monitors(std::vector<Monitor> monitors, std::optional<std::size_t> primary = 0);

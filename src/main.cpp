@@ -1,0 +1,78 @@
+// tolvane-desktop-assistant: the desktop program. Start-up builds the application context on a
+// thread of its own, hands it to the GTK backend, which creates the hidden main window, runs setup
+// and then the GTK main loop until the program is asked to quit.
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_context/app_context.hpp"
+#include "lib/app.hpp"
+#include "lib/run.hpp"
+#include "lib/texts.hpp"
+#include "platform/gtk/gtk_platform.hpp"
+
+extern const app::context::EmbeddedAssetTable kAppPages;
+
+namespace {
+
+#ifdef APP_DEVELOPMENT_BUILD
+constexpr bool kDevelopment = true;
+#else
+constexpr bool kDevelopment = false;
+#endif
+
+// Until the desktop shell takes the tray over with its full menu, the program offers the two
+// actions without which a user could neither see nor end it.
+void create_tray(app::platform::gtk::GtkPlatform& gtk)
+{
+    app::platform::TrayOptions options;
+    options.id = "tolvane-desktop-assistant";
+    options.tooltip = "禾朔桌宠";
+    options.items = { { "open", "打开禾朔桌宠", true }, { "quit", "退出", true } };
+    const auto on_menu = [&gtk](const std::string& id) {
+        if (id == "open") {
+            (void)gtk.windows.show("main");
+            (void)gtk.windows.unminimize("main");
+            (void)gtk.windows.set_focus("main");
+        } else if (id == "quit") {
+            gtk.main_thread.request_exit(0);
+        }
+    };
+    // Without a tray host the program runs on; every action stays reachable from the windows.
+    (void)gtk.tray.create(
+        options, [](const app::platform::TrayIconEvent&) {}, on_menu);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!app::platform::gtk::init_toolkit(argc, argv)) {
+        std::cerr << app::lib::kStartFailedText << ": cannot open the display\n";
+        return 1;
+    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+
+    app::platform::gtk::GtkPlatform gtk;
+    std::optional<app::context::AppContext> context;
+    app::lib::App app(gtk.platform());
+
+    app::lib::AppContextStep step;
+    step.build = [&context]() -> app::Result<void> {
+        auto assets = std::make_shared<const app::context::AssetProvider>(kAppPages);
+        APP_ASSIGN_OR_RETURN(app::context::AppContext built, app::context::build_app_context(assets, kDevelopment));
+        context.emplace(std::move(built));
+        return {};
+    };
+    step.start = [&gtk, &context]() -> app::Result<void> {
+        gtk.windows.set_context(*context);
+        APP_TRY(gtk.windows.create_window(context->main_window));
+        create_tray(gtk);
+        return {};
+    };
+    return app::lib::run(
+        app, std::move(args), std::cerr, [&gtk] { return gtk.main_thread.run(); }, step);
+}

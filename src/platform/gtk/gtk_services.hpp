@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/autostart_store.hpp"
+#include "platform/file_dialogs.hpp"
+#include "platform/input_state.hpp"
+#include "platform/main_thread.hpp"
+#include "platform/secure_random.hpp"
+#include "platform/session_monitor.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/system_paths.hpp"
+#include "platform/tray.hpp"
+
+namespace app::platform::gtk {
+
+class GtkWebWindows;
+
+// Ayatana AppIndicator: a StatusNotifier item, or an XEmbed icon where only such a tray runs. It
+// reports no icon clicks (its hosts open the menu instead), and with no tray at all it simply shows
+// nothing: every action stays reachable from the windows.
+class IndicatorTray final : public Tray {
+public:
+    IndicatorTray();
+    ~IndicatorTray() override;
+    [[nodiscard]] Result<void> create(
+        const TrayOptions& options, TrayIconHandler on_icon, TrayMenuHandler on_menu) override;
+    [[nodiscard]] Result<void> set_item_text(std::string_view item_id, std::string_view text) override;
+    [[nodiscard]] bool delivers_clicks() const override { return false; }
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+// One running copy per user. With a session bus, GApplication's uniqueness carries a later
+// launch's arguments to the running copy; without one (GApplication then silently lets every copy
+// run), an abstract UNIX socket named after the id and the user takes its place, and it accepts
+// only peers of the same user.
+class GtkSingleInstance final : public SingleInstance {
+public:
+    // The most a later launch may hand over; more is cut off rather than read without bound.
+    static constexpr std::size_t kMaxHandover = 64 * 1024;
+
+    explicit GtkSingleInstance(MainThread& main_thread);
+    ~GtkSingleInstance() override;
+    [[nodiscard]] Result<InstanceRole> acquire(
+        std::string_view app_id, std::vector<std::string> args, SecondLaunchHandler on_second_launch) override;
+
+    // Whether the session bus or the socket guards this copy (tests check the fallback).
+    [[nodiscard]] bool uses_socket() const { return m_socket >= 0; }
+
+    struct Hooks;
+
+private:
+    MainThread& m_main_thread;
+    void* m_application = nullptr; // GApplication*
+    int m_socket = -1;
+    unsigned m_watch = 0;
+    SecondLaunchHandler m_handler;
+    std::unique_ptr<Hooks> m_hooks;
+};
+
+// GtkFileChooserNative, run on the main thread while the calling pool thread waits.
+class GtkFileDialogs final : public FileDialogs {
+public:
+    GtkFileDialogs(MainThread& main_thread, GtkWebWindows& windows);
+    [[nodiscard]] DialogAnswer save_file(const DialogOptions& options) override;
+    [[nodiscard]] DialogAnswer open_file(const DialogOptions& options) override;
+
+private:
+    DialogAnswer run(const DialogOptions& options, bool save);
+    MainThread& m_main_thread;
+    GtkWebWindows& m_windows;
+};
+
+// Pointer buttons and idle time from the X server, over a connection of its own so that worker
+// threads never share GDK's.
+class X11Input final : public InputState {
+public:
+    X11Input();
+    ~X11Input() override;
+    [[nodiscard]] bool left_button_down() const override;
+    [[nodiscard]] std::optional<std::uint32_t> idle_ms() const override;
+
+private:
+    mutable std::mutex m_mutex;
+    void* m_display = nullptr; // Display*
+    bool m_screensaver = false;
+};
+
+// logind over the system bus: the session's Lock/Unlock and the manager's PrepareForSleep. Without
+// a system bus or logind the user counts as present and start-up goes on (noted once on stderr).
+class LogindSession final : public SessionMonitor {
+public:
+    LogindSession();
+    ~LogindSession() override;
+    [[nodiscard]] bool is_interactive() const override;
+    [[nodiscard]] Result<void> install(SessionEventHandler handler) override;
+    void uninstall() override;
+
+    struct Hooks;
+
+private:
+    // Reaches logind once, when the shell first asks to follow the session.
+    void connect();
+
+    bool m_connected = false;
+    void* m_bus = nullptr; // GDBusConnection*
+    std::string m_session_path;
+    std::vector<unsigned> m_subscriptions;
+    std::unique_ptr<Hooks> m_hooks;
+};
+
+// XDG paths: $XDG_DATA_HOME (default ~/.local/share) for the application data.
+class XdgPaths final : public SystemPaths {
+public:
+    [[nodiscard]] Result<std::filesystem::path> app_data_root() const override;
+    [[nodiscard]] tl::expected<std::filesystem::path, OsError> executable_path() const override;
+};
+
+// Start at log-in as $XDG_CONFIG_HOME/autostart/<name>.desktop. The command is the file's Exec line;
+// a file with Hidden=true or X-GNOME-Autostart-enabled=false reads as an approval the user withdrew
+// (the four bytes 03 00 00 00), so the checks above see the same values on every system.
+class XdgAutostart final : public AutostartStore {
+public:
+    explicit XdgAutostart(std::string file_name);
+    [[nodiscard]] tl::expected<std::optional<StoredValue>, OsError> read(AutostartPlace place) const override;
+    [[nodiscard]] tl::expected<void, OsError> write_command(const std::vector<std::uint8_t>& utf16le) override;
+    [[nodiscard]] tl::expected<void, OsError> remove(AutostartPlace place) override;
+
+    [[nodiscard]] std::filesystem::path file() const;
+
+private:
+    std::string m_file_name;
+};
+
+// getrandom(2).
+class OsRandom final : public SecureRandom {
+public:
+    [[nodiscard]] bool fill(std::span<std::uint8_t> out) override;
+};
+
+} // namespace app::platform::gtk

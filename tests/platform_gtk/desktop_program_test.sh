@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The desktop program as a user starts it, on the X server of xvfb-run: the main window exists
+# hidden, centred, at 1120 × 820 with a minimum of 720 × 620; a second launch hands over its
+# arguments and ends with 0 while the first keeps running.
+set -uo pipefail
+program=$1
+home=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" NO_AT_BRIDGE=1
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$program" 2>"$home/stderr" &
+pid=$!
+
+# The main window: the program's toplevel of the configured size (other program windows are helpers).
+window=""
+for _ in $(seq 1 600); do
+    window=$(xwininfo -root -tree 2>/dev/null | grep '"Tolvane-desktop-assistant")' | grep ' 1120x820+' | awk '{print $1}' | head -1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$home/stderr")"
+    sleep 0.1
+done
+[ -n "$window" ] || fail "no main window of 1120x820 appeared"
+
+# The window is made at the origin and then moved to the centre; wait for the move to land.
+for _ in $(seq 1 50); do
+    xwininfo -id "$window" | grep -q 'Absolute upper-left X:  240' && break
+    sleep 0.1
+done
+info=$(xwininfo -id "$window")
+echo "$info" | grep -q 'Map State: IsUnMapped' || fail "the main window is shown at start"
+echo "$info" | grep -q 'Absolute upper-left X:  240' || fail "not centred: $info"
+echo "$info" | grep -q 'Absolute upper-left Y:  90' || fail "not centred: $info"
+xprop -id "$window" | grep -q 'program specified minimum size: 720 by 620' || fail "minimum size: $(xprop -id "$window" WM_NORMAL_HINTS)"
+xprop -id "$window" _NET_WM_NAME | grep -q '禾朔桌宠' || fail "title: $(xprop -id "$window" _NET_WM_NAME)"
+[ -f "$XDG_DATA_HOME/cn.tolvane/assistant/tolv-assistant.sqlite3" ] || fail "setup did not open the main store"
+
+windows_before=$(xwininfo -root -tree | grep -c '"Tolvane-desktop-assistant")')
+"$program" --autostart 2>/dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "the second launch ended with $status"
+[ "$(xwininfo -root -tree | grep -c '"Tolvane-desktop-assistant")')" -eq "$windows_before" ] || fail "the second launch left windows behind"
+kill -0 "$pid" 2>/dev/null || fail "the first copy ended after the second launch"
+echo "desktop program: all checks passed"
