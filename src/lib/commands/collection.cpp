@@ -3,6 +3,7 @@
 // it will and then says it is not available yet.
 
 #include "lib/command_bodies.hpp"
+#include "lib/commands/arguments.hpp"
 #include "store/app_store.hpp"
 
 namespace app::lib {
@@ -10,48 +11,35 @@ namespace app::lib {
 Result<std::string> handle_purchase_item(App& app, CommandCall& call)
 {
     APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("itemId"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.boolean("equipAfter"));
-    APP_TRY(call.args.string("expectedPriceMinor"));
-    APP_TRY(call.args.string("expectedCharacterId"));
+    APP_TRY(call.args.read<PurchaseItemArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_equip_item(App& app, CommandCall& call)
 {
     APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("slot"));
-    APP_TRY(call.args.optional_string("itemId"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.string("expectedCharacterId"));
+    APP_TRY(call.args.read<EquipItemArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_claim_item(App& app, CommandCall& call)
 {
     APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("itemId"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.boolean("equipAfter"));
-    APP_TRY(call.args.string("expectedCharacterId"));
+    APP_TRY(call.args.read<ClaimItemArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_equip_set(App& app, CommandCall& call)
 {
     APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("itemId"));
-    APP_TRY(call.args.string("requestId"));
-    APP_TRY(call.args.string("expectedCharacterId"));
+    APP_TRY(call.args.read<EquipSetArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_switch_character(App& app, CommandCall& call)
 {
     APP_TRY(call.service<store::AppStore>(app, "store"));
-    APP_TRY(call.args.string("characterId"));
-    APP_TRY(call.args.string("requestId"));
+    APP_TRY(call.args.read<SwitchCharacterArgs>());
     return call.not_yet_available();
 }
 

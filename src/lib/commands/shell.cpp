@@ -4,6 +4,7 @@
 // already, since ending the program needs nothing of the shell yet.
 
 #include "lib/command_bodies.hpp"
+#include "lib/commands/arguments.hpp"
 
 namespace app::lib {
 
@@ -20,13 +21,13 @@ void shut_down_shell(App& app)
 
 Result<std::string> handle_open_main(App&, CommandCall& call)
 {
-    APP_TRY(call.args.optional_string("section"));
+    APP_TRY(call.args.read<OpenMainArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_set_pet_visible(App&, CommandCall& call)
 {
-    APP_TRY(call.args.boolean("visible"));
+    APP_TRY(call.args.read<SetPetVisibleArgs>());
     return call.not_yet_available();
 }
 
@@ -37,8 +38,7 @@ Result<std::string> handle_get_pet_visible(App&, CommandCall& call)
 
 Result<std::string> handle_set_hover_active(App&, CommandCall& call)
 {
-    APP_TRY(call.args.boolean("active"));
-    APP_TRY(call.args.string("source"));
+    APP_TRY(call.args.read<SetHoverActiveArgs>());
     return call.not_yet_available();
 }
 
@@ -66,26 +66,25 @@ Result<std::string> handle_get_pet_activity(App&, CommandCall& call)
 
 Result<std::string> handle_register_companion(App&, CommandCall& call)
 {
-    APP_TRY(call.args.f64("movementScale"));
+    APP_TRY(call.args.read<RegisterCompanionArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_unregister_companion(App&, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
+    APP_TRY(call.args.read<CompanionGenerationArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_companion_ready(App&, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
-    APP_TRY(call.args.u64("ticket"));
+    APP_TRY(call.args.read<CompanionReadyArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_companion_heartbeat(App&, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
+    APP_TRY(call.args.read<CompanionGenerationArgs>());
     return call.not_yet_available();
 }
 
@@ -101,7 +100,7 @@ Result<std::string> handle_get_startup_status(App&, CommandCall& call)
 
 Result<std::string> handle_set_startup_enabled(App&, CommandCall& call)
 {
-    APP_TRY(call.args.boolean("enabled"));
+    APP_TRY(call.args.read<SetStartupEnabledArgs>());
     return call.not_yet_available();
 }
 
