@@ -8,7 +8,8 @@ root=$(repo_root)
 ensure_debian_packages \
     build-essential cmake ninja-build pkg-config git ca-certificates tzdata \
     nlohmann-json3-dev libexpected-dev libhowardhinnant-date-dev libargon2-dev uuid-dev \
-    libbrotli-dev libasio-dev libgtest-dev libgmock-dev libbenchmark-dev ccache
+    libbrotli-dev libasio-dev libgtest-dev libgmock-dev libbenchmark-dev ccache \
+    clang-format-14 clang-tidy-14
 
 # npm fetches SQLite's sources and, later, the pages' packages. Machines that bring their own Node.js
 # keep it; only a machine without npm gets Debian's.
