@@ -3,3 +3,11 @@ if(APP_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The thread sanitizer cannot be combined with the address sanitizer, so it has a build of its own
+# (the "tsan" preset), which runs the tests of the code that shares state between threads.
+option(APP_SANITIZE_THREAD "Build with the thread sanitizer" OFF)
+if(APP_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the dev preset runs all labels, the asan
-# preset runs the unit and integration labels again under the sanitizers. Ends with "N passed, N failed".
+# Installs what is missing, builds, and runs every test: the dev preset runs all labels, then
+# scripts/lint.sh checks the formatting (counted as one test), the asan preset runs the unit
+# and integration labels again under the address sanitizers, and with TEST_TSAN=1 the tsan preset runs
+# the runtime, dispatcher and store suites under the thread sanitizer. Ends with "N passed, N failed".
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
@@ -46,7 +48,21 @@ run_preset() {
 }
 
 run_preset dev
+
+echo "== lint (format)"
+if "$root/scripts/lint.sh"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
+
 run_preset asan -L 'unit|integration'
+# The thread sanitizer's preset builds and runs only the runtime, dispatcher and store suites; it is
+# run on request (TEST_TSAN=1) until it has been seen green on this machine's CI.
+if [ "${TEST_TSAN:-0}" = "1" ]; then
+    echo "== tsan: runtime, dispatcher and store suites"
+    run_preset tsan
+fi
 
 # The pages: build, file-set check, Vitest and the browser tests against the dev build's tolv-host.
 ui_log=$(mktemp)

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +20,53 @@
 #include "lib/texts.hpp"
 
 namespace app::lib {
+
+// The JSON kind of one argument as the pages see it.
+enum class ArgType { String, Integer, Number, Boolean, Object, Array, Any };
+
+// One key of a command's argument object: its kind, whether it may be left out and whether null is
+// accepted for it. This is what `tolv-host --describe` prints for the pages' typed command map.
+struct ArgSpec {
+    std::string_view key;
+    ArgType type = ArgType::Any;
+    bool optional = false;
+    bool nullable = false;
+};
+
+class CommandArgs;
+
+// One key of the argument record `Args`: its description and how it is read into the record.
+template<typename Args> struct ArgField {
+    ArgSpec spec;
+    std::function<Result<void>(CommandArgs&, Args&)> read;
+};
+
+// The declaration of a command's argument record: its keys in the command's parameter order, which is
+// the order they are read in (the first unreadable key is the one named in the refusal). Declare
+// `const ArgsDecl<T>& command_args_decl(ArgsTag<T>);` beside T (found by argument-dependent lookup).
+template<typename Args> struct ArgsDecl {
+    std::vector<ArgField<Args>> fields;
+
+    [[nodiscard]] std::vector<ArgSpec> specs() const
+    {
+        std::vector<ArgSpec> out;
+        out.reserve(fields.size());
+        for (const ArgField<Args>& field : fields)
+            out.push_back(field.spec);
+        return out;
+    }
+};
+
+template<typename Args> struct ArgsTag {
+};
+
+template<typename Args>
+concept DeclaredArgs = requires
+{
+    {
+        command_args_decl(ArgsTag<Args> {})
+        } -> std::same_as<const ArgsDecl<Args>&>;
+};
 
 // The argument object of one command call, read one key at a time in the command's parameter
 // order. Each reader is strict about the JSON kind: a string is a JSON string only, a boolean true
@@ -62,6 +114,16 @@ public:
         return result;
     }
 
+    // The whole argument record of a command, read key by key in its declared order; the first key
+    // that cannot be read ends the reading with its refusal.
+    template<DeclaredArgs Args> [[nodiscard]] Result<Args> read()
+    {
+        Args out {};
+        for (const ArgField<Args>& field : command_args_decl(ArgsTag<Args> {}).fields)
+            APP_TRY(field.read(*this, out));
+        return out;
+    }
+
     [[nodiscard]] std::string_view command() const { return m_command; }
 
 private:
@@ -75,5 +137,68 @@ private:
     std::string m_command;
     nlohmann::json m_args;
 };
+
+// A key of the record, read by the kind of its member: text, optional text (absent and null both
+// none), a boolean, an unsigned integer, any number, a typed secret (a string) or a declared record
+// (an object).
+template<typename Args, typename M> ArgField<Args> arg(std::string_view key, M Args::*member)
+{
+    ArgField<Args> field;
+    field.spec.key = key;
+    auto store = [member, key](auto reader) {
+        return [member, key, reader](CommandArgs& args, Args& out) -> Result<void> {
+            APP_ASSIGN_OR_RETURN(out.*member, (args.*reader)(key));
+            return {};
+        };
+    };
+    if constexpr (std::same_as<M, std::string>) {
+        field.spec.type = ArgType::String;
+        field.read = store(&CommandArgs::string);
+    } else if constexpr (std::same_as<M, std::optional<std::string>>) {
+        field.spec = { key, ArgType::String, true, true };
+        field.read = store(&CommandArgs::optional_string);
+    } else if constexpr (std::same_as<M, bool>) {
+        field.spec.type = ArgType::Boolean;
+        field.read = store(&CommandArgs::boolean);
+    } else if constexpr (std::same_as<M, std::uint32_t>) {
+        field.spec.type = ArgType::Integer;
+        field.read = store(&CommandArgs::u32);
+    } else if constexpr (std::same_as<M, std::uint64_t>) {
+        field.spec.type = ArgType::Integer;
+        field.read = store(&CommandArgs::u64);
+    } else if constexpr (std::same_as<M, double>) {
+        field.spec.type = ArgType::Number;
+        field.read = store(&CommandArgs::f64);
+    } else if constexpr (std::same_as<M, SecretString>) {
+        field.spec.type = ArgType::String;
+        field.read = store(&CommandArgs::secret);
+    } else if constexpr (std::same_as<M, nlohmann::json>) {
+        // Presence only, for records whose reader belongs to a module that does not exist yet.
+        field.spec.type = ArgType::Object;
+        field.read = store(&CommandArgs::any_value);
+    } else {
+        static_assert(json::DeclaredRecord<M>, "an argument of a kind the command layer cannot read");
+        field.spec.type = ArgType::Object;
+        field.read = [member, key](CommandArgs& args, Args& out) -> Result<void> {
+            APP_ASSIGN_OR_RETURN(out.*member, args.record<M>(key));
+            return {};
+        };
+    }
+    return field;
+}
+
+// A record key read by a reader function of its own (such as the settings' reader).
+template<typename Args, typename M>
+ArgField<Args> arg_read_by(
+    std::string_view key, M Args::*member, ArgType type, Result<M> (*read_value)(json::Reader& reader))
+{
+    ArgField<Args> field;
+    field.spec = { key, type, false, false };
+    field.read = [member, key, read_value](CommandArgs& args, Args& out) -> Result<void> {
+        APP_ASSIGN_OR_RETURN(out.*member, args.read_with<M>(key, read_value));
+        return {};
+    };
+    return field;
+}
 
 } // namespace app::lib

@@ -18,7 +18,7 @@ using DeferredBody = asio::awaitable<Result<std::string>> (*)(App& app, CommandC
 // command missing here fails to link instead of going unanswered.
 #define APP_DECLARE_AtOnce(name) Result<std::string> handle_##name(App& app, CommandCall& call);
 #define APP_DECLARE_Deferred(name) asio::awaitable<Result<std::string>> handle_##name(App& app, CommandCall call);
-#define APP_COMMAND(name, mode) APP_DECLARE_##mode(name)
+#define APP_COMMAND(name, mode, ...) APP_DECLARE_##mode(name)
 #include "lib/commands.def"
 #undef APP_COMMAND
 #undef APP_DECLARE_AtOnce

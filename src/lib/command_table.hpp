@@ -19,7 +19,7 @@ struct CommandInfo {
 
 // Every command name with its mode, in the order of commands.def.
 inline constexpr std::array kCommands = {
-#define APP_COMMAND(name, mode) CommandInfo { #name, CommandMode::mode },
+#define APP_COMMAND(name, mode, ...) CommandInfo { #name, CommandMode::mode },
 #include "lib/commands.def"
 #undef APP_COMMAND
 };

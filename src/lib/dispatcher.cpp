@@ -23,7 +23,7 @@ struct Body {
 const std::array<Body, kCommandCount> kBodies = {
 #define APP_BODY_AtOnce(name) Body { &handle_##name, nullptr },
 #define APP_BODY_Deferred(name) Body { nullptr, &handle_##name },
-#define APP_COMMAND(name, mode) APP_BODY_##mode(name)
+#define APP_COMMAND(name, mode, ...) APP_BODY_##mode(name)
 #include "lib/commands.def"
 #undef APP_COMMAND
 #undef APP_BODY_AtOnce

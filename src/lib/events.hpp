@@ -9,19 +9,11 @@ namespace app::lib {
 
 class App;
 
-// The events the back end sends to the pages.
+// The events the back end sends to the pages, as listed in events.def.
 namespace event {
-inline constexpr std::string_view kStateChanged = "state_changed";
-inline constexpr std::string_view kDailyTasksChanged = "daily_tasks_changed";
-inline constexpr std::string_view kPrivacyChanged = "privacy_changed";
-inline constexpr std::string_view kManualRemindersChanged = "manual_reminders_changed";
-inline constexpr std::string_view kReminderDeliveryChanged = "reminder_delivery_changed";
-inline constexpr std::string_view kTaskReminderChanged = "task_reminder_changed";
-inline constexpr std::string_view kWorkReminderChanged = "work_reminder_changed";
-inline constexpr std::string_view kPetVisibilityChanged = "pet_visibility_changed";
-inline constexpr std::string_view kPetActivityChanged = "pet_activity_changed";
-inline constexpr std::string_view kHoverPinnedChanged = "hover_pinned_changed";
-inline constexpr std::string_view kNavigate = "navigate";
+#define APP_EVENT(name, constant, payload) inline constexpr std::string_view constant = #name;
+#include "lib/events.def"
+#undef APP_EVENT
 } // namespace event
 
 // The change notice of a write that returns a snapshot: the pet window takes the snapshot's state,

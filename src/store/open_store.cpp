@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <utility>
 
-#include "store/sqlite/private_files.hpp"
 #include "store/schema.hpp"
+#include "store/sqlite/private_files.hpp"
 #include "store/state_store.hpp"
 #include "store/table_columns.hpp"
 

@@ -5,6 +5,8 @@
 //
 // With --serve the host speaks HTTP on 127.0.0.1 instead of reading standard input: it serves the
 // built pages (--pages, default ui/dist) and the page bridge, for browser tests (host_server.hpp).
+//   tolv-host --describe     prints the command contract (every command's mode, argument keys and
+//                            kinds and reply kind; every event's payload kind) as one JSON line
 //
 // Each input line is one of
 //   {"cmd":"get_privacy_status","args":{},"window":"main"}   a command call ("args" defaults to {},
@@ -38,6 +40,7 @@
 #include "base/random.hpp"
 #include "base/time/rfc3339.hpp"
 #include "lib/app.hpp"
+#include "lib/command_contract.hpp"
 #include "lib/run.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "tools/host_server.hpp"
@@ -217,9 +220,13 @@ int read_lines(FakePlatform& fake)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[1]) == "--describe") {
+        std::cout << app::lib::describe_command_contract() << '\n';
+        return 0;
+    }
     std::optional<Options> options = parse_options(argc, argv);
     if (!options) {
-        std::cerr << "usage: tolv-host --data DIR [--clock RFC3339] [--serve PORT [--pages DIR]]\n";
+        std::cerr << "usage: tolv-host --data DIR [--clock RFC3339] [--serve PORT [--pages DIR]] | tolv-host --describe\n";
         return 2;
     }
 

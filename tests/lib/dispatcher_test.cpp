@@ -3,8 +3,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "lib/app.hpp"
+#include "lib/command_contract.hpp"
 #include "lib/command_table.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/setup.hpp"
@@ -114,6 +116,31 @@ TEST_F(DispatcherTest, EveryCommandOfTheTableIsAnsweredWithWhateverArguments)
         const std::string reply = call(std::string(command.name), R"({"password":"","confirmation":"x"})");
         EXPECT_NE(reply, "<no reply>") << command.name;
         EXPECT_NE(reply, "err Command " + std::string(command.name) + " not found");
+    }
+}
+
+TEST_F(DispatcherTest, TheDescribedArgumentsAreTheOnesTheBodiesRead)
+{
+    // Called with no arguments, each command is refused for its first required key as described, or
+    // gets past its arguments when it has none.
+    for (const nlohmann::json& command : nlohmann::json::parse(describe_command_contract())["commands"]) {
+        const std::string name = command["name"];
+        if (name == "quit_app")
+            continue;
+        std::string first_required;
+        for (const nlohmann::json& arg : command["args"]) {
+            if (!arg["optional"].get<bool>()) {
+                first_required = arg["key"];
+                break;
+            }
+        }
+        const std::string reply = call(name);
+        if (first_required.empty())
+            EXPECT_FALSE(reply.starts_with("err invalid args")) << name << ": " << reply;
+        else
+            EXPECT_EQ(reply,
+                "err invalid args `" + first_required + "` for command `" + name + "`: command " + name
+                    + " missing required key " + first_required);
     }
 }
 

@@ -10,15 +10,13 @@
 #include "manual_reminders/manual_tables.hpp"
 #include "manual_reminders/manual_transition.hpp"
 #include "store/open_store.hpp"
+#include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app::manual_reminders {
 namespace {
 
-Instant at(const char* text)
-{
-    return *parse_rfc3339(text);
-}
+using app::testing::at;
 
 const Instant kNow = at("2026-03-02T01:00:00Z");
 

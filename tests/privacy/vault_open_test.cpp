@@ -23,7 +23,8 @@ TEST_F(VaultOpen, NewFileIsPrivateToTheUser)
 {
     open();
     auto permissions = std::filesystem::status(path()).permissions();
-    EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(permissions & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(VaultOpen, StoredRowIsLoadedLockedWithEpochZero)

@@ -7,14 +7,12 @@
 #include "store/pending_settings.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
+#include "support/instants.hpp"
 
 namespace app::store {
 namespace {
 
-Instant at(const char* text)
-{
-    return *parse_rfc3339(text);
-}
+using app::testing::at;
 
 // Adopted on 15 March with a raise waiting for local midnight of 1 April (2026-03-31T16:00:00Z).
 State with_pending_raise()

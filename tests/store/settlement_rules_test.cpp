@@ -7,14 +7,12 @@
 #include "domain/calendar.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/state.hpp"
+#include "support/instants.hpp"
 
 namespace app::store {
 namespace {
 
-Instant at(const char* text)
-{
-    return *parse_rfc3339(text);
-}
+using app::testing::at;
 
 domain::DayOverride rest(const char* date)
 {

@@ -18,17 +18,13 @@
 #include "store/state_store.hpp"
 #include "store/wallet_ledger.hpp"
 #include "store_test_support.hpp"
+#include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app::store {
 namespace {
 
-Instant at(const char* text)
-{
-    auto instant = parse_rfc3339(text);
-    EXPECT_TRUE(instant) << text;
-    return *instant;
-}
+using app::testing::at;
 
 std::string ms(const char* text)
 {

@@ -10,6 +10,7 @@
 #include "store/open_store.hpp"
 #include "store/wallet_ledger.hpp"
 #include "store_test_support.hpp"
+#include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app::store {
@@ -17,10 +18,7 @@ namespace {
 
 using testing::query_text;
 
-Instant at(const char* text)
-{
-    return *parse_rfc3339(text);
-}
+using app::testing::at;
 
 // Local times in +08:00; the key carries the span's ends in Unix milliseconds.
 Entry earn(const std::string& rule, const char* start, const char* end, std::int64_t amount,

@@ -4,13 +4,14 @@
 
 #include "lib/command_bodies.hpp"
 #include "lib/export_backup_command.hpp"
+#include "lib/commands/arguments.hpp"
+#include "lib/runtime/co_return.hpp"
 
 namespace app::lib {
 
 asio::awaitable<Result<std::string>> handle_pin_hover(App&, CommandCall call)
 {
-    if (auto pinned = call.args.boolean("pinned"); !pinned)
-        co_return fail(std::move(pinned.error()));
+    APP_CO_TRY(call.args.read<PinHoverArgs>());
     co_return call.not_yet_available();
 }
 
@@ -36,38 +37,31 @@ asio::awaitable<Result<std::string>> handle_get_reminder_delivery(App&, CommandC
 
 asio::awaitable<Result<std::string>> handle_dismiss_task_reminder(App&, CommandCall call)
 {
-    if (auto task_id = call.args.string("taskId"); !task_id)
-        co_return fail(std::move(task_id.error()));
+    APP_CO_TRY(call.args.read<DismissTaskReminderArgs>());
     co_return call.not_yet_available();
 }
 
 asio::awaitable<Result<std::string>> handle_dismiss_work_reminder(App&, CommandCall call)
 {
-    if (auto reminder_id = call.args.string("reminderId"); !reminder_id)
-        co_return fail(std::move(reminder_id.error()));
+    APP_CO_TRY(call.args.read<DismissWorkReminderArgs>());
     co_return call.not_yet_available();
 }
 
 asio::awaitable<Result<std::string>> handle_dismiss_reminder_delivery(App&, CommandCall call)
 {
-    if (auto generation = call.args.u64("generation"); !generation)
-        co_return fail(std::move(generation.error()));
+    APP_CO_TRY(call.args.read<DismissReminderDeliveryArgs>());
     co_return call.not_yet_available();
 }
 
 asio::awaitable<Result<std::string>> handle_ack_manual_reminder_delivery(App&, CommandCall call)
 {
-    if (auto generation = call.args.u64("generation"); !generation)
-        co_return fail(std::move(generation.error()));
-    if (auto delivery_id = call.args.string("deliveryId"); !delivery_id)
-        co_return fail(std::move(delivery_id.error()));
+    APP_CO_TRY(call.args.read<AckManualReminderDeliveryArgs>());
     co_return call.not_yet_available();
 }
 
 asio::awaitable<Result<std::string>> handle_save_idle_activity_settings(App&, CommandCall call)
 {
-    if (auto enabled = call.args.boolean("enabled"); !enabled)
-        co_return fail(std::move(enabled.error()));
+    APP_CO_TRY(call.args.read<SaveIdleActivitySettingsArgs>());
     co_return call.not_yet_available();
 }
 

@@ -5,6 +5,7 @@
 #include "lib/command_bodies.hpp"
 #include "shell/shell.hpp"
 #include "startup/autostart.hpp"
+#include "lib/commands/arguments.hpp"
 
 namespace app::lib {
 
@@ -21,17 +22,17 @@ Result<std::string> reply_of(const Result<startup::AutostartStatus>& status)
 
 Result<std::string> handle_open_main(App& app, CommandCall& call)
 {
-    APP_ASSIGN_OR_RETURN(std::optional<std::string> section, call.args.optional_string("section"));
+    APP_ASSIGN_OR_RETURN(OpenMainArgs args, call.args.read<OpenMainArgs>());
     APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
-    APP_TRY(shell::open_main(*shell_state, section));
+    APP_TRY(shell::open_main(*shell_state, args.section));
     return std::string("null");
 }
 
 Result<std::string> handle_set_pet_visible(App& app, CommandCall& call)
 {
-    APP_ASSIGN_OR_RETURN(bool visible, call.args.boolean("visible"));
+    APP_ASSIGN_OR_RETURN(SetPetVisibleArgs args, call.args.read<SetPetVisibleArgs>());
     APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
-    APP_TRY(shell::set_pet_visible(*shell_state, visible));
+    APP_TRY(shell::set_pet_visible(*shell_state, args.visible));
     return std::string("null");
 }
 
@@ -44,8 +45,7 @@ Result<std::string> handle_get_pet_visible(App& app, CommandCall& call)
 
 Result<std::string> handle_set_hover_active(App&, CommandCall& call)
 {
-    APP_TRY(call.args.boolean("active"));
-    APP_TRY(call.args.string("source"));
+    APP_TRY(call.args.read<SetHoverActiveArgs>());
     return call.not_yet_available();
 }
 
@@ -75,26 +75,25 @@ Result<std::string> handle_get_pet_activity(App&, CommandCall& call)
 
 Result<std::string> handle_register_companion(App&, CommandCall& call)
 {
-    APP_TRY(call.args.f64("movementScale"));
+    APP_TRY(call.args.read<RegisterCompanionArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_unregister_companion(App&, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
+    APP_TRY(call.args.read<CompanionGenerationArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_companion_ready(App&, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
-    APP_TRY(call.args.u64("ticket"));
+    APP_TRY(call.args.read<CompanionReadyArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_companion_heartbeat(App&, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
+    APP_TRY(call.args.read<CompanionGenerationArgs>());
     return call.not_yet_available();
 }
 
@@ -111,9 +110,9 @@ Result<std::string> handle_get_startup_status(App& app, CommandCall& call)
 
 Result<std::string> handle_set_startup_enabled(App& app, CommandCall& call)
 {
-    APP_ASSIGN_OR_RETURN(bool enabled, call.args.boolean("enabled"));
+    APP_ASSIGN_OR_RETURN(SetStartupEnabledArgs args, call.args.read<SetStartupEnabledArgs>());
     APP_ASSIGN_OR_RETURN(startup::Autostart * autostart, call.service<startup::Autostart>(app, "autostart"));
-    return reply_of(autostart->set_enabled(enabled));
+    return reply_of(autostart->set_enabled(args.enabled));
 }
 
 } // namespace app::lib

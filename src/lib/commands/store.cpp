@@ -15,6 +15,7 @@
 #include "domain/settings.hpp"
 #include "domain/settings_json.hpp"
 #include "lib/command_bodies.hpp"
+#include "lib/commands/arguments.hpp"
 #include "lib/events.hpp"
 #include "lib/pet_window.hpp"
 #include "lib/privacy_gate.hpp"
@@ -102,24 +103,21 @@ Result<std::string> handle_list_daily_tasks(App& app, CommandCall& call)
 Result<std::string> handle_preview_task_schedule(App& app, CommandCall& call)
 {
     APP_TRY(main_store(app, call));
-    APP_TRY(call.args.any_value("schedule"));
+    APP_TRY(call.args.read<PreviewTaskScheduleArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_save_task_schedule(App& app, CommandCall& call)
 {
     APP_TRY(main_store(app, call));
-    APP_TRY(call.args.any_value("schedule"));
-    APP_TRY(call.args.string("requestId"));
+    APP_TRY(call.args.read<SaveTaskScheduleArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_save_task_schedule_patch(App& app, CommandCall& call)
 {
     APP_TRY(main_store(app, call));
-    APP_TRY(call.args.any_value("patch"));
-    APP_TRY(call.args.any_value("expectedSchedule"));
-    APP_TRY(call.args.string("requestId"));
+    APP_TRY(call.args.read<SaveTaskSchedulePatchArgs>());
     return call.not_yet_available();
 }
 
@@ -128,8 +126,7 @@ namespace {
 Result<std::string> task_action(App& app, CommandCall& call)
 {
     APP_TRY(main_store(app, call));
-    APP_TRY(call.args.string("id"));
-    APP_TRY(call.args.string("requestId"));
+    APP_TRY(call.args.read<TaskActionArgs>());
     return call.not_yet_available();
 }
 
@@ -153,64 +150,56 @@ Result<std::string> handle_skip_task(App& app, CommandCall& call)
 Result<std::string> handle_adopt_pet(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(
-        domain::Settings settings, call.args.read_with<domain::Settings>("settings", domain::read_settings));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(AdoptPetArgs args, call.args.read<AdoptPetArgs>());
     APP_ASSIGN_OR_RETURN(privacy::PrivacyService * privacy, privacy_service(app, call));
-    return reply_written_snapshot(app, adopt_pet_unlocked(app, *privacy, *store, settings, request_id));
+    return reply_written_snapshot(app, adopt_pet_unlocked(app, *privacy, *store, args.settings, args.request_id));
 }
 
 Result<std::string> handle_preview_public_settings(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(domain::PublicSettingsPatch patch, call.args.record<domain::PublicSettingsPatch>("patch"));
-    APP_ASSIGN_OR_RETURN(std::string effective, call.args.string("effective"));
+    APP_ASSIGN_OR_RETURN(PreviewPublicSettingsArgs args, call.args.read<PreviewPublicSettingsArgs>());
     return reply_through_gate(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
-        return store::preview_public_settings(connection, patch, effective, now);
+        return store::preview_public_settings(connection, args.patch, args.effective, now);
     }));
 }
 
 Result<std::string> handle_apply_public_settings(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(domain::PublicSettingsPatch patch, call.args.record<domain::PublicSettingsPatch>("patch"));
-    APP_ASSIGN_OR_RETURN(std::string effective, call.args.string("effective"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
-    APP_ASSIGN_OR_RETURN(std::uint64_t expected_revision, call.args.u64("expectedRevision"));
+    APP_ASSIGN_OR_RETURN(ApplyPublicSettingsArgs args, call.args.read<ApplyPublicSettingsArgs>());
     return reply_written_snapshot(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
-        return store::apply_public_settings(connection, patch, effective, request_id, expected_revision, now);
+        return store::apply_public_settings(
+            connection, args.patch, args.effective, args.request_id, args.expected_revision, now);
     }));
 }
 
 Result<std::string> handle_preview_salary_change(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(domain::SalaryPatch patch, call.args.record<domain::SalaryPatch>("patch"));
-    APP_ASSIGN_OR_RETURN(std::string effective, call.args.string("effective"));
+    APP_ASSIGN_OR_RETURN(PreviewSalaryChangeArgs args, call.args.read<PreviewSalaryChangeArgs>());
     APP_ASSIGN_OR_RETURN(privacy::PrivacyService * privacy, privacy_service(app, call));
-    return reply_through_gate(app, preview_salary_change_unlocked(app, *privacy, *store, patch, effective));
+    return reply_through_gate(app, preview_salary_change_unlocked(app, *privacy, *store, args.patch, args.effective));
 }
 
 Result<std::string> handle_apply_salary_change(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(domain::SalaryPatch patch, call.args.record<domain::SalaryPatch>("patch"));
-    APP_ASSIGN_OR_RETURN(std::string effective, call.args.string("effective"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
-    APP_ASSIGN_OR_RETURN(std::uint64_t expected_revision, call.args.u64("expectedRevision"));
+    APP_ASSIGN_OR_RETURN(ApplySalaryChangeArgs args, call.args.read<ApplySalaryChangeArgs>());
     APP_ASSIGN_OR_RETURN(privacy::PrivacyService * privacy, privacy_service(app, call));
-    return reply_written_snapshot(
-        app, apply_salary_change_unlocked(app, *privacy, *store, patch, effective, request_id, expected_revision));
+    return reply_written_snapshot(app,
+        apply_salary_change_unlocked(
+            app, *privacy, *store, args.patch, args.effective, args.request_id, args.expected_revision));
 }
 
 Result<std::string> handle_list_wallet_entries(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(std::uint32_t limit, call.args.u32("limit"));
+    APP_ASSIGN_OR_RETURN(ListWalletEntriesArgs args, call.args.read<ListWalletEntriesArgs>());
     APP_TRY(privacy_service(app, call));
     // No clock: the ledger is read as it stands. The store clamps the limit to 1..500.
     return reply_through_gate(app, with_store(*store, [&](sql::Connection& connection) {
-        return store::query_wallet_entries(connection, limit);
+        return store::query_wallet_entries(connection, args.limit);
     }));
 }
 

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "lib/command_bodies.hpp"
+#include "lib/commands/arguments.hpp"
 #include "lib/events.hpp"
+#include "lib/runtime/co_return.hpp"
 #include "privacy/credentials.hpp"
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
@@ -37,50 +39,6 @@ std::string recovery_reply_text(const privacy::RecoveryCodeReply& reply)
     return privacy::write_recovery_code_reply(reply);
 }
 
-struct SetupArgs {
-    privacy::PrivacyService* service;
-    SecretString password;
-    SecretString confirmation;
-};
-
-Result<SetupArgs> read_setup_args(App& app, CommandCall& call)
-{
-    APP_ASSIGN_OR_RETURN(SecretString password, call.args.secret("password"));
-    APP_ASSIGN_OR_RETURN(SecretString confirmation, call.args.secret("confirmation"));
-    APP_ASSIGN_OR_RETURN(privacy::PrivacyService * service, privacy_service(app, call));
-    return SetupArgs { service, std::move(password), std::move(confirmation) };
-}
-
-struct UnlockArgs {
-    privacy::PrivacyService* service;
-    SecretString password;
-};
-
-Result<UnlockArgs> read_unlock_args(App& app, CommandCall& call)
-{
-    APP_ASSIGN_OR_RETURN(SecretString password, call.args.secret("password"));
-    APP_ASSIGN_OR_RETURN(privacy::PrivacyService * service, privacy_service(app, call));
-    return UnlockArgs { service, std::move(password) };
-}
-
-// Recovery and change of password: the credential (recovery code or current password) first,
-// then the new password and its confirmation.
-struct ResetArgs {
-    privacy::PrivacyService* service;
-    SecretString credential;
-    SecretString new_password;
-    SecretString confirmation;
-};
-
-Result<ResetArgs> read_reset_args(App& app, CommandCall& call, std::string_view credential_key)
-{
-    APP_ASSIGN_OR_RETURN(SecretString credential, call.args.secret(credential_key));
-    APP_ASSIGN_OR_RETURN(SecretString new_password, call.args.secret("newPassword"));
-    APP_ASSIGN_OR_RETURN(SecretString confirmation, call.args.secret("confirmation"));
-    APP_ASSIGN_OR_RETURN(privacy::PrivacyService * service, privacy_service(app, call));
-    return ResetArgs { service, std::move(credential), std::move(new_password), std::move(confirmation) };
-}
-
 } // namespace
 
 Result<std::string> handle_get_privacy_status(App& app, CommandCall& call)
@@ -101,12 +59,11 @@ Result<std::string> handle_lock_privacy(App& app, CommandCall& call)
 
 asio::awaitable<Result<std::string>> handle_setup_privacy(App& app, CommandCall call)
 {
-    Result<SetupArgs> args = read_setup_args(app, call);
-    if (!args)
-        co_return fail(std::move(args.error()));
-    auto job = [&app, args = std::move(*args)]() mutable -> Result<std::string> {
+    APP_CO_ASSIGN_OR_RETURN(SetupPrivacyArgs args, call.args.read<SetupPrivacyArgs>());
+    APP_CO_ASSIGN_OR_RETURN(privacy::PrivacyService * service, privacy_service(app, call));
+    auto job = [&app, service, args = std::move(args)]() mutable -> Result<std::string> {
         return privacy::run_setup_privacy(
-            *args.service, privacy_changed_sink(app), std::move(args.password), std::move(args.confirmation))
+            *service, privacy_changed_sink(app), std::move(args.password), std::move(args.confirmation))
             .map(recovery_reply_text);
     };
     auto done = co_await app.runtime().run_blocking(job);
@@ -115,24 +72,24 @@ asio::awaitable<Result<std::string>> handle_setup_privacy(App& app, CommandCall 
 
 asio::awaitable<Result<std::string>> handle_unlock_privacy(App& app, CommandCall call)
 {
-    Result<UnlockArgs> args = read_unlock_args(app, call);
-    if (!args)
-        co_return fail(std::move(args.error()));
-    auto job = [&app, args = std::move(*args)]() mutable -> Result<std::string> {
-        return privacy::run_unlock_privacy(*args.service, privacy_changed_sink(app), std::move(args.password))
+    APP_CO_ASSIGN_OR_RETURN(UnlockPrivacyArgs args, call.args.read<UnlockPrivacyArgs>());
+    APP_CO_ASSIGN_OR_RETURN(privacy::PrivacyService * service, privacy_service(app, call));
+    auto job = [&app, service, args = std::move(args)]() mutable -> Result<std::string> {
+        return privacy::run_unlock_privacy(*service, privacy_changed_sink(app), std::move(args.password))
             .map([](const privacy::PrivacyStatus& status) { return privacy::write_privacy_status(status); });
     };
     auto done = co_await app.runtime().run_blocking(job);
     co_return runtime::completed_or(std::move(done), kUnlockNotCompleted);
 }
 
+// Recovery and change of password hand on the credential (recovery code or current password) first,
+// then the new password and its confirmation.
 asio::awaitable<Result<std::string>> handle_recover_privacy(App& app, CommandCall call)
 {
-    Result<ResetArgs> args = read_reset_args(app, call, "recoveryCode");
-    if (!args)
-        co_return fail(std::move(args.error()));
-    auto job = [&app, args = std::move(*args)]() mutable -> Result<std::string> {
-        return privacy::run_recover_privacy(*args.service, privacy_changed_sink(app), std::move(args.credential),
+    APP_CO_ASSIGN_OR_RETURN(RecoverPrivacyArgs args, call.args.read<RecoverPrivacyArgs>());
+    APP_CO_ASSIGN_OR_RETURN(privacy::PrivacyService * service, privacy_service(app, call));
+    auto job = [&app, service, args = std::move(args)]() mutable -> Result<std::string> {
+        return privacy::run_recover_privacy(*service, privacy_changed_sink(app), std::move(args.recovery_code),
             std::move(args.new_password), std::move(args.confirmation))
             .map(recovery_reply_text);
     };
@@ -142,12 +99,11 @@ asio::awaitable<Result<std::string>> handle_recover_privacy(App& app, CommandCal
 
 asio::awaitable<Result<std::string>> handle_change_privacy_password(App& app, CommandCall call)
 {
-    Result<ResetArgs> args = read_reset_args(app, call, "currentPassword");
-    if (!args)
-        co_return fail(std::move(args.error()));
-    auto job = [&app, args = std::move(*args)]() mutable -> Result<std::string> {
-        return privacy::run_change_privacy_password(*args.service, privacy_changed_sink(app),
-            std::move(args.credential), std::move(args.new_password), std::move(args.confirmation))
+    APP_CO_ASSIGN_OR_RETURN(ChangePrivacyPasswordArgs args, call.args.read<ChangePrivacyPasswordArgs>());
+    APP_CO_ASSIGN_OR_RETURN(privacy::PrivacyService * service, privacy_service(app, call));
+    auto job = [&app, service, args = std::move(args)]() mutable -> Result<std::string> {
+        return privacy::run_change_privacy_password(*service, privacy_changed_sink(app),
+            std::move(args.current_password), std::move(args.new_password), std::move(args.confirmation))
             .map(recovery_reply_text);
     };
     auto done = co_await app.runtime().run_blocking(job);

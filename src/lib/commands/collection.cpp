@@ -14,6 +14,7 @@
 #include "lib/events.hpp"
 #include "lib/privacy_gate.hpp"
 #include "lib/store_lock.hpp"
+#include "lib/commands/arguments.hpp"
 #include "store/app_store.hpp"
 
 namespace app::lib {
@@ -54,61 +55,49 @@ Result<std::string> acquire(App& app, store::AppStore& store, const std::string&
 Result<std::string> handle_purchase_item(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
-    APP_ASSIGN_OR_RETURN(std::string item_id, call.args.string("itemId"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
-    APP_ASSIGN_OR_RETURN(bool equip_after, call.args.boolean("equipAfter"));
-    APP_ASSIGN_OR_RETURN(std::string expected_price, call.args.string("expectedPriceMinor"));
-    APP_ASSIGN_OR_RETURN(std::string expected_character_id, call.args.string("expectedCharacterId"));
-    return acquire(app, *store, item_id, request_id, equip_after, collection_store::AcquireMode::Purchase,
-        expected_price, expected_character_id);
+    APP_ASSIGN_OR_RETURN(PurchaseItemArgs args, call.args.read<PurchaseItemArgs>());
+    return acquire(app, *store, args.item_id, args.request_id, args.equip_after, collection_store::AcquireMode::Purchase,
+        args.expected_price_minor, args.expected_character_id);
 }
 
 Result<std::string> handle_equip_item(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
-    APP_ASSIGN_OR_RETURN(std::string slot, call.args.string("slot"));
-    APP_ASSIGN_OR_RETURN(std::optional<std::string> item_id, call.args.optional_string("itemId"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
-    APP_ASSIGN_OR_RETURN(std::string expected_character_id, call.args.string("expectedCharacterId"));
+    APP_ASSIGN_OR_RETURN(EquipItemArgs args, call.args.read<EquipItemArgs>());
     return reply_collection_write(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
-        return collection_store::equip_slot_item(connection, slot, item_id, request_id, expected_character_id, now);
+        return collection_store::equip_slot_item(
+            connection, args.slot, args.item_id, args.request_id, args.expected_character_id, now);
     }));
 }
 
 Result<std::string> handle_claim_item(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
-    APP_ASSIGN_OR_RETURN(std::string item_id, call.args.string("itemId"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
-    APP_ASSIGN_OR_RETURN(bool equip_after, call.args.boolean("equipAfter"));
-    APP_ASSIGN_OR_RETURN(std::string expected_character_id, call.args.string("expectedCharacterId"));
-    return acquire(app, *store, item_id, request_id, equip_after, collection_store::AcquireMode::Claim, std::nullopt,
-        expected_character_id);
+    APP_ASSIGN_OR_RETURN(ClaimItemArgs args, call.args.read<ClaimItemArgs>());
+    return acquire(app, *store, args.item_id, args.request_id, args.equip_after, collection_store::AcquireMode::Claim,
+        std::nullopt, args.expected_character_id);
 }
 
 Result<std::string> handle_equip_set(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
-    APP_ASSIGN_OR_RETURN(std::string item_id, call.args.string("itemId"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
-    APP_ASSIGN_OR_RETURN(std::string expected_character_id, call.args.string("expectedCharacterId"));
+    APP_ASSIGN_OR_RETURN(EquipSetArgs args, call.args.read<EquipSetArgs>());
     return reply_collection_write(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
-        return collection_store::wear_catalog_item(
-            connection, item_id, request_id, expected_character_id, collection_store::kEquipSetOperation, now);
+        return collection_store::wear_catalog_item(connection, args.item_id, args.request_id,
+            args.expected_character_id, collection_store::kEquipSetOperation, now);
     }));
 }
 
 Result<std::string> handle_switch_character(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
-    APP_ASSIGN_OR_RETURN(std::string character_id, call.args.string("characterId"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(SwitchCharacterArgs args, call.args.read<SwitchCharacterArgs>());
     // The id is not checked here: an id that names no character is no catalogue item, which the
     // operation reports.
-    const std::string item_id = "character." + character_id;
+    const std::string item_id = "character." + args.character_id;
     return reply_collection_write(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
         return collection_store::wear_catalog_item(
-            connection, item_id, request_id, std::nullopt, collection_store::kSwitchCharacterOperation, now);
+            connection, item_id, args.request_id, std::nullopt, collection_store::kSwitchCharacterOperation, now);
     }));
 }
 

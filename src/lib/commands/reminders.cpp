@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "lib/command_bodies.hpp"
+#include "lib/commands/arguments.hpp"
 #include "lib/events.hpp"
 #include "lib/store_lock.hpp"
 #include "lib/work_reminder_settings.hpp"
@@ -44,11 +45,10 @@ Result<std::string> reply_written_reminder(App& app, Result<manual_reminders::Ma
 Result<std::string> manual_action(App& app, CommandCall& call, std::string_view kind)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(std::string id, call.args.string("id"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
-    APP_ASSIGN_OR_RETURN(std::uint64_t expected_revision, call.args.u64("expectedRevision"));
+    APP_ASSIGN_OR_RETURN(ManualActionArgs args, call.args.read<ManualActionArgs>());
     return reply_written_reminder(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
-        return manual_reminders::submit_manual_action(connection, kind, id, expected_revision, request_id, now);
+        return manual_reminders::submit_manual_action(
+            connection, kind, args.id, args.expected_revision, args.request_id, now);
     }));
 }
 
@@ -70,28 +70,23 @@ Result<std::string> handle_list_manual_reminders(App& app, CommandCall& call)
 Result<std::string> handle_create_manual_reminder(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(
-        manual_reminders::ManualReminderInput input, call.args.record<manual_reminders::ManualReminderInput>("input"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(CreateManualReminderArgs args, call.args.read<CreateManualReminderArgs>());
     // The journal compares a repeated request with this record field by field, so it is filled the
     // same way on every call: a create names no reminder and no revision.
-    const manual_reminders::ManualCommand command { manual_reminders::kKindCreate, std::nullopt, std::move(input),
+    const manual_reminders::ManualCommand command { manual_reminders::kKindCreate, std::nullopt, std::move(args.input),
         std::nullopt };
     return reply_written_reminder(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
-        return manual_reminders::execute_manual_command(connection, command, request_id, now);
+        return manual_reminders::execute_manual_command(connection, command, args.request_id, now);
     }));
 }
 
 Result<std::string> handle_update_manual_reminder(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
-    APP_ASSIGN_OR_RETURN(std::string id, call.args.string("id"));
-    APP_ASSIGN_OR_RETURN(
-        manual_reminders::ManualReminderInput input, call.args.record<manual_reminders::ManualReminderInput>("input"));
-    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
-    APP_ASSIGN_OR_RETURN(std::uint64_t expected_revision, call.args.u64("expectedRevision"));
+    APP_ASSIGN_OR_RETURN(UpdateManualReminderArgs args, call.args.read<UpdateManualReminderArgs>());
     return reply_written_reminder(app, with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
-        return manual_reminders::submit_manual_update(connection, id, input, expected_revision, request_id, now);
+        return manual_reminders::submit_manual_update(
+            connection, args.id, args.input, args.expected_revision, args.request_id, now);
     }));
 }
 
@@ -117,14 +112,13 @@ Result<std::string> handle_get_task_reminder(App&, CommandCall& call)
 
 Result<std::string> handle_reminder_delivery_interacting(App&, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
-    APP_TRY(call.args.boolean("active"));
+    APP_TRY(call.args.read<ReminderDeliveryInteractingArgs>());
     return call.not_yet_available();
 }
 
 Result<std::string> handle_task_reminder_interacting(App&, CommandCall& call)
 {
-    APP_TRY(call.args.boolean("active"));
+    APP_TRY(call.args.read<TaskReminderInteractingArgs>());
     return call.not_yet_available();
 }
 
@@ -142,10 +136,9 @@ Result<std::string> handle_get_work_reminder_settings(App& app, CommandCall& cal
 
 Result<std::string> handle_save_work_reminder_settings(App& app, CommandCall& call)
 {
-    APP_ASSIGN_OR_RETURN(work_reminders::WorkReminderSettings settings,
-        call.args.record<work_reminders::WorkReminderSettings>("settings"));
+    APP_ASSIGN_OR_RETURN(SaveWorkReminderSettingsArgs args, call.args.read<SaveWorkReminderSettingsArgs>());
     APP_ASSIGN_OR_RETURN(work_reminders::WorkReminders * reminders, work_reminder_service(app, call));
-    return update_work_reminder_settings(app, *reminders, settings)
+    return update_work_reminder_settings(app, *reminders, args.settings)
         .map(work_reminders::write_work_reminder_settings_json);
 }
 
