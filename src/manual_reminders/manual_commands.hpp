@@ -15,7 +15,7 @@
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
 #include "manual_reminders/manual_records.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::manual_reminders {
 

@@ -17,8 +17,8 @@
 
 #include "base/result.hpp"
 #include "manual_reminders/manual_records.hpp"
+#include "sql/database.hpp"
 #include "store/schema.hpp"
-#include "store/sqlite/database.hpp"
 
 namespace app::manual_reminders {
 

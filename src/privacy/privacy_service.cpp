@@ -5,7 +5,7 @@
 
 #include "privacy/privacy_status.hpp"
 #include "privacy/texts.hpp"
-#include "store/sqlite/private_files.hpp"
+#include "sql/private_files.hpp"
 
 namespace app::privacy {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "store/sqlite/private_files.hpp"
+#include "sql/private_files.hpp"
 #include "store/schema.hpp"
 #include "store/state_store.hpp"
 #include "store/table_columns.hpp"

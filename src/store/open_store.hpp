@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "sql/database.hpp"
 #include "store/migration.hpp"
-#include "store/sqlite/database.hpp"
 
 namespace app::store {
 

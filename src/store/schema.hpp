@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/result.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::store {
 

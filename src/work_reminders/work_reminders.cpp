@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/time/rfc3339.hpp"
-#include "store/sqlite/private_files.hpp"
+#include "sql/private_files.hpp"
 #include "work_reminders/texts.hpp"
 
 namespace app::work_reminders {
