@@ -22,7 +22,7 @@
 
 namespace app::manual_reminders {
 
-inline constexpr char kManualStoreUnavailable[] = "手动提醒存档暂不可用。";
+inline constexpr const auto& kManualStoreUnavailable = store::kManualRemindersUnavailable;
 inline constexpr char kManualIndexMismatch[] = "手动提醒索引与存档不一致。";
 
 // The store's migration creates the tables on every open (see store/schema.hpp).
