@@ -11,6 +11,7 @@
 #include "lib/store_lock.hpp"
 #include "lib/store_steps.hpp"
 #include "privacy/privacy_service.hpp"
+#include "shell/desktop_shell.hpp"
 #include "store/app_store.hpp"
 #include "store/open_store.hpp"
 #include "store/snapshot_builder.hpp"
@@ -37,23 +38,6 @@ Result<void> open_work_reminders_step(App& app, const std::filesystem::path& pat
     APP_ASSIGN_OR_RETURN(std::unique_ptr<work_reminders::WorkReminders> reminders,
         work_reminders::open_work_reminders(path.string(), read_utc_now(app)));
     app.services().manage(std::shared_ptr<work_reminders::WorkReminders>(std::move(reminders)));
-    return {};
-}
-
-// NOT YET BUILT: the desktop shell (preference files, `ShellState`, the pet, hover and reminder
-// windows, the tray, the session hook and the worker threads) arrives with the shell.
-Result<void> setup_desktop_shell_step(App& app, const std::filesystem::path& data_dir)
-{
-    (void)app;
-    (void)data_dir;
-    return {};
-}
-
-// NOT YET BUILT: opening the main window on a section arrives with the shell's window commands.
-Result<void> open_main_step(App& app, std::string_view section)
-{
-    (void)app;
-    (void)section;
     return {};
 }
 
@@ -88,10 +72,10 @@ Result<void> setup_app(App& app)
     app.services().manage(std::shared_ptr<privacy::PrivacyService>(std::move(privacy_service)));
 
     APP_TRY(open_work_reminders_step(app, data_dir / kWorkRemindersFile));
-    APP_TRY(setup_desktop_shell_step(app, data_dir));
+    APP_TRY(shell::setup_desktop_shell(app.platform(), data_dir));
     apply_pet_window_state(app, view);
     if (!view.adopted)
-        APP_TRY(open_main_step(app, "settings"));
+        APP_TRY(shell::open_main_window(app.platform(), "settings"));
     return {};
 }
 
