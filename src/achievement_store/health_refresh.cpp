@@ -49,7 +49,7 @@ Result<TimeZone> achievement_zone(const store::State& state)
     const std::string& name = state.achievement_timezone ? *state.achievement_timezone : state.settings.timezone;
     std::optional<TimeZone> zone = find_time_zone(name);
     if (!zone)
-        return fail(kUnknownZoneError);
+        return fail(kAchievementZoneInvalid);
     return *std::move(zone);
 }
 

@@ -6,12 +6,14 @@
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
 #include "base/time/time_zone.hpp"
+#include "store/snapshot_builder.hpp"
 #include "store/state.hpp"
 
 namespace app::achievement_store {
 
-// The time-zone library's own text for a zone name it does not know; the pages show it unchanged.
-inline constexpr char kUnknownZoneError[] = "failed to parse timezone";
+// The time-zone library's own text for a zone name it does not know; the pages show it unchanged. The
+// snapshot reports the same text for the same zone, so both read the one constant.
+using store::kAchievementZoneInvalid;
 inline constexpr char kDateRangeTooLongError[] = "成就日期范围过长。";
 inline constexpr char kMissingDateError[] = "成就日期缺失。";
 inline constexpr char kDateOverflowError[] = "成就日期超限。";

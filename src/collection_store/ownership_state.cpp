@@ -1,13 +1,13 @@
 #include "collection_store/ownership_state.hpp"
 
-#include "store/collection_standin.hpp"
+#include "collection_store/character_ownership.hpp"
 
 namespace app::collection_store {
 
 bool is_unowned_in_state(const store::State& state, std::string_view item_id)
 {
     if (auto character = character_of_item_id(item_id))
-        return !store::owns_character(state, *character);
+        return !owns_character(state, *character);
     return state.owned.find(std::string(item_id)) == state.owned.end();
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "collection_store/ownership_state.hpp"
-#include "store/collection_standin.hpp"
+#include "collection_store/character_ownership.hpp"
 #include "store/request_log.hpp"
 #include "store/snapshot_builder.hpp"
 
@@ -93,7 +93,7 @@ Result<void> wear_item(store::State& state, const CatalogItem& item)
     if (item.kind == "character") {
         if (!item.character_id)
             return fail(kBadCharacterItemError);
-        if (!store::owns_character(state, *item.character_id))
+        if (!owns_character(state, *item.character_id))
             return fail(kCharacterNotClaimedError);
         // The old character's outfit is put away before the new one is taken out, so switching to the
         // active character itself gives back exactly what it wore.

@@ -10,6 +10,7 @@
 #include "lib/events.hpp"
 #include "lib/pet_window.hpp"
 #include "lib/store_lock.hpp"
+#include "lib/store_steps.hpp"
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
 #include "shell/shell.hpp"
@@ -99,6 +100,9 @@ Result<void> setup_app(App& app)
 {
     APP_ASSIGN_OR_RETURN(std::filesystem::path data_dir, app_data_dir(app));
     APP_TRY(create_data_dir(data_dir));
+
+    // The store's steps that belong to the modules above it, before anything reaches the store.
+    install_composed_store_steps();
 
     APP_ASSIGN_OR_RETURN(sql::Connection connection, store::open_store(in_dir(data_dir, kMainStoreFile)));
     auto main_store = std::make_shared<store::AppStore>(std::move(connection));

@@ -5,8 +5,8 @@
 
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
+#include "sql/database.hpp"
 #include "store/app_store.hpp"
-#include "store/sqlite/database.hpp"
 
 namespace app::lib {
 

@@ -6,64 +6,83 @@
 #include "manual_reminders/manual_input.hpp"
 #include "manual_reminders/manual_tables.hpp"
 #include "manual_reminders/manual_transition.hpp"
-#include "store/request_id.hpp"
+#include "store/operation_frame.hpp"
 
 namespace app::manual_reminders {
+
+namespace {
+
+// The reminders' own journal, the table manual_reminder_requests, as the frame's journal family.
+struct ManualJournal {
+    using Payload = ManualCommand;
+    using Reply = ManualReminder;
+
+    static std::string storage_error(const std::string& database_text) { return manual_store_sql_error(database_text); }
+
+    static Result<std::optional<ManualReminder>> lookup(
+        sql::Transaction& transaction, std::string_view request_id, const ManualCommand& command)
+    {
+        APP_ASSIGN_OR_RETURN(
+            std::optional<ManualRequest> journalled, find_manual_request(transaction.connection(), request_id));
+        if (!journalled)
+            return std::optional<ManualReminder> {};
+        if (journalled->command == command)
+            return std::optional<ManualReminder> { std::move(journalled->result) };
+        return fail(kRequestIdReused);
+    }
+
+    static Result<void> record(sql::Transaction& transaction, std::string_view request_id, const ManualCommand& command,
+        const ManualReminder& reminder)
+    {
+        return insert_manual_request(transaction, ManualRequest { std::string(request_id), command, reminder });
+    }
+};
+
+} // namespace
 
 Result<ManualReminder> execute_manual_command(
     sql::Connection& connection, const ManualCommand& given, std::string_view request_id, Instant now)
 {
-    APP_TRY(store::validate_request_id(request_id));
-    // From here on the normalised input stands in the command: the journal compares it, the transition
-    // receives it and the journal stores it, so inputs that differ only in surrounding spaces replay.
-    ManualCommand command = given;
-    if (command.input) {
-        APP_ASSIGN_OR_RETURN(ManualReminderInput input, normalize_manual_input(*command.input));
-        command.input = std::move(input);
-    }
-
-    // Dropping the transaction on any early return rolls it back, replays included.
-    auto transaction = sql::Transaction::begin_immediate(connection);
-    if (!transaction)
-        return fail(manual_store_sql_error(transaction.error()));
-
-    APP_ASSIGN_OR_RETURN(std::optional<ManualRequest> journalled, find_manual_request(connection, request_id));
-    if (journalled) {
-        if (journalled->command == command)
-            return std::move(journalled->result);
-        return fail(kRequestIdReused);
-    }
-
-    if (command.kind == kKindCreate) {
-        auto count = count_manual_reminders(connection);
-        if (!count)
-            return fail(manual_store_sql_error(count.error()));
-        if (*count >= kMaxStoredReminders)
-            return fail(kTooManyReminders);
-    }
-
-    std::optional<ManualRecord> stored;
-    if (command.id) {
-        APP_ASSIGN_OR_RETURN(stored, load_manual_record(connection, *command.id));
-    }
-    std::optional<ManualReminder> current;
-    if (stored)
-        current = stored->reminder;
-
-    APP_ASSIGN_OR_RETURN(ManualReminder reminder, apply_manual_command(command, current, now, new_uuid_v4()));
-
-    const ManualRecord record {
-        reminder,
-        stored ? take_displayed_revision(*stored) : std::nullopt,
-        std::nullopt,
+    // From the normalising on, the normalised input stands in the command: the journal compares it, the
+    // transition receives it and the journal stores it, so inputs that differ only in surrounding
+    // spaces replay.
+    auto prepare = [&given]() -> Result<ManualCommand> {
+        ManualCommand command = given;
+        if (command.input) {
+            APP_ASSIGN_OR_RETURN(ManualReminderInput input, normalize_manual_input(*command.input));
+            command.input = std::move(input);
+        }
+        return command;
     };
-    APP_TRY(upsert_manual_record(*transaction, record));
-    APP_TRY(insert_manual_request(*transaction, ManualRequest { std::string(request_id), command, reminder }));
+    auto work
+        = [&connection, now](sql::Transaction& transaction, const ManualCommand& command) -> Result<ManualReminder> {
+        if (command.kind == kKindCreate) {
+            auto count = count_manual_reminders(connection);
+            if (!count)
+                return fail(manual_store_sql_error(count.error()));
+            if (*count >= kMaxStoredReminders)
+                return fail(kTooManyReminders);
+        }
 
-    auto committed = transaction->commit();
-    if (!committed)
-        return fail(manual_store_sql_error(committed.error()));
-    return reminder;
+        std::optional<ManualRecord> stored;
+        if (command.id) {
+            APP_ASSIGN_OR_RETURN(stored, load_manual_record(connection, *command.id));
+        }
+        std::optional<ManualReminder> current;
+        if (stored)
+            current = stored->reminder;
+
+        APP_ASSIGN_OR_RETURN(ManualReminder reminder, apply_manual_command(command, current, now, new_uuid_v4()));
+
+        const ManualRecord record {
+            reminder,
+            stored ? take_displayed_revision(*stored) : std::nullopt,
+            std::nullopt,
+        };
+        APP_TRY(upsert_manual_record(transaction, record));
+        return reminder;
+    };
+    return store::run_journalled<ManualJournal>(connection, request_id, prepare, work);
 }
 
 Result<ManualReminder> submit_manual_action(sql::Connection& connection, std::string_view kind, const std::string& id,

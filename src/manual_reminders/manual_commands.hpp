@@ -15,11 +15,12 @@
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
 #include "manual_reminders/manual_records.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
+#include "store/request_log.hpp"
 
 namespace app::manual_reminders {
 
-inline constexpr char kRequestIdReused[] = "相同请求标识不能用于不同操作。";
+using store::kRequestIdReused;
 inline constexpr char kTooManyReminders[] = "提醒记录已达到支持上限，请先备份。";
 
 // A create is refused once this many reminders are stored, whatever their status: nothing deletes a

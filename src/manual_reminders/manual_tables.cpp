@@ -5,6 +5,7 @@
 
 #include "base/json/writer.hpp"
 #include "manual_reminders/manual_time.hpp"
+#include "sql/rows.hpp"
 
 namespace app::manual_reminders {
 
@@ -81,13 +82,7 @@ Result<std::optional<T>> lookup_one(sql::Connection& connection, const char* sql
     if (!statement)
         return fail(manual_store_sql_error(statement.error()));
     (*statement)->bind(1, key);
-    auto row = (*statement)->step();
-    if (!row)
-        return fail(manual_store_sql_error(row.error()));
-    if (!*row)
-        return std::optional<T> {};
-    APP_ASSIGN_OR_RETURN(T value, read(**statement));
-    return std::optional<T> { std::move(value) };
+    return sql::read_first_row(**statement, read, manual_store_sql_error);
 }
 
 Result<void> upsert_manual_record(sql::Transaction& transaction, const ManualRecord& record)
@@ -127,16 +122,8 @@ Result<std::vector<ManualRecord>> list_manual_records(sql::Connection& connectio
     auto statement = connection.prepare(kListSql);
     if (!statement)
         return fail(manual_store_sql_error(statement.error()));
-    std::vector<ManualRecord> records;
-    for (;;) {
-        auto row = statement->step();
-        if (!row)
-            return fail(manual_store_sql_error(row.error()));
-        if (!*row)
-            break;
-        APP_ASSIGN_OR_RETURN(ManualRecord record, read_listed_row(*statement));
-        records.push_back(std::move(record));
-    }
+    APP_ASSIGN_OR_RETURN(
+        std::vector<ManualRecord> records, sql::read_rows(*statement, read_listed_row, manual_store_sql_error));
     // The SELECT orders by the due text, which is not the order of the instants once offsets or
     // fractions differ; the listing's order is the instants'.
     std::stable_sort(records.begin(), records.end(), compare_manual_records);
@@ -200,17 +187,7 @@ Result<std::vector<ManualRequest>> list_manual_requests(sql::Connection& connect
     auto statement = connection.prepare(kListRequestsSql);
     if (!statement)
         return fail(manual_store_sql_error(statement.error()));
-    std::vector<ManualRequest> requests;
-    for (;;) {
-        auto row = statement->step();
-        if (!row)
-            return fail(manual_store_sql_error(row.error()));
-        if (!*row)
-            break;
-        APP_ASSIGN_OR_RETURN(ManualRequest request, read_manual_request_row(*statement));
-        requests.push_back(std::move(request));
-    }
-    return requests;
+    return sql::read_rows(*statement, read_manual_request_row, manual_store_sql_error);
 }
 
 Result<std::uint64_t> count_manual_reminders(sql::Connection& connection)

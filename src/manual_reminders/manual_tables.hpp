@@ -17,12 +17,12 @@
 
 #include "base/result.hpp"
 #include "manual_reminders/manual_records.hpp"
+#include "sql/database.hpp"
 #include "store/schema.hpp"
-#include "store/sqlite/database.hpp"
 
 namespace app::manual_reminders {
 
-inline constexpr char kManualStoreUnavailable[] = "手动提醒存档暂不可用。";
+inline constexpr const auto& kManualStoreUnavailable = store::kManualRemindersUnavailable;
 inline constexpr char kManualIndexMismatch[] = "手动提醒索引与存档不一致。";
 
 // The store's migration creates the tables on every open (see store/schema.hpp).

@@ -17,7 +17,7 @@
 #include "manual_reminders/manual_records.hpp"
 #include "store/entry.hpp"
 #include "store/request_log.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "store/state.hpp"
 #include "task_statistics/task_records.hpp"
 

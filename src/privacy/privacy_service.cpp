@@ -5,15 +5,16 @@
 
 #include "privacy/privacy_status.hpp"
 #include "privacy/texts.hpp"
-#include "store/sqlite/private_files.hpp"
+#include "sql/open_database.hpp"
 
 namespace app::privacy {
 
 namespace {
 
-constexpr char kSchemaSql[] = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE IF NOT EXISTS "
-                              "privacy_vault(id INTEGER PRIMARY KEY CHECK(id=1),password_hash TEXT NOT "
-                              "NULL,recovery_hash TEXT NOT NULL,revision INTEGER NOT NULL,failures INTEGER NOT NULL);";
+// Runs right after the pragmas of the opening (WAL, synchronous FULL).
+constexpr char kSchemaSql[]
+    = "CREATE TABLE IF NOT EXISTS privacy_vault(id INTEGER PRIMARY KEY CHECK(id=1),password_hash TEXT NOT "
+      "NULL,recovery_hash TEXT NOT NULL,revision INTEGER NOT NULL,failures INTEGER NOT NULL);";
 
 constexpr char kLoadSql[] = "SELECT password_hash,recovery_hash,revision,failures FROM privacy_vault WHERE id=1";
 
@@ -65,13 +66,13 @@ PrivacyService::PrivacyService(PrivacyState state, PrivacyOptions options)
 
 Result<std::unique_ptr<PrivacyService>> open_privacy_service(const std::string& path, PrivacyOptions options)
 {
-    // The file holds the password hashes: create it private to the user before SQLite opens it (its WAL
-    // and shared-memory files take the same mode).
-    if (!sql::create_private_file(path))
-        return fail(std::string(kOpenFailedText));
-    auto connection = sql::Connection::open(path);
+    // The file holds the password hashes: it is created private to the user before SQLite opens it
+    // (its WAL and shared-memory files take the same mode).
+    sql::DatabaseOptions database_options;
+    database_options.synchronous_full = true;
+    auto connection = sql::open_database(path, database_options);
     if (!connection)
-        return fail(std::string(kOpenFailedText));
+        return fail(std::string(connection.error().step == sql::OpenStep::File ? kOpenFailedText : kInitFailedText));
     if (!connection->execute_batch(kSchemaSql))
         return fail(std::string(kInitFailedText));
     APP_ASSIGN_OR_RETURN(std::optional<PrivacyVault> vault, load_vault(*connection));

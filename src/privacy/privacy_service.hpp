@@ -11,7 +11,7 @@
 #include "base/result.hpp"
 #include "privacy/argon2_hash.hpp"
 #include "privacy/clock.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::privacy {
 

@@ -4,7 +4,7 @@
 
 #include "base/poison_mutex.hpp"
 #include "base/result.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::store {
 

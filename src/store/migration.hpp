@@ -5,7 +5,7 @@
 
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "store/state.hpp"
 
 namespace app::store {

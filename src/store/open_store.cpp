@@ -1,10 +1,10 @@
 #include "store/open_store.hpp"
 
-#include <filesystem>
 #include <utility>
 
+#include "sql/open_database.hpp"
 #include "store/schema.hpp"
-#include "store/sqlite/private_files.hpp"
+#include "sql/private_files.hpp"
 #include "store/state_store.hpp"
 #include "store/table_columns.hpp"
 
@@ -14,14 +14,20 @@ namespace {
 
 constexpr char kInvalidPath[] = "存档路径无效。";
 
-Result<void> run_opening_sequence(sql::Connection& connection, std::int64_t& version)
+// Reads the stored version and refuses a file of a newer schema before anything has touched it.
+Result<void> read_version(sql::Connection& connection, std::int64_t& version)
 {
-    APP_TRY(connection.set_busy_timeout(kBusyTimeoutMs));
     static constexpr char kUserVersionSql[] = "PRAGMA user_version";
     APP_ASSIGN_OR_RETURN(version, connection.query_int(kUserVersionSql));
-    // Checked before the base batch: switching to WAL alone would already change a newer file for good.
     if (version > kSchemaVersion)
         return fail(kNewerVersionRefused);
+    return {};
+}
+
+// The part of the opening sequence that follows the pragmas, outside any transaction: what it did
+// stays done when a later step fails.
+Result<void> run_opening_sequence(sql::Connection& connection)
+{
     APP_TRY(connection.execute_batch(kBaseBatch));
     APP_ASSIGN_OR_RETURN(
         bool has_day_key, detail::table_has_column(connection, detail::SchemaTable::WalletEntries, "day_key"));
@@ -36,25 +42,24 @@ Result<void> run_opening_sequence(sql::Connection& connection, std::int64_t& ver
 
 } // namespace
 
-Result<sql::Connection> migrate_store(sql::Connection connection, const MigrationHooks& hooks)
-{
-    // On every failure `connection` goes out of scope here and is closed.
-    std::int64_t version = 0;
-    APP_TRY(run_opening_sequence(connection, version));
-    APP_TRY(run_migration(connection, version, hooks));
-    return connection;
-}
-
 Result<sql::Connection> open_store(const std::string& path, const MigrationHooks& hooks)
 {
     if (path.find('\0') != std::string::npos)
         return fail(kInvalidPath);
-    std::string directory = std::filesystem::path(path).parent_path().string();
-    if (!directory.empty())
-        APP_TRY(sql::create_private_directories(directory));
-    APP_TRY(sql::create_private_file(path));
-    APP_ASSIGN_OR_RETURN(sql::Connection connection, sql::Connection::open(path));
-    return migrate_store(std::move(connection), hooks);
+    std::int64_t version = 0;
+    sql::DatabaseOptions options;
+    options.create_folders = true;
+    options.foreign_keys = true;
+    options.synchronous_full = true;
+    options.before_pragmas = [&version](sql::Connection& connection) { return read_version(connection, version); };
+    auto opened = sql::open_database(path, options);
+    if (!opened)
+        return fail(std::move(opened.error().message));
+    // On every failure the connection goes out of scope here and is closed.
+    sql::Connection connection = std::move(*opened);
+    APP_TRY(run_opening_sequence(connection));
+    APP_TRY(run_migration(connection, version, hooks));
+    return connection;
 }
 
 Result<sql::Connection> open_store(const std::string& path)

@@ -3,13 +3,12 @@
 #include <string>
 
 #include "base/result.hpp"
+#include "sql/database.hpp"
 #include "store/migration.hpp"
-#include "store/sqlite/database.hpp"
 
 namespace app::store {
 
 inline constexpr char kNewerVersionRefused[] = "此存档由更新版本创建，请更新客户端后再打开。";
-inline constexpr int kBusyTimeoutMs = 5000;
 
 // Opens the main database at `path` and brings it to the current schema. Missing folders on the way
 // are created private to the user (0700) and a missing database file is created readable by the user
@@ -22,15 +21,14 @@ inline constexpr int kBusyTimeoutMs = 5000;
 [[nodiscard]] Result<sql::Connection> open_store(const std::string& path, const MigrationHooks& hooks);
 [[nodiscard]] Result<sql::Connection> open_store(const std::string& path);
 
-// Takes a freshly opened connection and returns it ready for use, or an error after closing it.
-// The opening sequence runs outside any transaction, so what it did stays done when a later step fails:
+// The opening sequence (`sql::open_database` does the first steps) runs outside any transaction, so
+// what it did stays done when a later step fails:
 //   1. busy timeout of 5000 ms;
 //   2. read the stored version ("PRAGMA user_version", signed 64-bit);
 //   3. refuse a version above 8 (nothing has been changed);
-//   4. the base batch (pragmas and the first tables);
+//   4. the pragmas, then the base batch (the first tables);
 //   5. the ledger's day_key column when missing;
 //   6. the default state, written and committed at once when app_state has no row;
 //   7. the migration transaction (`run_migration`).
-[[nodiscard]] Result<sql::Connection> migrate_store(sql::Connection connection, const MigrationHooks& hooks);
 
 } // namespace app::store

@@ -3,9 +3,8 @@
 #include <variant>
 #include <vector>
 
-#include "store/collection_standin.hpp"
 #include "store/settlement.hpp"
-#include "store/task_refresh_standin.hpp"
+#include "store/store_steps.hpp"
 #include "store/wallet_ledger.hpp"
 
 namespace app::store {
@@ -35,9 +34,9 @@ Result<void> catch_up(sql::Transaction& transaction, State& state, Instant at, C
         APP_TRY(append_wallet_entries(transaction, entries));
     }
     if (steps.daily_tasks)
-        APP_TRY(refresh_daily_tasks(transaction, state, whole_seconds(at)));
+        APP_TRY(store_steps().refresh_daily_tasks(transaction, state, whole_seconds(at)));
     if (steps.health_days)
-        APP_TRY(refresh_health_days(transaction, state, at));
+        APP_TRY(store_steps().refresh_health_days(transaction, state, at));
     return {};
 }
 

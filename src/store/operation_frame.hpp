@@ -8,9 +8,9 @@
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
 #include "domain/snapshot.hpp"
+#include "sql/database.hpp"
 #include "store/request_id.hpp"
 #include "store/request_log.hpp"
-#include "store/sqlite/database.hpp"
 #include "store/state.hpp"
 #include "store/state_store.hpp"
 #include "store/working_time.hpp"
@@ -119,6 +119,36 @@ template<typename Family>
     APP_TRY(save_state_if_changed(connection, state, loaded.stored_text));
     APP_TRY(Family::record(transaction, operation.request_id, operation.payload, reply));
     APP_TRY(transaction.commit());
+    return reply;
+}
+
+// Operations that keep a journal of their own instead of the state document and the request log (the
+// manual reminders) run in the same order without the state: the request-id check, `prepare` (checks
+// and normalising that need no stored data; its result is the payload the journal compares), BEGIN
+// IMMEDIATE, the journal lookup (a repeat replays, another payload is refused by the family), `work`,
+// the journal record and COMMIT. A failure or a replay rolls back. `Family` gives the `Payload` and
+// `Reply` types, `lookup` and `record`, and `storage_error`, which words a failed BEGIN or COMMIT.
+template<typename Family>
+[[nodiscard]] Result<typename Family::Reply> run_journalled(sql::Connection& connection, std::string_view request_id,
+    const std::function<Result<typename Family::Payload>()>& prepare,
+    const std::function<Result<typename Family::Reply>(sql::Transaction&, const typename Family::Payload&)>& work)
+{
+    using Payload = typename Family::Payload;
+    using Reply = typename Family::Reply;
+    APP_TRY(validate_request_id(request_id));
+    APP_ASSIGN_OR_RETURN(Payload payload, prepare());
+    // Dropping the transaction on any early return rolls it back, replays included.
+    auto transaction = sql::Transaction::begin_immediate(connection);
+    if (!transaction)
+        return fail(Family::storage_error(transaction.error()));
+    APP_ASSIGN_OR_RETURN(std::optional<Reply> replayed, Family::lookup(*transaction, request_id, payload));
+    if (replayed)
+        return std::move(*replayed);
+    APP_ASSIGN_OR_RETURN(Reply reply, work(*transaction, payload));
+    APP_TRY(Family::record(*transaction, request_id, payload, reply));
+    auto committed = transaction->commit();
+    if (!committed)
+        return fail(Family::storage_error(committed.error()));
     return reply;
 }
 

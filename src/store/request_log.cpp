@@ -1,6 +1,7 @@
 #include "store/request_log.hpp"
 
 #include "base/json/errors.hpp"
+#include "sql/rows.hpp"
 
 namespace app::store {
 
@@ -155,13 +156,9 @@ Result<void> record_request_result(
 Result<std::vector<Request>> load_requests(sql::Connection& connection)
 {
     APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectAllRequestsSql));
-    std::vector<Request> requests;
-    for (;;) {
-        APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
-        if (!has_row)
-            return requests;
-        requests.push_back(Request { statement.column_text(0), statement.column_text(1), statement.column_text(2) });
-    }
+    return sql::read_rows(statement, [](const sql::Statement& row) -> Result<Request> {
+        return Request { row.column_text(0), row.column_text(1), row.column_text(2) };
+    });
 }
 
 } // namespace app::store

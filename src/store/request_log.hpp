@@ -13,7 +13,7 @@
 #include "base/json/writer.hpp"
 #include "base/result.hpp"
 #include "domain/snapshot.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::store {
 

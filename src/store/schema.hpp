@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/result.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::store {
 
@@ -16,14 +16,12 @@ inline constexpr std::int64_t kSchemaVersion = 8;
 // definitions end up in sqlite_master and older files are compared against them by column, never by
 // version alone.
 
-// Runs at every open, before the migration transaction. The ledger table made here still allows only
-// the kinds of the first schema; the ledger rebuild widens it, so a file that never completes its
-// migration keeps the table its own version expects.
+// Runs at every open, right after the pragmas of the opening (foreign keys, WAL, synchronous FULL) and
+// before the migration transaction. The ledger table made here still allows only the kinds of the
+// first schema; the ledger rebuild widens it, so a file that never completes its migration keeps the
+// table its own version expects.
 inline constexpr char kBaseBatch[]
-    = "PRAGMA foreign_keys=ON;"
-      "PRAGMA journal_mode=WAL;"
-      "PRAGMA synchronous=FULL;"
-      "CREATE TABLE IF NOT EXISTS app_state(id INTEGER PRIMARY KEY CHECK(id=1),"
+    = "CREATE TABLE IF NOT EXISTS app_state(id INTEGER PRIMARY KEY CHECK(id=1),"
       "json TEXT NOT NULL CHECK(json_valid(json)));"
       "CREATE TABLE IF NOT EXISTS wallet_entries(id INTEGER PRIMARY KEY AUTOINCREMENT,"
       "source_key TEXT NOT NULL UNIQUE,kind TEXT NOT NULL CHECK(kind IN ('earn','purchase')),"

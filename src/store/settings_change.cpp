@@ -11,7 +11,7 @@
 #include "store/pending_settings.hpp"
 #include "store/settings_change_rules.hpp"
 #include "store/snapshot_builder.hpp"
-#include "store/task_refresh_standin.hpp"
+#include "store/store_steps.hpp"
 #include "store/wallet_ledger.hpp"
 
 namespace app::store {
@@ -42,13 +42,13 @@ Result<domain::Snapshot> change_settings(sql::Connection& connection, const doma
         if (state.revision != expected_revision)
             return fail(kRevisionChanged);
         APP_ASSIGN_OR_RETURN(EditedSettings edited, edit_settings(state, edit, mode, t));
-        APP_TRY(refresh_daily_tasks(transaction, state, t));
+        APP_TRY(store_steps().refresh_daily_tasks(transaction, state, t));
         APP_ASSIGN_OR_RETURN(std::vector<Entry> entries, apply_settings_change(state, edited.settings, effective, now));
         APP_TRY(append_wallet_entries(transaction, entries));
         // A change made now reaches the recorded change as well, so it is not undone next month.
         if (mode == domain::EffectiveMode::Now)
             state.pending = std::move(edited.pending);
-        APP_TRY(refresh_daily_tasks(transaction, state, t));
+        APP_TRY(store_steps().refresh_daily_tasks(transaction, state, t));
         return build_snapshot(state, now);
     };
     return run_operation<ReceiptFamily>(connection, operation);

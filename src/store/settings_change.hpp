@@ -7,7 +7,7 @@
 #include "base/time/instant.hpp"
 #include "domain/settings.hpp"
 #include "domain/snapshot.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::store {
 

@@ -10,7 +10,7 @@
 #include "base/time/instant.hpp"
 #include "domain/settings.hpp"
 #include "domain/snapshot.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "store/state.hpp"
 
 namespace app::store {

@@ -9,8 +9,8 @@
 #include "base/time/time_zone.hpp"
 #include "domain/schedule.hpp"
 #include "domain/schedule_view.hpp"
-#include "store/collection_standin.hpp"
 #include "store/rule_calendar.hpp"
+#include "store/store_steps.hpp"
 #include "store/wallet_ledger.hpp"
 #include "store/working_time.hpp"
 
@@ -70,7 +70,7 @@ Result<domain::AchievementProgress> achievements_at(const State& state, Instant 
     if (!zone)
         return fail(kAchievementZoneInvalid);
     const std::string today = format_local_date(zone->local_date(now));
-    return fold_achievement_progress(state.health_days, today, state.achievements_start_at);
+    return store_steps().fold_achievement_progress(state.health_days, today, state.achievements_start_at);
 }
 
 } // namespace
@@ -101,11 +101,7 @@ Result<domain::Snapshot> build_snapshot(const State& state, Instant now)
     snapshot.active_character_id = state.active_character_id;
     snapshot.equipment_by_character = state.equipment_by_character;
 
-    snapshot.owned_character_ids.clear();
-    for (std::string_view id : kKnownCharacterIds) {
-        if (owns_character(state, id))
-            snapshot.owned_character_ids.emplace_back(id);
-    }
+    snapshot.owned_character_ids = store_steps().owned_character_ids(state);
 
     APP_ASSIGN_OR_RETURN(snapshot.achievements, achievements_at(state, now));
 

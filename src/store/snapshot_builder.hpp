@@ -3,7 +3,7 @@
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
 #include "domain/snapshot.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "store/state.hpp"
 
 namespace app::store {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/result.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "store/state.hpp"
 
 namespace app::store {

@@ -1,5 +1,7 @@
 #include "store/table_columns.hpp"
 
+#include "sql/rows.hpp"
+
 namespace app::store::detail {
 
 namespace {
@@ -22,14 +24,13 @@ const char* table_info_sql(SchemaTable table)
 Result<bool> table_has_column(sql::Connection& connection, SchemaTable table, std::string_view column)
 {
     APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(table_info_sql(table)));
-    for (;;) {
-        APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
-        if (!has_row)
-            return false;
-        // The second result column of table_info is the column's name.
-        if (statement.column_text(1) == column)
-            return true;
-    }
+    bool found = false;
+    // The second result column of table_info is the column's name.
+    APP_TRY(sql::for_each_row(statement, [&](const sql::Statement& row) -> Result<void> {
+        found = found || row.column_text(1) == column;
+        return {};
+    }));
+    return found;
 }
 
 } // namespace app::store::detail

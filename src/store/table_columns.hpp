@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 // Internal to the store: the column check of the opening sequence and the migration.
 

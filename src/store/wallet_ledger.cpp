@@ -6,6 +6,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "domain/amount.hpp"
+#include "sql/rows.hpp"
 
 namespace app::store {
 
@@ -233,25 +234,20 @@ Result<void> append_wallet_entries(sql::Transaction& transaction, const std::vec
 Result<std::vector<Entry>> load_wallet_entries(sql::Connection& connection)
 {
     APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kLoadSql));
-    std::vector<Entry> entries;
-    for (;;) {
-        APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
-        if (!has_row)
-            break;
+    return sql::read_rows(statement, [](const sql::Statement& row) -> Result<Entry> {
         Entry entry;
-        APP_ASSIGN_OR_RETURN(entry.id, integer_column(statement, 0));
-        APP_ASSIGN_OR_RETURN(entry.source_key, text_column(statement, 1));
-        APP_ASSIGN_OR_RETURN(entry.kind, text_column(statement, 2));
-        APP_ASSIGN_OR_RETURN(entry.amount, integer_column(statement, 3));
-        APP_ASSIGN_OR_RETURN(entry.description, text_column(statement, 4));
-        APP_ASSIGN_OR_RETURN(std::string created_at, text_column(statement, 5));
+        APP_ASSIGN_OR_RETURN(entry.id, integer_column(row, 0));
+        APP_ASSIGN_OR_RETURN(entry.source_key, text_column(row, 1));
+        APP_ASSIGN_OR_RETURN(entry.kind, text_column(row, 2));
+        APP_ASSIGN_OR_RETURN(entry.amount, integer_column(row, 3));
+        APP_ASSIGN_OR_RETURN(entry.description, text_column(row, 4));
+        APP_ASSIGN_OR_RETURN(std::string created_at, text_column(row, 5));
         APP_ASSIGN_OR_RETURN(entry.created_at, parse_rfc3339(created_at));
-        APP_ASSIGN_OR_RETURN(entry.item_id, optional_text_column(statement, 6));
-        APP_ASSIGN_OR_RETURN(entry.request_id, optional_text_column(statement, 7));
-        APP_ASSIGN_OR_RETURN(entry.day_key, optional_text_column(statement, 8));
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+        APP_ASSIGN_OR_RETURN(entry.item_id, optional_text_column(row, 6));
+        APP_ASSIGN_OR_RETURN(entry.request_id, optional_text_column(row, 7));
+        APP_ASSIGN_OR_RETURN(entry.day_key, optional_text_column(row, 8));
+        return entry;
+    });
 }
 
 Result<std::vector<WalletEntryView>> query_wallet_entries(sql::Connection& connection, std::uint32_t limit)
@@ -259,21 +255,16 @@ Result<std::vector<WalletEntryView>> query_wallet_entries(sql::Connection& conne
     const std::uint32_t clamped = limit == 0 ? 1 : (limit > kMaxWalletPage ? kMaxWalletPage : limit);
     APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kNewestPageSql));
     statement.bind(1, static_cast<std::int64_t>(clamped));
-    std::vector<WalletEntryView> views;
-    for (;;) {
-        APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
-        if (!has_row)
-            break;
+    return sql::read_rows(statement, [](const sql::Statement& row) -> Result<WalletEntryView> {
         WalletEntryView view;
-        APP_ASSIGN_OR_RETURN(view.id, integer_column(statement, 0));
-        APP_ASSIGN_OR_RETURN(view.kind, text_column(statement, 1));
-        APP_ASSIGN_OR_RETURN(std::int64_t amount, integer_column(statement, 2));
+        APP_ASSIGN_OR_RETURN(view.id, integer_column(row, 0));
+        APP_ASSIGN_OR_RETURN(view.kind, text_column(row, 1));
+        APP_ASSIGN_OR_RETURN(std::int64_t amount, integer_column(row, 2));
         view.amount_minor = amount_text(amount);
-        APP_ASSIGN_OR_RETURN(view.description, text_column(statement, 3));
-        APP_ASSIGN_OR_RETURN(view.created_at, text_column(statement, 4));
-        views.push_back(std::move(view));
-    }
-    return views;
+        APP_ASSIGN_OR_RETURN(view.description, text_column(row, 3));
+        APP_ASSIGN_OR_RETURN(view.created_at, text_column(row, 4));
+        return view;
+    });
 }
 
 } // namespace app::store

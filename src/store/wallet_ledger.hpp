@@ -8,8 +8,8 @@
 
 #include "base/json/record.hpp"
 #include "base/result.hpp"
+#include "sql/database.hpp"
 #include "store/entry.hpp"
-#include "store/sqlite/database.hpp"
 
 namespace app::store {
 

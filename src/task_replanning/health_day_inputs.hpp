@@ -1,7 +1,7 @@
 #pragma once
 
 #include "achievement_store/health_day_inputs.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::task_replanning {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "task_statistics/task_records.hpp"
 
 namespace app::task_statistics {

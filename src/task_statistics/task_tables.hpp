@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "task_statistics/task_records.hpp"
 
 namespace app::task_statistics {

@@ -4,7 +4,7 @@
 
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "work_reminders/evaluation.hpp"
 
 namespace app::work_reminders {

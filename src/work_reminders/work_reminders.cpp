@@ -3,17 +3,17 @@
 #include <utility>
 
 #include "base/time/rfc3339.hpp"
-#include "store/sqlite/private_files.hpp"
+#include "sql/open_database.hpp"
 #include "work_reminders/texts.hpp"
 
 namespace app::work_reminders {
 
 namespace {
 
-// Run whole on every opening: it creates a new database and leaves an existing one as it is, apart
-// from putting back a lost switches row with both switches on.
+// Run whole on every opening, right after the WAL pragma: it creates a new database and leaves an
+// existing one as it is, apart from putting back a lost switches row with both switches on.
 constexpr char kSchemaSql[]
-    = "PRAGMA journal_mode=WAL; CREATE TABLE IF NOT EXISTS preferences(id INTEGER PRIMARY KEY "
+    = "CREATE TABLE IF NOT EXISTS preferences(id INTEGER PRIMARY KEY "
       "CHECK(id=1),lunch INTEGER NOT NULL,off INTEGER NOT NULL); INSERT OR IGNORE INTO preferences "
       "VALUES(1,1,1); CREATE TABLE IF NOT EXISTS presented(id TEXT PRIMARY KEY,at TEXT NOT NULL);";
 
@@ -26,11 +26,10 @@ constexpr char kPresentSql[] = "INSERT OR IGNORE INTO presented(id,at) VALUES(?1
 Result<std::unique_ptr<WorkReminders>> open_work_reminders(const std::string& path, Instant now)
 {
     // The list of shown reminders tells when the user works; keep it, its journal and its WAL private.
-    if (!sql::create_private_file(path))
-        return fail(std::string(kOpenFailedText));
-    auto connection = sql::Connection::open(path);
+    // No "synchronous=FULL" here: losing the last shown reminder to a power cut only shows it again.
+    auto connection = sql::open_database(path, sql::DatabaseOptions {});
     if (!connection)
-        return fail(std::string(kOpenFailedText));
+        return fail(std::string(connection.error().step == sql::OpenStep::File ? kOpenFailedText : kInitFailedText));
     // A failed batch drops the connection here, which closes it.
     if (!connection->execute_batch(kSchemaSql))
         return fail(std::string(kInitFailedText));

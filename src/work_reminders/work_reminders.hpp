@@ -7,7 +7,7 @@
 #include "base/poison_mutex.hpp"
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "work_reminders/work_reminder_records.hpp"
 
 namespace app::work_reminders {

@@ -10,7 +10,7 @@
 #include "privacy/credentials.hpp"
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app::privacy::testing {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "achievement_store/achievement_progress.hpp"
 #include "operation_frame_fixture.hpp"
-#include "store/collection_standin.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_json.hpp"
 
@@ -235,7 +235,7 @@ TEST(AchievementFold, StreaksSkipRestDaysAndWaitForToday)
         days.emplace(day.date, day);
 
     domain::AchievementProgress progress
-        = fold_achievement_progress(days, "2026-03-10", at("2026-03-02T09:00:00+08:00"));
+        = achievement_store::fold_achievement_progress(days, "2026-03-10", at("2026-03-02T09:00:00+08:00"));
     EXPECT_EQ(progress.qualified_days, 4u);
     EXPECT_EQ(progress.current_streak, 2u);
     EXPECT_EQ(progress.best_streak, 2u);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {

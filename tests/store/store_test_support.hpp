@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace app::store::testing {
 

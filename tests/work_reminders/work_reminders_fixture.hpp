@@ -8,7 +8,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "domain/settings.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "support/temp_dir.hpp"
 #include "work_reminders/evaluation.hpp"
 #include "work_reminders/work_reminders.hpp"

@@ -49,7 +49,6 @@ public:
     std::int64_t changes() const;
     std::int64_t last_insert_rowid() const;
     std::string last_error() const;
-    sqlite3* handle() const { return m_db.get(); }
 
 private:
     struct Closer {

@@ -1,4 +1,4 @@
-#include "store/sqlite/private_files.hpp"
+#include "sql/private_files.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

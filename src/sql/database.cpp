@@ -1,4 +1,4 @@
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 #include <map>
 #include <utility>

@@ -1,0 +1,1 @@
+#include "platform_activity/pet_activity.hpp"

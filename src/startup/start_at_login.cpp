@@ -1,0 +1,1 @@
+#include "startup/start_at_login.hpp"
