@@ -7,6 +7,7 @@
 #include "base/time/time_zone.hpp"
 #include "domain/schedule.hpp"
 #include "store/rule_calendar.hpp"
+#include "store/wallet_ledger.hpp"
 #include "task_statistics/daily_statistics.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_lookups.hpp"
@@ -102,10 +103,8 @@ Result<DailyTasks> evaluate_daily_tasks(sql::Connection& connection, const store
         task.reward_minor = minor_text(o.reward_minor);
         task.awarded_growth = o.awarded_growth;
         task.awarded_minor = minor_text(o.awarded_minor);
-        // Amounts are checked when they are written; a sum past the wallet's range cannot arise from
-        // three templates a day, but an imported record is not trusted to keep to that.
-        if (__builtin_add_overflow(reward_sum, o.awarded_minor, &reward_sum))
-            return fail("金额超出范围。");
+        // The day's sum stays inside the wallet's range like every total of amounts.
+        APP_ASSIGN_OR_RETURN(reward_sum, store::add_amount(reward_sum, o.awarded_minor));
         if (o.status == kStatusCompleted)
             ++view.completed_count;
 
