@@ -6,8 +6,11 @@ namespace app::task_replanning {
 
 Result<std::vector<achievement_store::CareOccurrence>> TaskTableHealthInputs::list_occurrences()
 {
-    APP_ASSIGN_OR_RETURN(
-        std::vector<task_statistics::TaskOccurrence> stored, task_statistics::list_task_occurrences(m_connection));
+    // Only a completed occurrence can ever count for a health day, and the refresh reads this list on
+    // every write; reading just the completed ones keeps it from parsing every task of every past day,
+    // which made each refresh grow with the years of history.
+    APP_ASSIGN_OR_RETURN(std::vector<task_statistics::TaskOccurrence> stored,
+        task_statistics::list_completed_task_occurrences(m_connection));
     std::vector<achievement_store::CareOccurrence> out;
     out.reserve(stored.size());
     for (task_statistics::TaskOccurrence& o : stored)

@@ -12,6 +12,8 @@ constexpr char kUpsertOccurrence[]
       "DO UPDATE SET json=excluded.json";
 constexpr char kDeleteOccurrence[] = "DELETE FROM task_occurrences WHERE id=?1";
 constexpr char kListOccurrences[] = "SELECT json FROM task_occurrences ORDER BY local_date,template_id";
+constexpr char kListCompleted[] = "SELECT json FROM task_occurrences WHERE json_extract(json,'$.status')='completed' "
+                                  "ORDER BY local_date,template_id";
 constexpr char kListOccurrencesOfDate[]
     = "SELECT json FROM task_occurrences WHERE local_date=?1 ORDER BY template_id,slot_key";
 constexpr char kListOverdue[]
@@ -97,6 +99,12 @@ Result<std::int64_t> delete_task_occurrence(sql::Connection& connection, std::st
 Result<std::vector<TaskOccurrence>> list_task_occurrences(sql::Connection& connection)
 {
     APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kListOccurrences));
+    return read_rows<TaskOccurrence>(statement, read_task_occurrence);
+}
+
+Result<std::vector<TaskOccurrence>> list_completed_task_occurrences(sql::Connection& connection)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kListCompleted));
     return read_rows<TaskOccurrence>(statement, read_task_occurrence);
 }
 

@@ -28,6 +28,8 @@ namespace app::task_statistics {
 [[nodiscard]] Result<std::int64_t> delete_task_occurrence(sql::Connection& connection, std::string_view id);
 // Every occurrence, by local date and then template id.
 [[nodiscard]] Result<std::vector<TaskOccurrence>> list_task_occurrences(sql::Connection& connection);
+// The occurrences whose status is "completed", in the same order.
+[[nodiscard]] Result<std::vector<TaskOccurrence>> list_completed_task_occurrences(sql::Connection& connection);
 // The occurrences of one local date, by template id and then slot key.
 [[nodiscard]] Result<std::vector<TaskOccurrence>> list_task_occurrences_of_date(
     sql::Connection& connection, std::string_view local_date);

@@ -273,12 +273,12 @@ TEST(AchievementProgress, ObjectAndArrayForms)
     write_achievement_progress_json(progress, writer);
     const std::string text = std::move(writer).take();
     EXPECT_EQ(text,
-        R"({"startsAt":"2026-01-05T00:00:00Z","qualifiedDays":4,"currentStreak":2,"bestStreak":3,)"
+        R"({"startsAt":"2026-01-05T00:00:00+00:00","qualifiedDays":4,"currentStreak":2,"bestStreak":3,)"
         R"("todayQualified":true,"todayCompletedTemplateIds":["water"]})");
     EXPECT_EQ(*read(text), progress);
     EXPECT_EQ(*read(R"(["2026-01-05T08:00:00+08:00",4,2,3,true,["water"]])"), progress);
     EXPECT_EQ(json::write_value(achievement_progress_to_json_value(progress)),
-        R"({"bestStreak":3,"currentStreak":2,"qualifiedDays":4,"startsAt":"2026-01-05T00:00:00Z",)"
+        R"({"bestStreak":3,"currentStreak":2,"qualifiedDays":4,"startsAt":"2026-01-05T00:00:00+00:00",)"
         R"("todayCompletedTemplateIds":["water"],"todayQualified":true})");
 
     EXPECT_EQ(read(R"({"qualifiedDays":0,"currentStreak":0,"bestStreak":0,"todayQualified":false,)"

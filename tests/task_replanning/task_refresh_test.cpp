@@ -183,9 +183,16 @@ TEST_F(TaskRefresh, HealthDaysReadTheTasksThroughTheTaskReaders)
 {
     refresh(at(kMonday1400));
     TaskTableHealthInputs inputs(db());
+    // Only completed tasks can count for a health day, so only they are read.
+    EXPECT_TRUE(inputs.list_occurrences()->empty());
+    ts::TaskOccurrence done = occurrence("water", "work:210");
+    done.status = "completed";
+    done.completed_at = at(kMonday1400);
+    ASSERT_TRUE(ts::save_task_occurrence(db(), done));
     auto occurrences = inputs.list_occurrences();
     ASSERT_TRUE(occurrences) << occurrences.error();
-    ASSERT_EQ(occurrences->size(), 29U);
+    ASSERT_EQ(occurrences->size(), 1U);
+    EXPECT_EQ(occurrences->front().id, done.id);
     EXPECT_EQ(occurrences->front().local_date, "2026-03-02");
     auto facts = inputs.load_day_plan("2026-03-02");
     ASSERT_TRUE(facts && *facts);

@@ -2,9 +2,7 @@
 // wallet. Each reads its arguments, takes the store lock (directly, or inside the privacy protection
 // for the salary and the adoption), reads the clock, runs one store operation and releases the lock;
 // only then does it send its events and pass its reply through the privacy gate. A failed operation
-// sends no event at all. The catalogue and the collection status are served here too. The care-task
-// commands wait for their operations: they read their arguments exactly as they will and then say they
-// are not available yet.
+// sends no event at all. The catalogue and the collection status are served here too.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +12,7 @@
 #include "collection_store/collection_status.hpp"
 #include "domain/settings.hpp"
 #include "domain/settings_json.hpp"
+#include "lib/app.hpp"
 #include "lib/command_bodies.hpp"
 #include "lib/commands/arguments.hpp"
 #include "lib/events.hpp"
@@ -23,10 +22,13 @@
 #include "lib/store_lock.hpp"
 #include "privacy/privacy_service.hpp"
 #include "store/app_store.hpp"
+#include "store/request_log.hpp"
 #include "store/settings_change.hpp"
 #include "store/settings_preview.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/wallet_ledger.hpp"
+#include "task_replanning/task_operations.hpp"
+#include "task_statistics/schedule_preview.hpp"
 
 namespace app::lib {
 
@@ -51,6 +53,19 @@ Result<std::string> reply_written_snapshot(App& app, Result<domain::Snapshot> wr
         return fail(std::move(written.error()));
     emit_state_changed(app, *written);
     return wrap_privacy_reply(app, *written).map(envelope_reply_text);
+}
+
+Result<std::string> wrap_daily_tasks(App& app, const task_statistics::DailyTasks& tasks)
+{
+    return wrap_privacy_reply_with(app, [&] {
+        return task_statistics::daily_tasks_to_json_value(tasks);
+    }).map(envelope_reply_text);
+}
+
+// A schedule save changes only the task list: `daily_tasks_changed` with null to every window.
+void emit_daily_tasks_changed(App& app)
+{
+    app.emit(event::kDailyTasksChanged, "null");
 }
 
 template<typename Reply> Result<std::string> reply_through_gate(App& app, Result<Reply> reply)
@@ -96,55 +111,95 @@ Result<std::string> handle_get_collection_status(App& app, CommandCall& call)
 
 Result<std::string> handle_list_daily_tasks(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
+    // The list may save settlement and refresh work, yet nothing the user did changed: only the gate's
+    // privacy_changed goes out.
+    APP_ASSIGN_OR_RETURN(
+        task_statistics::DailyTasks tasks, with_store_at_now(app, *store, [](sql::Connection& connection, Instant now) {
+            return task_replanning::list_daily_tasks(connection, now);
+        }));
+    return wrap_daily_tasks(app, tasks);
 }
 
 Result<std::string> handle_preview_task_schedule(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
     APP_TRY(call.args.read<PreviewTaskScheduleArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(
+        task_statistics::TaskSchedule schedule, call.args.record<task_statistics::TaskSchedule>("schedule"));
+    // The preview holds no amount: plain JSON, no gate and no event.
+    return with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+        return task_statistics::preview_task_schedule(connection, schedule, now);
+    });
 }
 
 Result<std::string> handle_save_task_schedule(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
     APP_TRY(call.args.read<SaveTaskScheduleArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(
+        task_statistics::TaskSchedule schedule, call.args.record<task_statistics::TaskSchedule>("schedule"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(task_statistics::DailyTasks tasks,
+        with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+            return task_replanning::save_task_schedule(connection, schedule, request_id, now);
+        }));
+    emit_daily_tasks_changed(app);
+    return wrap_daily_tasks(app, tasks);
 }
 
 Result<std::string> handle_save_task_schedule_patch(App& app, CommandCall& call)
 {
-    APP_TRY(main_store(app, call));
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
     APP_TRY(call.args.read<SaveTaskSchedulePatchArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(
+        task_statistics::TaskSchedulePatch patch, call.args.record<task_statistics::TaskSchedulePatch>("patch"));
+    APP_ASSIGN_OR_RETURN(
+        task_statistics::TaskSchedule expected, call.args.record<task_statistics::TaskSchedule>("expectedSchedule"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(task_statistics::DailyTasks tasks,
+        with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+            return task_replanning::save_task_schedule_patch(connection, patch, expected, request_id, now);
+        }));
+    emit_daily_tasks_changed(app);
+    return wrap_daily_tasks(app, tasks);
 }
 
 namespace {
 
-Result<std::string> task_action(App& app, CommandCall& call)
+// The three task actions differ only in their kind. A success (a replay included) tells the pet
+// window and the pages through the result's snapshot; a failure sends nothing.
+Result<std::string> task_action(App& app, CommandCall& call, std::string_view kind)
 {
-    APP_TRY(main_store(app, call));
+    APP_ASSIGN_OR_RETURN(store::AppStore * store, main_store(app, call));
     APP_TRY(call.args.read<TaskActionArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(std::string id, call.args.string("id"));
+    APP_ASSIGN_OR_RETURN(std::string request_id, call.args.string("requestId"));
+    APP_ASSIGN_OR_RETURN(task_statistics::TaskActionResult result,
+        with_store_at_now(app, *store, [&](sql::Connection& connection, Instant now) {
+            return task_replanning::apply_task_action(connection, kind, id, request_id, now);
+        }));
+    emit_state_changed(app, result.snapshot);
+    return wrap_privacy_reply_with(app, [&] {
+        return task_statistics::task_action_result_to_json_value(result);
+    }).map(envelope_reply_text);
 }
 
 } // namespace
 
 Result<std::string> handle_complete_task(App& app, CommandCall& call)
 {
-    return task_action(app, call);
+    return task_action(app, call, store::tag::kTaskComplete);
 }
 
 Result<std::string> handle_snooze_task(App& app, CommandCall& call)
 {
-    return task_action(app, call);
+    return task_action(app, call, store::tag::kTaskSnooze);
 }
 
 Result<std::string> handle_skip_task(App& app, CommandCall& call)
 {
-    return task_action(app, call);
+    return task_action(app, call, store::tag::kTaskSkip);
 }
 
 Result<std::string> handle_adopt_pet(App& app, CommandCall& call)

@@ -1,0 +1,183 @@
+// The care-task commands through the dispatcher on a store with history: a pet adopted some days ago
+// whose every working day was opened at 10:30 and had its 10:30 water task completed, as a daily user
+// leaves it. Each timed call is followed by a bare SQLite write transaction (BEGIN IMMEDIATE, a
+// one-row UPDATE, COMMIT) on a database in the same folder with WAL and synchronous=FULL; the "ratio"
+// counter is command time over bare time, so the figures compare across machines.
+//
+// ListDailyTasks runs at 30, 365 and 1095 days of history and should stay flat. CompleteTask runs on a
+// year of history; a day holds too few due tasks for a thousand first completions, so every call
+// completes the day's 10:30 water task again under a new request id: the whole frame, refresh, view,
+// health days, snapshot and request row, without the one occurrence save and ledger row of a reward.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "lib/app.hpp"
+#include "lib/dispatcher.hpp"
+#include "lib/setup.hpp"
+#include "platform/fake/fake_platform.hpp"
+#include "store/sqlite/database.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace lib = app::lib;
+
+constexpr int kCalls = 30;
+
+const std::string kAdopt
+    = R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
+      R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
+      R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
+      R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})";
+
+// 10:30 in Shanghai on Monday 2 March 2026: the day the timed calls run on.
+constexpr auto kToday = std::chrono::sys_days { std::chrono::year { 2026 } / 3 / 2 } + 2h + 30min;
+
+class Bench {
+public:
+    explicit Bench(int history_days)
+    {
+        std::random_device random;
+        m_dir = std::filesystem::temp_directory_path() / ("tolv-task-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(m_dir);
+        m_fake.paths.set_app_data_root(m_dir);
+        m_fake.clock.set_utc(kToday - std::chrono::days { history_days });
+        lib::AppOptions options;
+        options.password_hashing = app::privacy::Argon2Params { 1, 8, 1 };
+        m_app = std::make_unique<lib::App>(m_fake.platform(), options);
+        m_fake.bridge.set_invoke_handler([this](app::platform::Invocation invocation) {
+            return lib::invoke_handler(*m_app, std::move(invocation));
+        });
+        if (auto setup = lib::setup_app(*m_app); !setup)
+            throw std::runtime_error(setup.error());
+        call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})");
+        call("adopt_pet", kAdopt);
+        for (int day = 0; day <= history_days; ++day) {
+            if (day > 0)
+                m_fake.clock.advance(24h);
+            const std::string water = water_at_half_past_ten();
+            if (!water.empty())
+                call("complete_task", R"({"id":")" + water + R"(","requestId":"day-)" + std::to_string(day) + "\"}");
+        }
+        m_today_water = water_at_half_past_ten();
+
+        auto bare = app::sql::Connection::open((m_dir / "bare.sqlite3").string());
+        if (!bare)
+            throw std::runtime_error(bare.error());
+        m_bare.emplace(std::move(*bare));
+        must(m_bare->execute_batch("PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;"
+                                   "CREATE TABLE counter(id INTEGER PRIMARY KEY,n INTEGER NOT NULL);"
+                                   "INSERT INTO counter(id,n) VALUES(1,0)"));
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+    ~Bench()
+    {
+        m_bare.reset();
+        m_app.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    std::string call(const std::string& command, const std::string& args)
+    {
+        auto pending = m_fake.bridge.invoke("main", command, args);
+        while (!pending->reply()) {
+            m_fake.main_thread.run_until_idle();
+            (void)pending->wait(1ms);
+        }
+        const std::optional<app::platform::Reply> reply = pending->reply();
+        if (const auto* error = std::get_if<app::platform::ReplyError>(&*reply))
+            throw std::runtime_error(command + ": " + error->text);
+        return std::get<app::platform::ReplyOk>(*reply).json;
+    }
+
+    // The id of today's water task due at 10:30, empty on a rest day.
+    std::string water_at_half_past_ten()
+    {
+        const nlohmann::json view = nlohmann::json::parse(call("list_daily_tasks", "{}"))["data"];
+        for (const nlohmann::json& task : view["tasks"])
+            if (task["templateId"] == "water" && task["slotKey"] == "work:90")
+                return task["id"];
+        return "";
+    }
+
+    const std::string& today_water() const { return m_today_water; }
+    void tick() { m_fake.clock.advance(1s); }
+    void bare_write() { must(m_bare->execute_batch("BEGIN IMMEDIATE;UPDATE counter SET n=n+1 WHERE id=1;COMMIT")); }
+
+private:
+    static void must(const app::Result<void>& result)
+    {
+        if (!result)
+            throw std::runtime_error(result.error());
+    }
+
+    std::filesystem::path m_dir;
+    app::platform::fake::FakePlatform m_fake;
+    std::unique_ptr<lib::App> m_app;
+    std::optional<app::sql::Connection> m_bare;
+    std::string m_today_water;
+};
+
+template<typename Command> void side_by_side(benchmark::State& state, int history_days, Command&& command)
+{
+    using Clock = std::chrono::steady_clock;
+    Bench bench(history_days);
+    Clock::duration command_total {};
+    Clock::duration bare_total {};
+    std::int64_t call = 0;
+    for (auto _ : state) {
+        bench.tick();
+        const auto t0 = Clock::now();
+        command(bench, call);
+        const auto t1 = Clock::now();
+        bench.bare_write();
+        const auto t2 = Clock::now();
+        command_total += t1 - t0;
+        bare_total += t2 - t1;
+        ++call;
+    }
+    const double calls = static_cast<double>(state.iterations());
+    state.counters["command_us"] = std::chrono::duration<double, std::micro>(command_total).count() / calls;
+    state.counters["bare_us"] = std::chrono::duration<double, std::micro>(bare_total).count() / calls;
+    state.counters["ratio"] = static_cast<double>(command_total.count()) / static_cast<double>(bare_total.count());
+}
+
+void list_daily_tasks_vs_bare(benchmark::State& state)
+{
+    side_by_side(state, static_cast<int>(state.range(0)),
+        [](Bench& bench, std::int64_t) { bench.call("list_daily_tasks", "{}"); });
+}
+BENCHMARK(list_daily_tasks_vs_bare)
+    ->Name("ListDailyTasksVsBareWrite/historyDays")
+    ->Arg(30)
+    ->Arg(365)
+    ->Arg(1095)
+    ->Iterations(kCalls)
+    ->Unit(benchmark::kMicrosecond);
+
+void complete_task_vs_bare(benchmark::State& state)
+{
+    side_by_side(state, 365, [](Bench& bench, std::int64_t call) {
+        bench.call("complete_task",
+            R"({"id":")" + bench.today_water() + R"(","requestId":"again-)" + std::to_string(call) + "\"}");
+    });
+}
+BENCHMARK(complete_task_vs_bare)
+    ->Name("CompleteTaskVsBareWrite/historyDays:365")
+    ->Iterations(kCalls)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
