@@ -26,7 +26,7 @@
 #include "lib/dispatcher.hpp"
 #include "lib/setup.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
-#include "store/sqlite/database.hpp"
+#include "sql/database.hpp"
 #include "store/state.hpp"
 #include "task_statistics/task_records.hpp"
 

@@ -126,8 +126,11 @@ TEST_F(ExportCommandTest, WritesTheWholeStoreAfterActivity)
     EXPECT_TRUE(purchase_row) << (*doc)["entries"].dump();
     EXPECT_EQ((*doc)["requests"].size(), 3U); // adoption, settings change, purchase
     EXPECT_EQ((*doc)["taskSchedule"]["templates"].size(), 3U);
-    ASSERT_EQ((*doc)["taskOccurrences"].size(), 1U);
-    EXPECT_EQ((*doc)["taskOccurrences"][0]["templateId"], "water");
+    // The stored occurrence is there beside the ones the catch-up laid out for the day.
+    bool water = false;
+    for (const auto& occurrence : (*doc)["taskOccurrences"])
+        water = water || occurrence["templateId"] == "water";
+    EXPECT_TRUE(water);
     ASSERT_EQ((*doc)["manualReminders"].size(), 1U);
     EXPECT_EQ((*doc)["manualReminders"][0]["reminder"]["title"], "喝水");
     EXPECT_FALSE((*doc)["manualReminders"][0].contains("claim"));
