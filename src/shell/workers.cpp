@@ -141,7 +141,7 @@ bool SessionWatcher::tick()
         if (auto hover = shell.hover.lock(); hover && (*hover)->pinned)
             pinned_generation = (*hover)->generation;
         if (pinned_generation)
-            post(shell, [generation = *pinned_generation](ShellState& s) { update_hover_window(s, generation); });
+            post(shell, [generation = *pinned_generation](ShellState& s) { (void)update_hover_window(s, generation); });
     }
 
     const platform::WallTime wall = clock.now_utc();
