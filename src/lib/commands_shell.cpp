@@ -3,6 +3,10 @@
 // arguments exactly as they will and then say they are not available yet.
 
 #include "lib/command_bodies.hpp"
+#include "platform_activity/pet_activity.hpp"
+#include "shell/activity.hpp"
+#include "shell/hover.hpp"
+#include "shell/placement.hpp"
 #include "shell/shell.hpp"
 #include "startup/autostart.hpp"
 
@@ -42,21 +46,27 @@ Result<std::string> handle_get_pet_visible(App& app, CommandCall& call)
     return std::string(visible ? "true" : "false");
 }
 
-Result<std::string> handle_set_hover_active(App&, CommandCall& call)
+Result<std::string> handle_set_hover_active(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.boolean("active"));
-    APP_TRY(call.args.string("source"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(bool active, call.args.boolean("active"));
+    APP_ASSIGN_OR_RETURN(std::string source, call.args.string("source"));
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::set_hover_active(*shell_state, active, source));
+    return std::string("null");
 }
 
-Result<std::string> handle_start_pet_drag(App&, CommandCall& call)
+Result<std::string> handle_start_pet_drag(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::start_pet_drag(*shell_state));
+    return std::string("null");
 }
 
-Result<std::string> handle_reset_pet_position(App&, CommandCall& call)
+Result<std::string> handle_reset_pet_position(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::reset_pet_position(*shell_state));
+    return std::string("null");
 }
 
 Result<std::string> handle_quit_app(App& app, CommandCall&)
@@ -68,39 +78,50 @@ Result<std::string> handle_quit_app(App& app, CommandCall&)
     return std::string("null");
 }
 
-Result<std::string> handle_get_pet_activity(App&, CommandCall& call)
+Result<std::string> handle_get_pet_activity(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    return platform_activity::write_pet_activity(shell::get_pet_activity(*shell_state));
 }
 
-Result<std::string> handle_register_companion(App&, CommandCall& call)
+Result<std::string> handle_register_companion(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.f64("movementScale"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(double movement_scale, call.args.f64("movementScale"));
+    APP_ASSIGN_OR_RETURN(
+        std::uint64_t generation, shell::register_companion(*shell_state, call.window, movement_scale));
+    return std::to_string(generation);
 }
 
-Result<std::string> handle_unregister_companion(App&, CommandCall& call)
+Result<std::string> handle_unregister_companion(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(std::uint64_t generation, call.args.u64("generation"));
+    APP_TRY(shell::unregister_companion(*shell_state, call.window, generation));
+    return std::string("null");
 }
 
-Result<std::string> handle_companion_ready(App&, CommandCall& call)
+Result<std::string> handle_companion_ready(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
-    APP_TRY(call.args.u64("ticket"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(std::uint64_t generation, call.args.u64("generation"));
+    APP_ASSIGN_OR_RETURN(std::uint64_t ticket, call.args.u64("ticket"));
+    APP_TRY(shell::companion_ready(*shell_state, call.window, generation, ticket));
+    return std::string("null");
 }
 
-Result<std::string> handle_companion_heartbeat(App&, CommandCall& call)
+Result<std::string> handle_companion_heartbeat(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.u64("generation"));
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(std::uint64_t generation, call.args.u64("generation"));
+    APP_TRY(shell::companion_heartbeat(*shell_state, call.window, generation));
+    return std::string("null");
 }
 
-Result<std::string> handle_get_idle_activity_settings(App&, CommandCall& call)
+Result<std::string> handle_get_idle_activity_settings(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    return shell::get_idle_activity_settings(*shell_state);
 }
 
 Result<std::string> handle_get_startup_status(App& app, CommandCall& call)

@@ -102,7 +102,7 @@ TEST_F(DispatcherTest, ACommandWithoutItsBodyYetSaysSoByNameAfterReadingItsArgum
     EXPECT_EQ(call("equip_item", R"({"slot":"hat","requestId":"r","expectedCharacterId":"moonbud"})"),
         "err 请先完成领养与排班设置。");
     EXPECT_EQ(call("complete_task", R"({"id":"t","requestId":"r"})"), "err " + not_yet_available_text("complete_task"));
-    EXPECT_EQ(call("close_hover"), "err " + not_yet_available_text("close_hover"));
+    EXPECT_EQ(call("get_reminder_delivery"), "err " + not_yet_available_text("get_reminder_delivery"));
     EXPECT_EQ(call("list_daily_tasks"), "err 命令 list_daily_tasks 暂不可用：此功能尚未完成。");
 }
 
