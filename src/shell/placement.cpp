@@ -234,8 +234,11 @@ Result<void> place_pet_window(ShellState& shell, const Placement& placement)
     if (!windows.has_window(kPetWindow))
         return fail(std::string(poison_text::kShell));
     const std::optional<platform::Monitor> monitor = choose_placement_monitor(shell, placement);
-    if (!monitor)
-        return place_hover_window(shell);
+    if (!monitor) {
+        // Nothing to place the pet on (a display being reconfigured): it keeps its spot for now.
+        (void)place_hover_window(shell);
+        return {};
+    }
     const platform::PhysSize size { scaled_u32(kPetWidth, monitor->scale), scaled_u32(kPetHeight, monitor->scale) };
     APP_TRY(windows.set_outer_size(kPetWindow, size));
     const platform::PhysRect& area = monitor->work_area;
