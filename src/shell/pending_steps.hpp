@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/result.hpp"
+#include "shell/activity.hpp"
+#include "shell/hover.hpp"
+#include "shell/placement.hpp"
 #include "shell/shell_state.hpp"
 
 namespace app::shell {
@@ -9,21 +12,9 @@ namespace app::shell {
 // windows, threads and session handling already call each at the moment it is due; what each does
 // today is said beside it.
 
-// Calms the pet (ends a walk, optionally puts it back where it stood, restarts the idle wait).
-// Today: nothing, since the pet does not walk yet.
-void reset_pet_activity(ShellState& shell, bool restore_position, bool restart_idle);
-
-// Moves the pet back onto the visible desktop when a monitor change left it off screen. Today:
-// nothing; the pet keeps its place.
-[[nodiscard]] Result<void> keep_pet_on_screen(ShellState& shell);
-
-// Ends a drag once the left button is up: records where the pet was dropped.
-void finish_pet_drag(ShellState& shell);
-
-// The hover panel. Hiding works today; placing and updating follow with the panel itself.
-void hide_hover_window(ShellState& shell);
-void place_hover_window(ShellState& shell);
-void update_hover_window(ShellState& shell, std::uint64_t generation);
+// Whether the reminder window holds a card (task, work or manual); the hover panel stays hidden
+// while one is up and the pet does not wander. Today: no card is ever held.
+[[nodiscard]] Result<bool> reminder_card_held(ShellState& shell);
 
 // The reminder window. It stays hidden until the cards arrive; closing it hides it.
 void place_reminder_window(ShellState& shell);

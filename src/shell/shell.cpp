@@ -158,6 +158,7 @@ void ShellState::start_workers()
     // the moment the shell came up.
     m_watcher = std::thread([this, watcher = SessionWatcher(*this)]() mutable { run_session_watcher(*this, watcher); });
     m_ticker = std::thread([this, ticker = ShellTicker(*this)]() mutable { run_shell_ticker(*this, ticker); });
+    m_motion_ticker = std::thread([this] { run_motion_ticker(*this); });
 }
 
 void ShellState::join_workers()
@@ -167,6 +168,33 @@ void ShellState::join_workers()
         m_watcher.join();
     if (m_ticker.joinable())
         m_ticker.join();
+    if (m_motion_ticker.joinable())
+        m_motion_ticker.join();
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> delays;
+    {
+        std::lock_guard lock(m_delays_mutex);
+        delays.swap(m_delays);
+    }
+    for (auto& delay : delays)
+        delay.first.join();
+}
+
+void ShellState::start_delay(std::function<void()> body)
+{
+    std::lock_guard lock(m_delays_mutex);
+    // Threads that have finished are joined here, so the list stays as short as the pending delays.
+    std::erase_if(m_delays, [](auto& delay) {
+        if (!delay.second->load())
+            return false;
+        delay.first.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_delays.emplace_back(std::thread([body = std::move(body), done] {
+        body();
+        done->store(true);
+    }),
+        done);
 }
 
 Result<std::shared_ptr<ShellState>> setup_desktop_shell(
@@ -407,7 +435,7 @@ platform::WindowEventDecision handle_window_event(
             if (shell.dragging.load())
                 (void)record_pet_placement(shell);
             place_reminder_window(shell);
-            place_hover_window(shell);
+            (void)place_hover_window(shell);
         }
         return {};
     }

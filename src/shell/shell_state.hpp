@@ -5,14 +5,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/poison_mutex.hpp"
 #include "platform/clock.hpp"
 #include "platform/platform.hpp"
+#include "platform_activity/motion.hpp"
+#include "platform_activity/pet_activity.hpp"
 
 namespace app::shell {
 
@@ -57,6 +63,8 @@ inline constexpr std::string_view kPrivacyChanged = "privacy_changed";
 inline constexpr std::string_view kNavigate = "navigate";
 inline constexpr std::string_view kPetVisibilityChanged = "pet_visibility_changed";
 inline constexpr std::string_view kHoverPinnedChanged = "hover_pinned_changed";
+// Sent to the pet window only.
+inline constexpr std::string_view kPetActivityChanged = "pet_activity_changed";
 } // namespace event
 
 // Where the pet stands, relative to the free work area of a monitor, and whether it is shown.
@@ -88,6 +96,13 @@ struct PresenterRecord {
     std::uint64_t heartbeat_ms = 0;
     bool registered = false;
     bool ready = false;
+};
+
+// The last position sample of a wandering pet, for its speed.
+struct SpeedSample {
+    std::uint64_t at_ms = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
 };
 
 // The part of the reminder cards the threads read; the cards themselves join it later.
@@ -160,6 +175,10 @@ public:
     PoisonMutex<Placement> placement;
     PoisonMutex<std::optional<platform::MonoTime>> placement_dirty_since { poison_text::kShell };
     PoisonMutex<> preferences_write_lock { poison_text::kShell };
+    PoisonMutex<platform_activity::PetActivity> last_pet_activity { poison_text::kShell };
+    PoisonMutex<platform_activity::PetMotion> motion { poison_text::kShell };
+    PoisonMutex<std::optional<platform::PhysPoint>> restore_position { poison_text::kShell };
+    PoisonMutex<std::optional<SpeedSample>> speed_sample { poison_text::kShell };
 
     // Milliseconds on the monotonic clock since the state was built.
     [[nodiscard]] std::uint64_t shell_ms() const;
@@ -174,9 +193,16 @@ public:
     // end of the process release the platform only after the workers let go of it.
     void join_workers();
 
+    // Runs `body` on a short-lived thread of its own (the hover panel's delayed updates). Such
+    // threads are joined with the workers, so none outlives the platform it posts to.
+    void start_delay(std::function<void()> body);
+
 private:
+    std::mutex m_delays_mutex;
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_delays;
     std::thread m_watcher;
     std::thread m_ticker;
+    std::thread m_motion_ticker;
 };
 
 } // namespace app::shell

@@ -135,13 +135,14 @@ bool SessionWatcher::tick()
         }
     }
     if (saved) {
-        (void)keep_pet_on_screen(shell);
+        // Window operations belong to the main thread; the file is written here, off it.
+        post(shell, [](ShellState& s) { (void)keep_pet_on_screen(s); });
         (void)save_window_preferences(shell);
         std::optional<std::uint64_t> pinned_generation;
         if (auto hover = shell.hover.lock(); hover && (*hover)->pinned)
             pinned_generation = (*hover)->generation;
         if (pinned_generation)
-            post(shell, [generation = *pinned_generation](ShellState& s) { update_hover_window(s, generation); });
+            post(shell, [generation = *pinned_generation](ShellState& s) { (void)update_hover_window(s, generation); });
     }
 
     const platform::WallTime wall = clock.now_utc();

@@ -266,8 +266,16 @@ int main(int argc, char** argv)
             set_clock(fake, when);
             return {};
         };
-        return app::lib::run(
-            app, {}, std::cerr, [&] { return app::tools::serve(fake, serve_options, std::cout, std::cerr); });
+        return app::lib::run(app, {}, std::cerr, [&] {
+            const int code = app::tools::serve(fake, serve_options, std::cout, std::cerr);
+            // The clock stands still here, so a hover delay could sleep for ever and never be joined.
+            fake.clock.release_sleepers();
+            return code;
+        });
     }
-    return app::lib::run(app, {}, std::cerr, [&fake] { return read_lines(fake); });
+    return app::lib::run(app, {}, std::cerr, [&fake] {
+        const int code = read_lines(fake);
+        fake.clock.release_sleepers();
+        return code;
+    });
 }

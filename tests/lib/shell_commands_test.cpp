@@ -76,9 +76,41 @@ TEST_F(ShellCommandsTest, LockingTheSessionLocksTheProtectionAndTellsThePages)
     take_events();
 
     fake.session.fire(platform::SessionEvent::Lock);
-    EXPECT_EQ(take_events(), (std::vector<std::string> { "privacy_changed" }));
+    // The pet calms down first and learns that the session is gone; then the pages hear of the lock.
+    EXPECT_EQ(take_events(),
+        (std::vector<std::string> {
+            R"(pet_activity_changed {"activity":"rest","facing":1,"active":false,"speed":0.0,"visible":false,)"
+            R"("dragging":false,"preparing":false,"generation":0,"ticket":0,"sequence":1})",
+            "privacy_changed" }));
     EXPECT_EQ(json_of(call("get_privacy_status"))["unlocked"], false);
     EXPECT_FALSE(app.services().get<shell::ShellState>()->session_interactive.load());
+}
+
+TEST_F(ShellCommandsTest, PetActivityHoverAndIdleWanderingCommands)
+{
+    EXPECT_EQ(call("get_pet_activity"),
+        R"(ok {"activity":"rest","facing":1,"active":false,"speed":0.0,"visible":true,"dragging":false,)"
+        R"("preparing":false,"generation":0,"ticket":0,"sequence":0})");
+    EXPECT_EQ(call("register_companion", R"({"movementScale":2})"), "err 仅桌宠窗口可注册动作呈现");
+    EXPECT_EQ(call("companion_ready", R"({"generation":1,"ticket":1})"), "err 仅桌宠窗口可确认动作");
+    EXPECT_EQ(call("companion_heartbeat", R"({"generation":1})"), "err 仅桌宠窗口可保持动作呈现");
+    EXPECT_EQ(call("unregister_companion", R"({"generation":1})"), "err 仅桌宠窗口可注销动作呈现");
+    auto pending = fake.bridge.invoke("pet", "register_companion", R"({"movementScale":0.5})");
+    EXPECT_EQ(reply_text(pending->reply()), "err 当前角色不使用 3D 动作");
+
+    EXPECT_EQ(call("set_hover_active", R"({"active":true,"source":"tray"})"), "err 未知悬浮来源。");
+    EXPECT_EQ(call("pin_hover", R"({"pinned":true})"), "ok null");
+    EXPECT_TRUE(fake.windows.window("hover")->visible);
+    EXPECT_EQ(call("close_hover"), "ok null");
+    EXPECT_FALSE(fake.windows.window("hover")->visible);
+
+    EXPECT_EQ(call("get_idle_activity_settings"), R"(ok {"supported":true,"enabled":true})");
+    EXPECT_EQ(call("save_idle_activity_settings", R"({"enabled":false})"), R"(ok {"supported":true,"enabled":false})");
+    EXPECT_EQ(call("get_idle_activity_settings"), R"(ok {"supported":true,"enabled":false})");
+
+    EXPECT_EQ(call("start_pet_drag"), "ok null");
+    EXPECT_TRUE(app.services().get<shell::ShellState>()->dragging.load());
+    EXPECT_EQ(call("reset_pet_position"), "ok null");
 }
 
 TEST(SecondLaunch, OpensTheMainWindowUnlessStartedAtLogIn)

@@ -24,8 +24,9 @@ TEST_F(ShellTest, StartBuildsTheThreeWindowsHiddenAndShowsThePet)
 
     EXPECT_EQ(fake.journal.lines_of({ "create", "session_install", "set_position", "show", "tray_create", "emit" }),
         (std::vector<std::string> { "create pet index.html?window=pet", "create hover index.html?window=hover",
-            "create reminder index.html?window=reminder", "session_install", "set_position pet 1653,789", "show pet",
-            "tray_create tolv-tray", "emit * pet_visibility_changed true" }));
+            "create reminder index.html?window=reminder", "session_install", "set_position pet 1653,789",
+            "set_position hover 1285,451", "show pet", "tray_create tolv-tray",
+            "emit * pet_visibility_changed true" }));
 
     struct Expected {
         std::string label, title;

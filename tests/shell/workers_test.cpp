@@ -197,13 +197,13 @@ class WorkerThreadsTest : public ShellTest { };
 
 TEST_F(WorkerThreadsTest, TheThreadsTickWithTheClockAndStopWithinOneTickAfterQuit)
 {
-    start(true, true);
-    ASSERT_TRUE(fake.clock.wait_for_sleepers(2, 5s));
+    start(true, true); // the session watcher, the shell ticker and the motion ticker
+    ASSERT_TRUE(fake.clock.wait_for_sleepers(3, 5s));
     fake.clock.advance(kWorkerTick);
     for (int i = 0; i < 500 && evaluation_count() == 0; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(evaluation_count(), 1U);
-    ASSERT_TRUE(fake.clock.wait_for_sleepers(2, 5s));
+    ASSERT_TRUE(fake.clock.wait_for_sleepers(3, 5s));
 
     quit_application(*shell);
     fake.main_thread.run_until_idle();

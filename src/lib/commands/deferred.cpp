@@ -6,18 +6,38 @@
 #include "lib/export_backup_command.hpp"
 #include "lib/commands/arguments.hpp"
 #include "lib/runtime/co_return.hpp"
+#include "lib/runtime/main_call.hpp"
+#include "shell/activity.hpp"
+#include "shell/hover.hpp"
+#include "shell/shell.hpp"
 
 namespace app::lib {
 
-asio::awaitable<Result<std::string>> handle_pin_hover(App&, CommandCall call)
+asio::awaitable<Result<std::string>> handle_pin_hover(App& app, CommandCall call)
 {
-    APP_CO_TRY(call.args.read<PinHoverArgs>());
-    co_return call.not_yet_available();
+    Result<PinHoverArgs> args = call.args.read<PinHoverArgs>();
+    if (!args)
+        co_return fail(std::move(args.error()));
+    auto* shell_state = app.services().get<shell::ShellState>();
+    if (shell_state == nullptr)
+        co_return fail(std::string(poison_text::kShell));
+    auto body = [shell_state, pinned = args->pinned]() -> Result<std::string> {
+        APP_TRY(shell::pin_hover_on_main_thread(*shell_state, pinned));
+        return std::string("null");
+    };
+    co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));
 }
 
-asio::awaitable<Result<std::string>> handle_close_hover(App&, CommandCall call)
+asio::awaitable<Result<std::string>> handle_close_hover(App& app, CommandCall)
 {
-    co_return call.not_yet_available();
+    auto* shell_state = app.services().get<shell::ShellState>();
+    if (shell_state == nullptr)
+        co_return fail(std::string(poison_text::kShell));
+    auto body = [shell_state]() -> Result<std::string> {
+        APP_TRY(shell::close_hover_on_main_thread(*shell_state));
+        return std::string("null");
+    };
+    co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));
 }
 
 asio::awaitable<Result<std::string>> handle_export_backup_file(App& app, CommandCall call)
@@ -59,10 +79,18 @@ asio::awaitable<Result<std::string>> handle_ack_manual_reminder_delivery(App&, C
     co_return call.not_yet_available();
 }
 
-asio::awaitable<Result<std::string>> handle_save_idle_activity_settings(App&, CommandCall call)
+asio::awaitable<Result<std::string>> handle_save_idle_activity_settings(App& app, CommandCall call)
 {
-    APP_CO_TRY(call.args.read<SaveIdleActivitySettingsArgs>());
-    co_return call.not_yet_available();
+    Result<SaveIdleActivitySettingsArgs> args = call.args.read<SaveIdleActivitySettingsArgs>();
+    if (!args)
+        co_return fail(std::move(args.error()));
+    auto* shell_state = app.services().get<shell::ShellState>();
+    if (shell_state == nullptr)
+        co_return fail(std::string(poison_text::kShell));
+    auto body = [shell_state, enabled = args->enabled]() -> Result<std::string> {
+        return shell::save_idle_activity_on_main_thread(*shell_state, enabled);
+    };
+    co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));
 }
 
 } // namespace app::lib

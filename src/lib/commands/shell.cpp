@@ -3,6 +3,10 @@
 // arguments exactly as they will and then say they are not available yet.
 
 #include "lib/command_bodies.hpp"
+#include "platform_activity/pet_activity.hpp"
+#include "shell/activity.hpp"
+#include "shell/hover.hpp"
+#include "shell/placement.hpp"
 #include "shell/shell.hpp"
 #include "startup/autostart.hpp"
 #include "lib/commands/arguments.hpp"
@@ -43,20 +47,26 @@ Result<std::string> handle_get_pet_visible(App& app, CommandCall& call)
     return std::string(visible ? "true" : "false");
 }
 
-Result<std::string> handle_set_hover_active(App&, CommandCall& call)
+Result<std::string> handle_set_hover_active(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.read<SetHoverActiveArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(SetHoverActiveArgs args, call.args.read<SetHoverActiveArgs>());
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::set_hover_active(*shell_state, args.active, args.source));
+    return std::string("null");
 }
 
-Result<std::string> handle_start_pet_drag(App&, CommandCall& call)
+Result<std::string> handle_start_pet_drag(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::start_pet_drag(*shell_state));
+    return std::string("null");
 }
 
-Result<std::string> handle_reset_pet_position(App&, CommandCall& call)
+Result<std::string> handle_reset_pet_position(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::reset_pet_position(*shell_state));
+    return std::string("null");
 }
 
 Result<std::string> handle_quit_app(App& app, CommandCall&)
@@ -68,38 +78,49 @@ Result<std::string> handle_quit_app(App& app, CommandCall&)
     return std::string("null");
 }
 
-Result<std::string> handle_get_pet_activity(App&, CommandCall& call)
+Result<std::string> handle_get_pet_activity(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    return platform_activity::write_pet_activity(shell::get_pet_activity(*shell_state));
 }
 
-Result<std::string> handle_register_companion(App&, CommandCall& call)
+Result<std::string> handle_register_companion(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.read<RegisterCompanionArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(RegisterCompanionArgs args, call.args.read<RegisterCompanionArgs>());
+    APP_ASSIGN_OR_RETURN(
+        std::uint64_t generation, shell::register_companion(*shell_state, call.window, args.movement_scale));
+    return std::to_string(generation);
 }
 
-Result<std::string> handle_unregister_companion(App&, CommandCall& call)
+Result<std::string> handle_unregister_companion(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.read<CompanionGenerationArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(CompanionGenerationArgs args, call.args.read<CompanionGenerationArgs>());
+    APP_TRY(shell::unregister_companion(*shell_state, call.window, args.generation));
+    return std::string("null");
 }
 
-Result<std::string> handle_companion_ready(App&, CommandCall& call)
+Result<std::string> handle_companion_ready(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.read<CompanionReadyArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(CompanionReadyArgs args, call.args.read<CompanionReadyArgs>());
+    APP_TRY(shell::companion_ready(*shell_state, call.window, args.generation, args.ticket));
+    return std::string("null");
 }
 
-Result<std::string> handle_companion_heartbeat(App&, CommandCall& call)
+Result<std::string> handle_companion_heartbeat(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.read<CompanionGenerationArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(CompanionGenerationArgs args, call.args.read<CompanionGenerationArgs>());
+    APP_TRY(shell::companion_heartbeat(*shell_state, call.window, args.generation));
+    return std::string("null");
 }
 
-Result<std::string> handle_get_idle_activity_settings(App&, CommandCall& call)
+Result<std::string> handle_get_idle_activity_settings(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    return shell::get_idle_activity_settings(*shell_state);
 }
 
 Result<std::string> handle_get_startup_status(App& app, CommandCall& call)

@@ -152,7 +152,7 @@ Result<void> FakeWindowSystem::show(std::string_view label)
 Result<void> FakeWindowSystem::hide(std::string_view label)
 {
     APP_ASSIGN_OR_RETURN(FakeWindow * w, change("hide", label, {}));
-    w->visible = false;
+    w->visible = w->visible && w->ignores_hide;
     w->focused = false;
     return {};
 }

@@ -24,6 +24,8 @@ struct FakeWindow {
     bool focused = false;
     bool focusable = true;
     bool always_on_top = false;
+    // A window the system does not take down: hide() succeeds, yet it still reports itself visible.
+    bool ignores_hide = false;
     PhysPoint position;
     PhysSize size;
 };
