@@ -24,28 +24,6 @@ constexpr bool kDevelopment = true;
 constexpr bool kDevelopment = false;
 #endif
 
-// Until the desktop shell takes the tray over with its full menu, the program offers the two
-// actions without which a user could neither see nor end it.
-void create_tray(app::platform::gtk::GtkPlatform& gtk)
-{
-    app::platform::TrayOptions options;
-    options.id = "tolvane-desktop-assistant";
-    options.tooltip = "禾朔桌宠";
-    options.items = { { "open", "打开禾朔桌宠", true }, { "quit", "退出", true } };
-    const auto on_menu = [&gtk](const std::string& id) {
-        if (id == "open") {
-            (void)gtk.windows.show("main");
-            (void)gtk.windows.unminimize("main");
-            (void)gtk.windows.set_focus("main");
-        } else if (id == "quit") {
-            gtk.main_thread.request_exit(0);
-        }
-    };
-    // Without a tray host the program runs on; every action stays reachable from the windows.
-    (void)gtk.tray.create(
-        options, [](const app::platform::TrayIconEvent&) {}, on_menu);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,8 +47,8 @@ int main(int argc, char** argv)
     };
     step.start = [&gtk, &context]() -> app::Result<void> {
         gtk.windows.set_context(*context);
+        // The desktop shell builds the other windows and the tray during setup.
         APP_TRY(gtk.windows.create_window(context->main_window));
-        create_tray(gtk);
         return {};
     };
     return app::lib::run(

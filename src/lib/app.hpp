@@ -22,6 +22,9 @@ struct AppOptions {
     // (the command tests, the developer host) leave them off, since a worker sleeping on such a clock
     // would never wake to let the program end.
     bool shell_workers = true;
+    // Whether setup builds the desktop shell (its windows, tray and workers) at all. Only tests of the
+    // window backend that open their own pages in the four windows leave it out.
+    bool desktop_shell = true;
 };
 
 // The application handle every command body and every worker receives: the platform services,

@@ -120,6 +120,8 @@ Result<void> setup_app(App& app)
     app.services().manage(std::shared_ptr<privacy::PrivacyService>(std::move(privacy_service)));
 
     APP_TRY(open_work_reminders_step(app, data_dir / kWorkRemindersFile));
+    if (!app.options().desktop_shell)
+        return {};
     APP_TRY(setup_desktop_shell_step(app, data_dir));
     apply_pet_window_state(app, view);
     if (!view.adopted)

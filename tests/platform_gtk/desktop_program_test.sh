@@ -29,17 +29,26 @@ for _ in $(seq 1 50); do
     sleep 0.1
 done
 info=$(xwininfo -id "$window")
-echo "$info" | grep -q 'Map State: IsUnMapped' || fail "the main window is shown at start"
+# The window is created hidden; on a fresh data folder the shell then opens it for the adoption.
 echo "$info" | grep -q 'Absolute upper-left X:  240' || fail "not centred: $info"
 echo "$info" | grep -q 'Absolute upper-left Y:  90' || fail "not centred: $info"
 xprop -id "$window" | grep -q 'program specified minimum size: 720 by 620' || fail "minimum size: $(xprop -id "$window" WM_NORMAL_HINTS)"
 xprop -id "$window" _NET_WM_NAME | grep -q '禾朔桌宠' || fail "title: $(xprop -id "$window" _NET_WM_NAME)"
 [ -f "$XDG_DATA_HOME/cn.tolvane/assistant/tolv-assistant.sqlite3" ] || fail "setup did not open the main store"
 
-windows_before=$(xwininfo -root -tree | grep -c '"Tolvane-desktop-assistant")')
+# The shell builds the pet, hover and reminder windows after the main window: wait until the count of
+# the program's windows settles before the second launch.
+count_windows() { xwininfo -root -tree | grep -c '"Tolvane-desktop-assistant")'; }
+windows_before=$(count_windows)
+for _ in $(seq 1 40); do
+    sleep 0.25
+    now=$(count_windows)
+    [ "$now" -eq "$windows_before" ] && break
+    windows_before=$now
+done
 "$program" --autostart 2>/dev/null
 status=$?
 [ "$status" -eq 0 ] || fail "the second launch ended with $status"
-[ "$(xwininfo -root -tree | grep -c '"Tolvane-desktop-assistant")')" -eq "$windows_before" ] || fail "the second launch left windows behind"
+[ "$(count_windows)" -eq "$windows_before" ] || fail "the second launch left windows behind"
 kill -0 "$pid" 2>/dev/null || fail "the first copy ended after the second launch"
 echo "desktop program: all checks passed"

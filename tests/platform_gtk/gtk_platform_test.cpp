@@ -257,6 +257,8 @@ protected:
         lib::AppOptions options;
         options.data_dir = g_temp / "bridge-data";
         options.password_hashing = privacy::Argon2Params { 1, 8, 1 };
+        // These tests open their own pages in the windows, so the desktop shell stays out.
+        options.desktop_shell = false;
         app.emplace(gtk.platform(), options);
         setup = lib::setup_app(*app);
         gtk.windows.set_invoke_handler([this](Invocation call) { return handle(std::move(call)); });
