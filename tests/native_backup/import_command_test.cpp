@@ -254,5 +254,56 @@ TEST_F(ImportCommandTest, EveryRefusedImportLeavesTheStoreFilesUntouched)
     EXPECT_TRUE(store_files() == locked_before);
 }
 
+// A State document damaged by hand: the program still starts, the snapshot shows the damage, and the
+// import of a good backup is the way back, keeping the damaged text as the restore point.
+TEST_F(ImportCommandTest, ADamagedStateDocumentStartsAndRecoversByImport)
+{
+    const std::filesystem::path file = adopt_use_and_export();
+    const std::string damaged = R"({"deviceId":"坏了"})";
+    {
+        auto guard = app.services().get<store::AppStore>()->lock();
+        ASSERT_TRUE(guard);
+        auto update = (*guard)->prepare("UPDATE app_state SET json=?1 WHERE id=1");
+        ASSERT_TRUE(update);
+        update->bind(1, damaged);
+        ASSERT_TRUE(update->run());
+    }
+
+    // A second start over the same folder.
+    platform::fake::FakePlatform again;
+    again.clock.set_utc(testing::kMondayMorning);
+    again.paths.set_app_data_root(dir.path());
+    App second(again.platform(), testing::fast_app_options());
+    again.bridge.set_invoke_handler(
+        [&second](platform::Invocation invocation) { return invoke_handler(second, std::move(invocation)); });
+    Result<void> started = setup_app(second);
+    ASSERT_TRUE(started) << started.error();
+    auto call_second = [&again](const std::string& command, const std::string& args = "{}") {
+        using namespace std::chrono_literals;
+        auto pending = again.bridge.invoke("main", command, args);
+        for (int i = 0; i < 2000 && !pending->reply(); ++i) {
+            again.main_thread.run_until_idle();
+            (void)pending->wait(5ms);
+        }
+        return testing::reply_text(pending->reply());
+    };
+
+    EXPECT_TRUE(call_second("get_snapshot").starts_with("err 本地存档损坏：")) << call_second("get_snapshot");
+    ASSERT_TRUE(call_second("unlock_privacy", R"({"password":"abcd1234"})").starts_with("ok "));
+    again.dialogs.push_answer(platform::DialogAnswer { platform::DialogAnswer::Kind::Path, file });
+    const std::string reply = call_second("import_backup_file");
+    ASSERT_TRUE(reply.starts_with("ok ")) << reply;
+    const std::string snapshot = call_second("get_snapshot");
+    EXPECT_TRUE(snapshot.starts_with("ok ")) << snapshot;
+
+    // The restore point keeps the damaged row text exactly.
+    const std::vector<std::string> points = restore_points();
+    ASSERT_FALSE(points.empty());
+    const nlohmann::json raw = nlohmann::json::parse(points.back());
+    EXPECT_EQ(raw["rawRestorePoint"], true);
+    EXPECT_EQ(raw["tables"]["app_state"][0]["json"], damaged);
+    EXPECT_EQ(current_document(exported_at(read_all(file))), read_all(file));
+}
+
 } // namespace
 } // namespace app::lib
