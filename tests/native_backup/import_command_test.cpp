@@ -84,10 +84,18 @@ protected:
         take_events();
     }
 
+    // Reading and checking a document of 25 MB takes a while in a debug build on a busy machine, so
+    // the import gets longer to answer than the other commands.
     std::string import_file(const std::filesystem::path& path)
     {
+        using namespace std::chrono_literals;
         fake.dialogs.push_answer(platform::DialogAnswer { platform::DialogAnswer::Kind::Path, path });
-        return call("import_backup_file");
+        auto pending = fake.bridge.invoke("main", "import_backup_file", "{}");
+        for (int i = 0; i < 24000 && !pending->reply(); ++i) {
+            fake.main_thread.run_until_idle();
+            (void)pending->wait(5ms);
+        }
+        return testing::reply_text(pending->reply());
     }
 
     // The document of the store's present content, as the export would write it at `exported_at`.
