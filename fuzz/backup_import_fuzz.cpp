@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <stdlib.h>
 #include <optional>
+#include <stdlib.h>
 #include <string>
 #include <string_view>
 

@@ -4,8 +4,8 @@
 
 namespace app::manual_reminders {
 
-Result<void> replace_manual_reminders(sql::Transaction& transaction, const std::vector<ManualRecord>& records,
-    const std::vector<ManualRequest>& requests)
+Result<void> replace_manual_reminders(
+    sql::Transaction& transaction, const std::vector<ManualRecord>& records, const std::vector<ManualRequest>& requests)
 {
     sql::Connection& connection = transaction.connection();
     for (const char* statement : { "DELETE FROM manual_reminders", "DELETE FROM manual_reminder_requests" }) {

@@ -123,8 +123,8 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, 
             return fail(std::move(current.error()));
     }
     {
-        APP_ASSIGN_OR_RETURN(sql::Statement keep,
-            connection.prepare("INSERT INTO restore_backups(created_at,json) VALUES (?1,?2)"));
+        APP_ASSIGN_OR_RETURN(
+            sql::Statement keep, connection.prepare("INSERT INTO restore_backups(created_at,json) VALUES (?1,?2)"));
         keep.bind(1, format_rfc3339_offset(now)).bind_borrowed(2, *current);
         APP_TRY(keep.run());
     }
@@ -181,7 +181,8 @@ Result<std::string> raw_restore_point(sql::Connection& connection, Instant now)
     return point.dump();
 }
 
-Result<domain::Snapshot> import_backup(sql::Connection& connection, std::string_view text, Instant now, const ImportSteps& steps)
+Result<domain::Snapshot> import_backup(
+    sql::Connection& connection, std::string_view text, Instant now, const ImportSteps& steps)
 {
     if (text.size() > kMaxBackupBytes)
         return fail(std::string(kImportTooLargeText));
@@ -212,7 +213,7 @@ Result<std::string> read_backup_file(const std::filesystem::path& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail(std::string(kCannotOpenText));
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return fail(std::string(kCannotStatText));

@@ -25,6 +25,7 @@
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
 #include "store/wallet_ledger.hpp"
+#include "task_statistics/backup_checks.hpp"
 #include "task_statistics/task_records.hpp"
 #include "task_statistics/task_schedule.hpp"
 
@@ -43,10 +44,9 @@ constexpr std::size_t kMaxEntries = 150000;
 constexpr std::size_t kMaxRequests = 150000;
 constexpr std::size_t kMaxRequestBytes = 200000;
 
-constexpr std::array<std::string_view, 16> kKnownTags { "adopt", "equip", "claim", "settings", "purchase",
-    "task_skip", "equip_set", "task_snooze", "task_schedule", "task_complete", "public_settings",
-    "salary_settings", "switch_character", "task_schedule_patch", "collection_purchase",
-    "equip_character_item" };
+constexpr std::array<std::string_view, 16> kKnownTags { "adopt", "equip", "claim", "settings", "purchase", "task_skip",
+    "equip_set", "task_snooze", "task_schedule", "task_complete", "public_settings", "salary_settings",
+    "switch_character", "task_schedule_patch", "collection_purchase", "equip_character_item" };
 
 tl::unexpected<std::string> refuse(std::string_view reason)
 {
@@ -160,8 +160,8 @@ struct LedgerSums {
     std::map<std::string, Purchase> purchases;
 };
 
-Result<LedgerSums> check_ledger(const Backup& backup, Instant now,
-    const std::map<std::string, collection_store::CatalogItem>& catalog)
+Result<LedgerSums> check_ledger(
+    const Backup& backup, Instant now, const std::map<std::string, collection_store::CatalogItem>& catalog)
 {
     const State& state = backup.state;
     LedgerSums sums;
@@ -455,8 +455,8 @@ Result<void> check_requests(const Backup& backup, Instant now, std::set<std::str
             continue;
         }
         if (tag == "task_skip" || tag == "task_snooze" || tag == "task_complete") {
-            APP_ASSIGN_OR_RETURN(task_statistics::TaskActionResult result,
-                task_statistics::read_task_action_result(request.result));
+            APP_ASSIGN_OR_RETURN(
+                task_statistics::TaskActionResult result, task_statistics::read_task_action_result(request.result));
             APP_TRY(check_snapshot(backup, result.snapshot, now));
             continue;
         }
@@ -489,7 +489,8 @@ Result<void> check_purchase_requests(const Backup& backup, const LedgerSums& sum
     return {};
 }
 
-Result<void> run_check(const std::function<Result<void>(const Backup&, Instant)>& check, const Backup& backup, Instant now)
+Result<void> run_check(
+    const std::function<Result<void>(const Backup&, Instant)>& check, const Backup& backup, Instant now)
 {
     if (!check)
         return {};
@@ -559,7 +560,16 @@ Result<void> validate_backup(const Backup& backup, Instant now, const BackupSubs
 
 const BackupSubsystemChecks& standard_backup_checks()
 {
-    static const BackupSubsystemChecks checks {};
+    static const BackupSubsystemChecks checks = [] {
+        BackupSubsystemChecks built;
+        built.task_statistics = [](const Backup& backup, Instant now) {
+            return task_statistics::validate_backup_task_statistics(
+                task_statistics::StatisticsBackupView { backup.schema_version, backup.state, backup.task_occurrences,
+                    backup.task_day_plans, backup.requests },
+                now);
+        };
+        return built;
+    }();
     return checks;
 }
 

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "backup_test_support.hpp"
+#include "collection_store/historic_prices.hpp"
 #include "native_backup/backup_document.hpp"
 #include "native_backup/backup_file.hpp"
 #include "native_backup/backup_import.hpp"
 #include "native_backup/backup_validation.hpp"
-#include "collection_store/historic_prices.hpp"
 #include "store/open_store.hpp"
 #include "store/state_store.hpp"
 
@@ -93,10 +93,20 @@ TEST_F(BackupImportTest, TamperedDocumentsGiveTheirTextsAndChangeNothing)
             "备份校验失败：请求记录无效。" },
         { "reward without pet", [](nlohmann::json& d) { d["state"]["growthSeconds"]["2026-03-01"] = 60; },
             "备份校验失败：未领养存档包含奖励数据。" },
+        { "statistics without pet",
+            [](nlohmann::json& d) { d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z"; },
+            "备份校验失败：健康统计证据无效。" },
+        { "statistics of schema 6 are not looked at",
+            [](nlohmann::json& d) {
+                d["schemaVersion"] = 6;
+                d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z";
+            },
+            kOlderDocumentUnsupported },
         { "wallet", [](nlohmann::json& d) { d["state"]["balance"] = 5; }, "备份校验失败：钱包金额不一致。" },
         { "adoption without days",
             [](nlohmann::json& d) {
                 d["state"]["adoptedAt"] = "2026-03-01T00:00:00Z";
+                d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z";
                 d["state"]["owned"]["skin.lilac"] = { { "price", 0 }, { "acquiredAt", "2026-03-01T00:00:00Z" } };
             },
             "备份校验失败：领养或结算时间无效。" },

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
-#include <string>
-#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -176,9 +176,9 @@ void add_purchase(nlohmann::json& document, const std::string& item_id, std::int
     std::int64_t last = 0;
     for (const nlohmann::json& entry : document["entries"])
         last = std::max(last, entry["id"].get<std::int64_t>());
-    nlohmann::json entry = { { "id", last + 1 }, { "sourceKey", "purchase:buy-1" }, { "kind", "purchase" },
-        { "amount", amount }, { "description", "购买" }, { "createdAt", document["exportedAt"] },
-        { "requestId", "buy-1" } };
+    nlohmann::json entry
+        = { { "id", last + 1 }, { "sourceKey", "purchase:buy-1" }, { "kind", "purchase" }, { "amount", amount },
+              { "description", "购买" }, { "createdAt", document["exportedAt"] }, { "requestId", "buy-1" } };
     if (!item_id.empty())
         entry["itemId"] = item_id;
     document["entries"].push_back(entry);
@@ -203,8 +203,7 @@ TEST_F(ImportCommandTest, EveryRefusedImportLeavesTheStoreFilesUntouched)
             "备份校验失败：设备来源标识不一致。" },
         { "exported later", [](nlohmann::json& d) { d["exportedAt"] = "2026-03-02T00:05:01Z"; },
             "备份校验失败：备份时间晚于当前时间，请检查系统时钟。" },
-        { "balance",
-            [](nlohmann::json& d) { d["state"]["balance"] = d["state"]["balance"].get<std::int64_t>() + 1; },
+        { "balance", [](nlohmann::json& d) { d["state"]["balance"] = d["state"]["balance"].get<std::int64_t>() + 1; },
             "备份校验失败：钱包金额不一致。" },
         { "purchase price", [](nlohmann::json& d) { add_purchase(d, "head.beret", -11000); },
             "备份校验失败：重复购买或商品价格无效。" },
@@ -212,8 +211,7 @@ TEST_F(ImportCommandTest, EveryRefusedImportLeavesTheStoreFilesUntouched)
         { "unknown item", [](nlohmann::json& d) { add_purchase(d, "hat.unknown", -12000); }, "备份包含未知商品。" },
         { "growth", [](nlohmann::json& d) { d["state"]["growthSeconds"]["2026-03-02"] = 28801; },
             "备份校验失败：收入或成长与已结算排班不一致。" },
-        { "ownership",
-            [](nlohmann::json& d) { d["state"]["owned"].erase("skin.lilac"); },
+        { "ownership", [](nlohmann::json& d) { d["state"]["owned"].erase("skin.lilac"); },
             "备份校验失败：领养或结算时间无效。" },
         { "request id", [](nlohmann::json& d) { d["requests"][0]["id"] = "坏"; }, "请求标识无效。" },
         { "extra key", [](nlohmann::json& d) { d["extra"] = 1; }, "备份格式无效：" },
