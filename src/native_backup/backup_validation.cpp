@@ -562,6 +562,10 @@ const BackupSubsystemChecks& standard_backup_checks()
 {
     static const BackupSubsystemChecks checks = [] {
         BackupSubsystemChecks built;
+        built.tasks = [](const Backup& backup, Instant) {
+            return task_statistics::validate_backup_tasks(task_statistics::TaskBackupView {
+                backup.schema_version, backup.state, backup.task_schedule, backup.task_occurrences, backup.entries });
+        };
         built.task_statistics = [](const Backup& backup, Instant now) {
             return task_statistics::validate_backup_task_statistics(
                 task_statistics::StatisticsBackupView { backup.schema_version, backup.state, backup.task_occurrences,

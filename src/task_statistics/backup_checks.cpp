@@ -1,8 +1,11 @@
 #include "task_statistics/backup_checks.hpp"
 
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
+
+#include "task_statistics/task_schedule.hpp"
 
 namespace app::task_statistics {
 
@@ -123,6 +126,87 @@ Result<void> validate_backup_task_statistics(const StatisticsBackupView& backup,
         return invalid();
     for (const TaskOccurrence& occurrence : backup.occurrences)
         APP_TRY(check_occurrence(backup, occurrence, limit));
+    return {};
+}
+
+} // namespace app::task_statistics
+
+namespace app::task_statistics {
+
+namespace {
+
+constexpr std::size_t kMaxOccurrences = 150000;
+constexpr std::uint64_t kDailyGrowthCap = 80;
+constexpr std::int64_t kDailyMinorCap = 12000;
+
+tl::unexpected<std::string> tasks_invalid()
+{
+    return fail(std::string(kTaskBackupInvalid));
+}
+
+} // namespace
+
+Result<void> validate_backup_tasks(const TaskBackupView& backup)
+{
+    if (backup.schema_version <= 2) {
+        bool rewarded = false;
+        for (const store::Entry& entry : backup.entries)
+            rewarded = rewarded || entry.kind == "task_reward";
+        if (backup.schedule || !backup.occurrences.empty() || backup.state.task_earned != 0
+            || !backup.state.task_growth.empty() || rewarded)
+            return tasks_invalid();
+        return {};
+    }
+    if (backup.schedule)
+        APP_TRY(validate_task_schedule(*backup.schedule));
+    if (backup.occurrences.size() > kMaxOccurrences)
+        return tasks_invalid();
+
+    std::map<std::string, std::uint64_t> growth_by_date;
+    std::map<std::string, std::int64_t> minor_by_date;
+    std::map<std::string, const TaskOccurrence*> completed;
+    std::int64_t earned = 0;
+    for (const TaskOccurrence& occurrence : backup.occurrences) {
+        if (occurrence.status != "completed") {
+            if (occurrence.completed_at || occurrence.request_id || occurrence.awarded_growth != 0
+                || occurrence.awarded_minor != 0 || occurrence.completed_seq != 0)
+                return tasks_invalid();
+            continue;
+        }
+        if (occurrence.awarded_growth > occurrence.reward_growth || occurrence.awarded_minor < 0
+            || occurrence.awarded_minor > occurrence.reward_minor
+            || !completed.emplace(occurrence.id, &occurrence).second)
+            return tasks_invalid();
+        std::uint64_t& growth = growth_by_date[occurrence.local_date];
+        std::int64_t& minor = minor_by_date[occurrence.local_date];
+        growth += occurrence.awarded_growth;
+        minor += occurrence.awarded_minor;
+        earned += occurrence.awarded_minor;
+        if (growth > kDailyGrowthCap || minor > kDailyMinorCap)
+            return tasks_invalid();
+    }
+    std::erase_if(growth_by_date, [](const auto& item) { return item.second == 0; });
+    if (growth_by_date != backup.state.task_growth || earned != backup.state.task_earned)
+        return tasks_invalid();
+
+    std::size_t paid = 0;
+    for (const store::Entry& entry : backup.entries) {
+        if (entry.kind != "task_reward")
+            continue;
+        if (!entry.source_key.starts_with("task:"))
+            return tasks_invalid();
+        const auto found = completed.find(entry.source_key.substr(5));
+        if (found == completed.end() || found->second->awarded_minor != entry.amount
+            || entry.request_id != found->second->request_id || entry.created_at != found->second->completed_at)
+            return tasks_invalid();
+        ++paid;
+    }
+    // Every completion that paid coins has its ledger row.
+    std::size_t paying = 0;
+    for (const auto& [id, occurrence] : completed)
+        paying += occurrence->awarded_minor > 0 ? 1U : 0U;
+    if (paid != paying)
+        return tasks_invalid();
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,95 @@ TEST(BackupStatisticsCheck, EvidenceThatDoesNotFitIsRefused)
     old.schema_version = 6;
     old.occurrences[0].statistics_evidence.reset();
     EXPECT_TRUE(old.check());
+}
+
+} // namespace
+} // namespace app::task_statistics
+
+namespace app::task_statistics {
+namespace {
+
+struct TaskFixture {
+    store::State state;
+    std::optional<TaskSchedule> schedule;
+    std::vector<TaskOccurrence> occurrences;
+    std::vector<store::Entry> entries;
+    std::uint32_t schema_version = 8;
+
+    // Completions of one date, `minor` each, all paid with their ledger rows.
+    void complete(int count, std::uint64_t growth, std::int64_t minor)
+    {
+        for (int i = 0; i < count; ++i) {
+            TaskOccurrence o = *read_task_occurrence(kOccurrence);
+            o.id = "occ-" + std::to_string(occurrences.size());
+            o.status = "completed";
+            o.completed_at = at("2026-03-02T02:35:00Z");
+            o.request_id = "done-" + o.id;
+            o.completed_seq = occurrences.size() + 1;
+            o.reward_growth = growth;
+            o.reward_minor = minor;
+            o.awarded_growth = growth;
+            o.awarded_minor = minor;
+            occurrences.push_back(o);
+            state.task_growth[o.local_date] += growth;
+            state.task_earned += minor;
+            store::Entry entry;
+            entry.id = static_cast<std::int64_t>(entries.size() + 1);
+            entry.source_key = "task:" + o.id;
+            entry.kind = "task_reward";
+            entry.amount = minor;
+            entry.created_at = *o.completed_at;
+            entry.request_id = o.request_id;
+            entries.push_back(entry);
+        }
+    }
+
+    Result<void> check() const
+    {
+        return validate_backup_tasks(TaskBackupView { schema_version, state, schedule, occurrences, entries });
+    }
+};
+
+TEST(BackupTaskCheck, RewardsAgainstCapsLedgerAndTotals)
+{
+    constexpr char kM[] = "备份校验失败：委托实例、奖励流水或成长记录不一致。";
+    TaskFixture good;
+    good.complete(4, 20, 3000); // exactly 80 growth and 12000 minor units on one date
+    ASSERT_TRUE(good.check()) << good.check().error();
+
+    TaskFixture over_growth = good;
+    over_growth.complete(1, 1, 0);
+    EXPECT_EQ(over_growth.check().error(), kM);
+
+    TaskFixture over_minor;
+    over_minor.complete(5, 1, 2500); // 12500 minor units on one date
+    EXPECT_EQ(over_minor.check().error(), kM);
+
+    TaskFixture orphan = good;
+    store::Entry extra = orphan.entries.back();
+    extra.id += 1;
+    extra.source_key = "task:nobody";
+    orphan.entries.push_back(extra);
+    EXPECT_EQ(orphan.check().error(), kM);
+
+    TaskFixture unpaid = good;
+    unpaid.entries.pop_back();
+    EXPECT_EQ(unpaid.check().error(), kM);
+
+    TaskFixture zero_growth_date = good;
+    zero_growth_date.state.task_growth["2026-03-03"] = 0;
+    EXPECT_EQ(zero_growth_date.check().error(), kM);
+
+    TaskFixture pending_with_award = good;
+    pending_with_award.occurrences[0].status = "pending";
+    EXPECT_EQ(pending_with_award.check().error(), kM);
+
+    // Schema 2 carries no task data: one task reward row is refused, none passes.
+    TaskFixture old;
+    old.schema_version = 2;
+    EXPECT_TRUE(old.check());
+    old.entries = good.entries;
+    EXPECT_EQ(old.check().error(), kM);
 }
 
 } // namespace
