@@ -20,6 +20,7 @@
 #include "domain/income.hpp"
 #include "domain/schedule.hpp"
 #include "domain/settings.hpp"
+#include "manual_reminders/backup_checks.hpp"
 #include "store/request_id.hpp"
 #include "store/request_log.hpp"
 #include "store/rule_calendar.hpp"
@@ -562,6 +563,10 @@ const BackupSubsystemChecks& standard_backup_checks()
 {
     static const BackupSubsystemChecks checks = [] {
         BackupSubsystemChecks built;
+        built.manual_reminders = [](const Backup& backup, Instant now) {
+            return manual_reminders::validate_backup_manual_reminders(
+                backup.manual_reminders, backup.manual_requests, backup.schema_version, now);
+        };
         built.tasks = [](const Backup& backup, Instant) {
             return task_statistics::validate_backup_tasks(task_statistics::TaskBackupView {
                 backup.schema_version, backup.state, backup.task_schedule, backup.task_occurrences, backup.entries });

@@ -213,6 +213,17 @@ TEST_F(ImportCommandTest, EveryRefusedImportLeavesTheStoreFilesUntouched)
             "备份校验失败：收入或成长与已结算排班不一致。" },
         { "ownership", [](nlohmann::json& d) { d["state"]["owned"].erase("skin.lilac"); },
             "备份校验失败：领养或结算时间无效。" },
+        { "reminder that its journal does not give",
+            [](nlohmann::json& d) { d["manualReminders"][0]["reminder"]["title"] = "改过的标题"; },
+            "备份校验失败：手动提醒与操作回执不一致。" },
+        { "reminder without journal", [](nlohmann::json& d) { d["manualRequests"] = nlohmann::json::array(); },
+            "备份校验失败：手动提醒与操作回执不一致。" },
+        { "reminder under a claim",
+            [](nlohmann::json& d) {
+                d["manualReminders"][0]["claim"] = { { "id", "lease-1" }, { "revision", 1 },
+                    { "claimedAt", "2026-03-02T00:00:00Z" }, { "leaseUntil", "2026-03-02T00:01:00Z" } };
+            },
+            "备份校验失败：手动提醒与操作回执不一致。" },
         { "request id", [](nlohmann::json& d) { d["requests"][0]["id"] = "坏"; }, "请求标识无效。" },
         { "extra key", [](nlohmann::json& d) { d["extra"] = 1; }, "备份格式无效：" },
     };
