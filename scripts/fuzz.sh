@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang and runs it for a number of seconds.
-#   scripts/fuzz.sh [target] [seconds]      target: json_reader (default) or command_args; seconds: 120
+#   scripts/fuzz.sh [target] [seconds]      target: json_reader (default), command_args or backup_import;
+#                                            seconds: 120
 #   scripts/fuzz.sh [seconds]                the JSON reader, as before
 # The build folder is build/h-fuzz (FUZZ_BUILD_DIR overrides it); the corpus is kept in
 # <build>/corpus/<target> so later runs start from what was found.
@@ -15,9 +16,9 @@ if [ "$#" -gt 0 ] && ! [[ "$1" =~ ^[0-9]+$ ]]; then
 fi
 seconds=${1:-120}
 case "$target" in
-json_reader | command_args) ;;
+json_reader | command_args | backup_import) ;;
 *)
-    echo "unknown fuzz target: $target (json_reader or command_args)" >&2
+    echo "unknown fuzz target: $target (json_reader, command_args or backup_import)" >&2
     exit 2
     ;;
 esac
@@ -33,6 +34,11 @@ corpus="$build/corpus/$target"
 mkdir -p "$corpus"
 options=(-max_total_time="$seconds" -max_len=4096 -timeout=10)
 case "$target" in
+backup_import)
+    # Documents the import takes, whole: the fuzzer mutates them into nearly valid and forged ones.
+    options=(-max_total_time="$seconds" -max_len=65536 -timeout=20)
+    cp "$root"/tests/fixtures/backup/import_v*.json "$root"/tests/fixtures/backup/export_v8.json "$corpus/"
+    ;;
 json_reader)
     # A few seeds so the fuzzer starts from documents of the shape the program stores.
     printf '%s' '{"version":1,"amount":-5,"leaves":[{"text":"禾","ratio":8.333333333333334}],"counts":{"a":1},"flag":true}' >"$corpus/seed-object"

@@ -18,6 +18,7 @@
 #include "store/app_store.hpp"
 #include "store/open_store.hpp"
 #include "store/snapshot_builder.hpp"
+#include "store/state_store.hpp"
 #include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {
@@ -28,10 +29,16 @@ namespace {
 // settled up to now, today's tasks refreshed, all saved). Setup keeps only what the pet window needs.
 Result<PetWindowState> run_startup_snapshot(store::AppStore& store, Instant now)
 {
-    return with_store(store, [now](sql::Connection& connection) -> Result<PetWindowState> {
+    Result<PetWindowState> view = with_store(store, [now](sql::Connection& connection) -> Result<PetWindowState> {
         APP_ASSIGN_OR_RETURN(domain::Snapshot snapshot, store::refresh_snapshot(connection, now));
         return pet_window_state_of(snapshot);
     });
+    // A damaged State document must not lock the user out of their way back: the program starts, the
+    // commands that need the state fail with the damage text, and the import of a backup still runs.
+    // Nothing is written here, so the damaged text stays exactly as it is.
+    if (!view && view.error().starts_with(store::kStateDamagedPrefix))
+        return PetWindowState {};
+    return view;
 }
 
 // The lunch and end-of-work reminders' own database. Its clock starts now, so nothing whose time

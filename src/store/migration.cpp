@@ -61,7 +61,15 @@ Result<void> migrate_task_tables(sql::Connection& connection, const State& state
 
 Result<void> migrate_in_transaction(sql::Connection& connection, std::int64_t version, const MigrationHooks& hooks)
 {
-    APP_ASSIGN_OR_RETURN(State state, load_state(connection));
+    Result<State> loaded = load_state(connection);
+    // A file already at the current version whose State document was damaged (by hand, say) has no
+    // schema to catch up on. It opens as it is, untouched, so the user can still reach the import of a
+    // backup; every command that needs the state reports the damage itself.
+    if (!loaded && version == kSchemaVersion && loaded.error().starts_with(kStateDamagedPrefix))
+        return {};
+    if (!loaded)
+        return fail(std::move(loaded.error()));
+    State& state = *loaded;
     bool adopted = state.adopted_at.has_value();
 
     if ((version == 1 || version == 2) && adopted)

@@ -4,6 +4,7 @@
 
 #include "lib/command_bodies.hpp"
 #include "lib/export_backup_command.hpp"
+#include "lib/import_backup_command.hpp"
 #include "lib/commands/arguments.hpp"
 #include "lib/runtime/co_return.hpp"
 #include "lib/runtime/main_call.hpp"
@@ -45,9 +46,9 @@ asio::awaitable<Result<std::string>> handle_export_backup_file(App& app, Command
     co_return co_await run_export_backup_file(app, std::move(call));
 }
 
-asio::awaitable<Result<std::string>> handle_import_backup_file(App&, CommandCall call)
+asio::awaitable<Result<std::string>> handle_import_backup_file(App& app, CommandCall call)
 {
-    co_return call.not_yet_available();
+    co_return co_await run_import_backup_file(app, std::move(call));
 }
 
 asio::awaitable<Result<std::string>> handle_get_reminder_delivery(App&, CommandCall call)

@@ -1,0 +1,60 @@
+// Feeds mutated backup documents to the import on a temporary store. Besides crashes and sanitizer
+// reports it checks what the import promises: a refused document leaves every stored row and the
+// restore points exactly as they were.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdlib.h>
+#include <string>
+#include <string_view>
+
+#include "base/time/rfc3339.hpp"
+#include "native_backup/backup_import.hpp"
+#include "store/open_store.hpp"
+
+namespace {
+
+app::sql::Connection& store()
+{
+    static std::optional<app::sql::Connection> connection = [] {
+        char folder[] = "/tmp/backup-import-fuzz-XXXXXX";
+        if (::mkdtemp(folder) == nullptr)
+            std::abort();
+        auto opened = app::store::open_store(std::string(folder) + "/main.db");
+        if (!opened) {
+            std::fprintf(stderr, "cannot open the store: %s\n", opened.error().c_str());
+            std::abort();
+        }
+        return std::optional<app::sql::Connection>(std::move(*opened));
+    }();
+    return *connection;
+}
+
+// Everything the import may touch, as one text.
+std::string content(app::sql::Connection& connection, app::Instant now)
+{
+    auto raw = app::native_backup::raw_restore_point(connection, now);
+    auto points = connection.query_int("SELECT count(*) FROM restore_backups");
+    if (!raw || !points)
+        std::abort();
+    return *raw + "#" + std::to_string(*points);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const app::Instant now = *app::parse_rfc3339("2026-03-02T01:00:00Z");
+    app::sql::Connection& connection = store();
+    const std::string before = content(connection, now);
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto imported = app::native_backup::import_backup(connection, text, now);
+    if (!imported && content(connection, now) != before) {
+        std::fprintf(stderr, "a refused document changed the store: %s\n", imported.error().c_str());
+        std::abort();
+    }
+    return 0;
+}

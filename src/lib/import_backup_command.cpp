@@ -1,0 +1,53 @@
+#include "lib/import_backup_command.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "lib/events.hpp"
+#include "lib/privacy_gate.hpp"
+#include "lib/store_lock.hpp"
+#include "native_backup/backup_import.hpp"
+#include "privacy/lock_state.hpp"
+#include "work_reminders/work_reminders.hpp"
+
+namespace app::lib {
+
+namespace {
+
+constexpr std::string_view kImportNotCompleted = "导入备份未完成。";
+
+} // namespace
+
+asio::awaitable<Result<std::string>> run_import_backup_file(App& app, CommandCall call)
+{
+    Result<privacy::PrivacyService*> privacy_service = call.service<privacy::PrivacyService>(app, "privacy");
+    if (!privacy_service)
+        co_return fail(std::move(privacy_service.error()));
+    Result<store::AppStore*> store = call.service<store::AppStore>(app, "store");
+    if (!store)
+        co_return fail(std::move(store.error()));
+    if (Result<void> unlocked = privacy::require_unlocked(**privacy_service); !unlocked)
+        co_return fail(std::move(unlocked.error()));
+
+    auto job = [&app, privacy = *privacy_service, store = *store]() -> Result<std::string> {
+        native_backup::RestoreContext context { *privacy, *store, [&app] { return read_utc_now(app); }, {} };
+        APP_ASSIGN_OR_RETURN(std::optional<native_backup::RestoreOutcome> outcome,
+            native_backup::import_backup_with_dialog(app.platform().dialogs, std::string("main"), context));
+        if (!outcome) {
+            APP_ASSIGN_OR_RETURN(privacy::PrivacyEnvelope envelope, wrap_privacy_value(app, nlohmann::json(nullptr)));
+            return envelope_reply_text(envelope);
+        }
+        // Work reminders worked out against the replaced content must not fire for the restored one.
+        if (auto* reminders = app.services().get<work_reminders::WorkReminders>())
+            work_reminders::reset_work_reminder_clock(*reminders, read_utc_now(app));
+        emit_privacy_changed(app, outcome->status);
+        emit_state_changed(app, outcome->snapshot);
+        emit_manual_reminders_changed(app);
+        APP_ASSIGN_OR_RETURN(privacy::PrivacyEnvelope envelope, wrap_privacy_reply(app, outcome->snapshot));
+        return envelope_reply_text(envelope);
+    };
+    auto done = co_await app.runtime().run_blocking(job);
+    co_return runtime::completed_or(std::move(done), kImportNotCompleted);
+}
+
+} // namespace app::lib

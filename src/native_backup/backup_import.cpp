@@ -1,0 +1,303 @@
+#include "native_backup/backup_import.hpp"
+
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/time/local_text.hpp"
+#include "base/time/rfc3339.hpp"
+#include "base/unicode.hpp"
+#include "manual_reminders/manual_replace.hpp"
+#include "native_backup/backup_file.hpp"
+#include "privacy/lock_state.hpp"
+#include "privacy/texts.hpp"
+#include "store/entry.hpp"
+#include "store/operation_frame.hpp"
+#include "store/snapshot_builder.hpp"
+#include "store/state_store.hpp"
+#include "store/working_time.hpp"
+#include "task_statistics/task_schedule.hpp"
+#include "task_statistics/task_tables.hpp"
+
+namespace app::native_backup {
+
+namespace {
+
+// The tables the import replaces, with app_state, in the order a raw restore point lists them.
+constexpr std::array<const char*, 9> kRawTables { "app_state", "wallet_entries", "requests", "task_occurrences",
+    "task_templates", "task_config", "task_day_plans", "manual_reminders", "manual_reminder_requests" };
+
+std::string hex_of(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 15]);
+    }
+    return out;
+}
+
+// A stored column as a JSON value: numbers and valid text as they are; anything that is no valid
+// UTF-8 text (a blob, a damaged text) as its bytes in hexadecimal, so not one byte is lost.
+nlohmann::json column_value(const sql::Statement& statement, int index)
+{
+    switch (statement.column_type(index)) {
+    case sql::Statement::Type::Null:
+        return nullptr;
+    case sql::Statement::Type::Integer:
+        return statement.column_int64(index);
+    case sql::Statement::Type::Float:
+        return statement.column_double(index);
+    case sql::Statement::Type::Text: {
+        std::string text = statement.column_text(index);
+        if (decode_utf8(text))
+            return text;
+        return nlohmann::json { { "hex", hex_of(text) } };
+    }
+    case sql::Statement::Type::Blob:
+        break;
+    }
+    return nlohmann::json { { "hex", hex_of(statement.column_text_view(index)) } };
+}
+
+Result<void> check_occurrence_dates(const Backup& backup)
+{
+    for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences) {
+        if (occurrence.local_date.size() != 10 || !parse_local_date(occurrence.local_date))
+            return fail(std::string(kOccurrenceDateInvalid));
+    }
+    return {};
+}
+
+Result<void> insert_entries(sql::Connection& connection, const std::vector<store::Entry>& entries)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement insert,
+        connection.prepare("INSERT INTO wallet_entries(id,source_key,kind,amount,description,created_at,item_id,"
+                           "request_id,day_key) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"));
+    for (const store::Entry& entry : entries) {
+        insert.reset();
+        insert.bind(1, entry.id)
+            .bind(2, entry.source_key)
+            .bind(3, entry.kind)
+            .bind(4, entry.amount)
+            .bind(5, entry.description)
+            .bind(6, format_rfc3339_offset(entry.created_at))
+            .bind_optional(7, entry.item_id)
+            .bind_optional(8, entry.request_id)
+            .bind_optional(9, entry.day_key);
+        APP_TRY(insert.run());
+    }
+    return {};
+}
+
+Result<void> insert_requests(sql::Connection& connection, const std::vector<store::Request>& requests)
+{
+    APP_ASSIGN_OR_RETURN(
+        sql::Statement insert, connection.prepare("INSERT INTO requests(id,payload,result) VALUES (?1,?2,?3)"));
+    for (const store::Request& request : requests) {
+        insert.reset();
+        insert.bind(1, request.id).bind(2, request.payload).bind(3, request.result);
+        APP_TRY(insert.run());
+    }
+    return {};
+}
+
+// Steps 7 to 22: everything inside the transaction. Any failure leaves the rollback to the caller.
+Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, Instant now, const ImportSteps& steps)
+{
+    sql::Connection& connection = transaction.connection();
+    Result<std::string> current = build_backup_document(connection, now);
+    if (!current) {
+        // The present content does not assemble (a damaged State document, say). The way back must
+        // stay open: the restore point keeps the stored texts exactly as they are instead.
+        current = raw_restore_point(connection, now);
+        if (!current)
+            return fail(std::move(current.error()));
+    }
+    {
+        APP_ASSIGN_OR_RETURN(
+            sql::Statement keep, connection.prepare("INSERT INTO restore_backups(created_at,json) VALUES (?1,?2)"));
+        keep.bind(1, format_rfc3339_offset(now)).bind_borrowed(2, *current);
+        APP_TRY(keep.run());
+    }
+    for (const char* statement : { "DELETE FROM wallet_entries", "DELETE FROM requests", "DELETE FROM task_occurrences",
+             "DELETE FROM task_templates", "DELETE FROM task_config", "DELETE FROM task_day_plans" })
+        APP_TRY(connection.execute_batch(statement));
+    if (backup.task_schedule)
+        APP_TRY(task_statistics::save_task_schedule_rows(transaction, *backup.task_schedule));
+    for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences)
+        APP_TRY(task_statistics::save_task_occurrence(connection, occurrence));
+    for (const task_statistics::TaskDayPlan& plan : backup.task_day_plans)
+        APP_TRY(task_statistics::save_task_day_plan(connection, plan));
+    APP_TRY(manual_reminders::replace_manual_reminders(transaction, backup.manual_reminders, backup.manual_requests));
+    APP_TRY(insert_entries(connection, backup.entries));
+    APP_TRY(insert_requests(connection, backup.requests));
+
+    store::State& state = backup.state;
+    const Instant whole = store::whole_seconds(now);
+    if (backup.schema_version < 6)
+        APP_TRY(steps.migrate_economy(connection, state, whole));
+    if (backup.schema_version < 7)
+        APP_TRY(steps.start_task_statistics(connection, state, whole));
+    // Salary settled up to now with its ledger rows, today's tasks and the health days.
+    APP_TRY(store::catch_up(transaction, state, now));
+    APP_TRY(store::save_state(connection, state));
+    return store::build_snapshot(state, now);
+}
+
+} // namespace
+
+Result<std::string> raw_restore_point(sql::Connection& connection, Instant now)
+{
+    nlohmann::json tables = nlohmann::json::object();
+    for (const char* table : kRawTables) {
+        APP_ASSIGN_OR_RETURN(sql::Statement select, connection.prepare(std::string("SELECT * FROM ") + table));
+        nlohmann::json rows = nlohmann::json::array();
+        for (;;) {
+            APP_ASSIGN_OR_RETURN(bool row, select.step());
+            if (!row)
+                break;
+            nlohmann::json value = nlohmann::json::object();
+            for (int i = 0; i < select.column_count(); ++i)
+                value[select.column_name(i)] = column_value(select, i);
+            rows.push_back(std::move(value));
+        }
+        tables[table] = std::move(rows);
+    }
+    nlohmann::json point = {
+        { "app", kBackupApp },
+        { "rawRestorePoint", true },
+        { "createdAt", format_rfc3339_offset(now) },
+        { "tables", std::move(tables) },
+    };
+    return point.dump();
+}
+
+Result<domain::Snapshot> import_backup(
+    sql::Connection& connection, std::string_view text, Instant now, const ImportSteps& steps)
+{
+    if (text.size() > kMaxBackupBytes)
+        return fail(std::string(kImportTooLargeText));
+    Result<Backup> read = read_backup(text);
+    if (!read)
+        return fail(std::string(kFormatInvalidPrefix) + read.error());
+    Backup backup = std::move(*read);
+    APP_TRY(check_occurrence_dates(backup));
+    APP_TRY(validate_backup(backup, now, steps.checks));
+    // The catch-up steps of older documents: refused here, before anything is written, when they are
+    // not available, rather than imported half carried.
+    if ((backup.schema_version < 6 && !steps.migrate_economy)
+        || (backup.schema_version < 7 && !steps.start_task_statistics))
+        return fail(std::string(kOlderDocumentUnsupported));
+
+    APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
+    Result<domain::Snapshot> snapshot = swap_in(transaction, backup, now, steps);
+    if (!snapshot) {
+        transaction.rollback();
+        return snapshot;
+    }
+    APP_TRY(transaction.commit());
+    return snapshot;
+}
+
+Result<std::string> read_backup_file(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(std::string(kCannotOpenText));
+    struct stat info { };
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return fail(std::string(kCannotStatText));
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxBackupBytes) {
+        ::close(fd);
+        return fail(std::string(kFileTooLargeText));
+    }
+    // One byte beyond the limit is enough to see that the file grew while it was read.
+    std::string text;
+    text.resize(kMaxBackupBytes + 1);
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return fail(std::string(kNotTextText));
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    text.resize(filled);
+    if (text.size() > kMaxBackupBytes)
+        return fail(std::string(kFileTooLargeText));
+    if (!decode_utf8(text))
+        return fail(std::string(kNotTextText));
+    return text;
+}
+
+Result<RestoreOutcome> restore_backup_file(RestoreContext& context, const std::filesystem::path& path)
+{
+    auto privacy_guard = context.privacy.state().lock();
+    if (!privacy_guard)
+        return fail(std::move(privacy_guard.error()));
+    privacy::PrivacyState& privacy_state = **privacy_guard;
+    if (!privacy::privacy_status_at(privacy_state, context.privacy.now()).unlocked)
+        return fail(std::string(privacy::kLockedText));
+
+    APP_ASSIGN_OR_RETURN(std::string text, read_backup_file(path));
+
+    Result<domain::Snapshot> snapshot = [&]() -> Result<domain::Snapshot> {
+        auto store_guard = context.store.lock();
+        if (!store_guard)
+            return fail(std::string(kStoreUnavailableText));
+        return import_backup(**store_guard, text, context.now(), context.steps);
+    }();
+    if (!snapshot)
+        return fail(std::move(snapshot.error()));
+
+    // Locked exactly as the lock command locks it: whoever restores a backup must unlock again to see
+    // its amounts.
+    privacy_state.unlock_until.reset();
+    ++privacy_state.epoch;
+    const privacy::PrivacyStatus status = privacy::privacy_status_at(privacy_state, context.privacy.now());
+    return RestoreOutcome { std::move(*snapshot), status };
+}
+
+platform::DialogOptions import_dialog_options(std::optional<std::string> parent_window)
+{
+    platform::DialogOptions options;
+    options.title = kOpenDialogTitle;
+    options.filters.push_back(platform::FileFilter { kFilterName, { "json" } });
+    options.parent_window = std::move(parent_window);
+    return options;
+}
+
+Result<std::optional<RestoreOutcome>> import_backup_with_dialog(
+    platform::FileDialogs& dialogs, std::optional<std::string> parent_window, RestoreContext& context)
+{
+    const platform::DialogAnswer answer = dialogs.open_file(import_dialog_options(std::move(parent_window)));
+    switch (answer.kind) {
+    case platform::DialogAnswer::Kind::Cancelled:
+        return std::optional<RestoreOutcome> {};
+    case platform::DialogAnswer::Kind::NotAFile:
+        return fail(std::string(kPathInvalidText));
+    case platform::DialogAnswer::Kind::Path:
+        break;
+    }
+    APP_ASSIGN_OR_RETURN(RestoreOutcome outcome, restore_backup_file(context, answer.path));
+    return std::optional<RestoreOutcome>(std::move(outcome));
+}
+
+} // namespace app::native_backup

@@ -1,0 +1,91 @@
+#pragma once
+
+// Bringing a backup back: the document read, checked, and swapped in whole inside one transaction,
+// with the content it replaces kept as a restore point.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "base/time/instant.hpp"
+#include "domain/snapshot.hpp"
+#include "native_backup/backup_validation.hpp"
+#include "platform/file_dialogs.hpp"
+#include "privacy/privacy_service.hpp"
+#include "privacy/privacy_status.hpp"
+#include "store/app_store.hpp"
+#include "sql/database.hpp"
+#include "store/state.hpp"
+
+namespace app::native_backup {
+
+inline constexpr char kImportTooLargeText[] = "备份文件超过 25 MB，无法导入。";
+inline constexpr char kFileTooLargeText[] = "备份超过25 MB。";
+inline constexpr char kCannotOpenText[] = "无法读取备份文件。";
+inline constexpr char kCannotStatText[] = "无法读取备份信息。";
+inline constexpr char kNotTextText[] = "备份内容不是有效文本。";
+inline constexpr char kFormatInvalidPrefix[] = "备份格式无效：";
+inline constexpr char kOccurrenceDateInvalid[] = "委托日期格式无效。";
+inline constexpr char kOlderDocumentUnsupported[] = "此备份来自旧版本，当前客户端暂时无法导入，请更新客户端后再试。";
+inline constexpr char kOpenDialogTitle[] = "选择要恢复的禾朔桌宠备份";
+
+// The catch-up steps an older document needs on its way in, as the database upgrade runs them. A
+// document that needs a step left empty is refused with `kOlderDocumentUnsupported` before anything
+// is written, rather than imported half carried.
+struct ImportSteps {
+    // Documents below schema version 6: the coin economy catch-up.
+    std::function<Result<void>(sql::Connection&, store::State&, Instant now)> migrate_economy;
+    // Documents below schema version 7: the start of the care-task statistics.
+    std::function<Result<void>(sql::Connection&, store::State&, Instant now)> start_task_statistics;
+    BackupSubsystemChecks checks = standard_backup_checks();
+};
+
+// Replaces the user's content with the document `text` at `now`. The caller holds the store lock.
+// Nothing is written unless the whole document reads and passes every check; then in one write
+// transaction the present content becomes a restore point, every table of the user's data is
+// rewritten from the document, the catch-up steps run, and the state is saved. Returns the snapshot of
+// the imported state at `now`.
+//
+// When the present content cannot be assembled into a document (a State row damaged by hand, say),
+// the restore point keeps the raw stored texts instead, so the import is still the way back and the
+// damaged content is kept, not thrown away.
+[[nodiscard]] Result<domain::Snapshot> import_backup(
+    sql::Connection& connection, std::string_view text, Instant now, const ImportSteps& steps = {});
+
+// The restore point's text when the present content does not build into a document: the app_state
+// row text and every row of the replaced tables, each column as it is stored.
+[[nodiscard]] Result<std::string> raw_restore_point(sql::Connection& connection, Instant now);
+
+// Reads a backup file: at most 25,000,001 bytes, checked by its size before a byte is read.
+[[nodiscard]] Result<std::string> read_backup_file(const std::filesystem::path& path);
+
+// What the restore needs of the running program.
+struct RestoreContext {
+    privacy::PrivacyService& privacy;
+    store::AppStore& store;
+    std::function<Instant()> now;
+    ImportSteps steps;
+};
+
+struct RestoreOutcome {
+    domain::Snapshot snapshot;
+    privacy::PrivacyStatus status;
+};
+
+// The privacy lock first ("金额保护暂不可用。"), the protection unlocked ("privacy_locked: ..."), the
+// file read, the store lock ("本地存档暂不可用。"), the import; on success the protection is locked as
+// the lock command locks it and its new status returned.
+[[nodiscard]] Result<RestoreOutcome> restore_backup_file(RestoreContext& context, const std::filesystem::path& path);
+
+platform::DialogOptions import_dialog_options(std::optional<std::string> parent_window);
+
+// Shows the open dialog with no lock held, then restores the chosen file. None when cancelled;
+// "备份路径无效。" when the choice is no file-system path.
+[[nodiscard]] Result<std::optional<RestoreOutcome>> import_backup_with_dialog(
+    platform::FileDialogs& dialogs, std::optional<std::string> parent_window, RestoreContext& context);
+
+} // namespace app::native_backup

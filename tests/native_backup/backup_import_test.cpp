@@ -1,0 +1,184 @@
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "backup_test_support.hpp"
+#include "collection_store/historic_prices.hpp"
+#include "native_backup/backup_document.hpp"
+#include "native_backup/backup_file.hpp"
+#include "native_backup/backup_import.hpp"
+#include "native_backup/backup_validation.hpp"
+#include "store/open_store.hpp"
+#include "store/state_store.hpp"
+
+namespace app::native_backup {
+namespace {
+
+using testing::at;
+using testing::fixture;
+
+class BackupImportTest : public ::testing::Test {
+protected:
+    BackupImportTest()
+    {
+        auto opened = store::open_store(dir.file("main.db"));
+        EXPECT_TRUE(opened) << opened.error();
+        connection.emplace(std::move(*opened));
+    }
+
+    std::int64_t restore_points()
+    {
+        auto count = connection->query_int("SELECT count(*) FROM restore_backups");
+        EXPECT_TRUE(count);
+        return count ? *count : -1;
+    }
+
+    std::string stored_state()
+    {
+        auto select = connection->prepare("SELECT json FROM app_state WHERE id=1");
+        EXPECT_TRUE(select && *select->step());
+        return select->column_text(0);
+    }
+
+    app::testing::TempDir dir;
+    std::optional<sql::Connection> connection;
+    const Instant now = at("2026-03-02T01:00:00Z");
+};
+
+TEST_F(BackupImportTest, HandWrittenDocumentsOfVersionsSevenAndEightImport)
+{
+    for (const auto& [name, pet] : std::vector<std::pair<std::string, std::string>> {
+             { "import_v8_unadopted.json", "阿满" }, { "import_v7_unadopted.json", "小七" } }) {
+        const std::int64_t points = restore_points();
+        auto snapshot = import_backup(*connection, fixture(name), now);
+        ASSERT_TRUE(snapshot) << name << ": " << snapshot.error();
+        EXPECT_EQ(snapshot->settings.pet_name, pet);
+        EXPECT_EQ(restore_points(), points + 1);
+        auto state = store::load_state(*connection);
+        ASSERT_TRUE(state) << state.error();
+        EXPECT_EQ(state->device_id, "5f0c2a1e-8b7d-4c3e-9a10-2b4d6e8f0a1c");
+        auto requests = store::load_requests(*connection);
+        ASSERT_TRUE(requests);
+        ASSERT_EQ(requests->size(), 1U);
+        EXPECT_EQ((*requests)[0].id, "settings-1");
+    }
+}
+
+// Each tampering of the good document, with the exact text it must give and nothing written.
+TEST_F(BackupImportTest, TamperedDocumentsGiveTheirTextsAndChangeNothing)
+{
+    const nlohmann::json good = nlohmann::json::parse(fixture("import_v8_unadopted.json"));
+    auto error_of_size = [](std::size_t bytes) {
+        return nlohmann::json({ { "snapshot", nullptr }, { "error", std::string(bytes, 'x') } }).dump();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::json&)> tamper;
+        std::string expected; // empty: the document passes
+    };
+    const std::vector<Case> cases {
+        { "error of 1999 bytes", [&](nlohmann::json& d) { d["requests"][0]["result"] = error_of_size(1999); }, "" },
+        { "error of 2000 bytes", [&](nlohmann::json& d) { d["requests"][0]["result"] = error_of_size(2000); },
+            "备份校验失败：请求结果无效。" },
+        { "empty error", [&](nlohmann::json& d) { d["requests"][0]["result"] = error_of_size(0); },
+            "备份校验失败：请求结果无效。" },
+        { "unknown tag", [](nlohmann::json& d) { d["requests"][0]["payload"] = R"(["delete_all"])"; },
+            "备份校验失败：请求参数无效。" },
+        { "repeated request", [](nlohmann::json& d) { d["requests"].push_back(d["requests"][0]); },
+            "备份校验失败：请求记录无效。" },
+        { "reward without pet", [](nlohmann::json& d) { d["state"]["growthSeconds"]["2026-03-01"] = 60; },
+            "备份校验失败：未领养存档包含奖励数据。" },
+        { "statistics without pet",
+            [](nlohmann::json& d) { d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z"; },
+            "备份校验失败：健康统计证据无效。" },
+        { "statistics of schema 6 are not looked at",
+            [](nlohmann::json& d) {
+                d["schemaVersion"] = 6;
+                d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z";
+            },
+            kOlderDocumentUnsupported },
+        { "wallet", [](nlohmann::json& d) { d["state"]["balance"] = 5; }, "备份校验失败：钱包金额不一致。" },
+        { "adoption without days",
+            [](nlohmann::json& d) {
+                d["state"]["adoptedAt"] = "2026-03-01T00:00:00Z";
+                d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z";
+                d["state"]["owned"]["skin.lilac"] = { { "price", 0 }, { "acquiredAt", "2026-03-01T00:00:00Z" } };
+            },
+            "备份校验失败：领养或结算时间无效。" },
+        { "exported 4:59 ahead", [](nlohmann::json& d) { d["exportedAt"] = "2026-03-02T01:04:59Z"; }, "" },
+        { "exported 5:01 ahead", [](nlohmann::json& d) { d["exportedAt"] = "2026-03-02T01:05:01Z"; },
+            "备份校验失败：备份时间晚于当前时间，请检查系统时钟。" },
+        { "schema 9", [](nlohmann::json& d) { d["schemaVersion"] = 9; }, "备份校验失败：不支持的应用或存档版本。" },
+        { "device", [](nlohmann::json& d) { d["deviceId"] = "not-a-uuid"; }, "备份校验失败：设备来源标识不一致。" },
+        { "older document", [](nlohmann::json& d) { d["schemaVersion"] = 6; }, kOlderDocumentUnsupported },
+        { "nine-byte date",
+            [](nlohmann::json& d) {
+                nlohmann::json occurrence = nlohmann::json::parse(fixture("occurrence.json"));
+                occurrence["localDate"] = "2026-3-02";
+                d["taskOccurrences"].push_back(occurrence);
+            },
+            "委托日期格式无效。" },
+        { "extra key", [](nlohmann::json& d) { d["extra"] = true; }, "备份格式无效：" },
+    };
+    for (const Case& c : cases) {
+        nlohmann::json document = good;
+        c.tamper(document);
+        const std::string before = stored_state();
+        const std::int64_t points = restore_points();
+        auto result = import_backup(*connection, document.dump(), now);
+        if (c.expected.empty()) {
+            EXPECT_TRUE(result) << c.name << ": " << result.error();
+            continue;
+        }
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_TRUE(result.error().starts_with(c.expected)) << c.name << ": " << result.error();
+        EXPECT_EQ(stored_state(), before) << c.name;
+        EXPECT_EQ(restore_points(), points) << c.name;
+    }
+}
+
+TEST_F(BackupImportTest, SizeLimitsOfTheTextAndTheFile)
+{
+    const std::string good = fixture("import_v8_unadopted.json");
+    auto limit = import_backup(*connection, good + std::string(kMaxBackupBytes - good.size(), ' '), now);
+    EXPECT_TRUE(limit) << limit.error();
+    auto over = import_backup(*connection, good + std::string(kMaxBackupBytes + 1 - good.size(), ' '), now);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), "备份文件超过 25 MB，无法导入。");
+
+    // The file reader refuses by size before reading: a sparse file of 25,000,001 bytes holds no text.
+    const std::string big = dir.file("big.json");
+    {
+        std::ofstream out(big, std::ios::binary);
+        out.seekp(static_cast<std::streamoff>(kMaxBackupBytes));
+        out.put(' ');
+    }
+    auto refused = read_backup_file(big);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "备份超过25 MB。");
+    const std::string exact = dir.file("exact.json");
+    {
+        std::ofstream out(exact, std::ios::binary);
+        out << good << std::string(kMaxBackupBytes - good.size(), ' ');
+    }
+    auto read = read_backup_file(exact);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->size(), kMaxBackupBytes);
+}
+
+TEST(BackupHistoricPrices, VersionZeroAndOne)
+{
+    EXPECT_EQ(*collection_store::historic_item_price("head.beret", 0), 12000);
+    EXPECT_EQ(collection_store::historic_item_price("head.dragon", 0).error(), "历史目录不包含该可购部件。");
+    EXPECT_EQ(*collection_store::historic_item_price("head.dragon", 1), 22000);
+    EXPECT_EQ(collection_store::historic_item_price("skin.peach", 2).error(), "不支持的历史目录版本。");
+    EXPECT_EQ(*collection_store::historic_item_price("skin.lilac", 0), 0);
+}
+
+} // namespace
+} // namespace app::native_backup

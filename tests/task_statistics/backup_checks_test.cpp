@@ -1,0 +1,193 @@
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/time/rfc3339.hpp"
+#include "task_statistics/backup_checks.hpp"
+
+namespace app::task_statistics {
+namespace {
+
+Instant at(const char* text)
+{
+    return *parse_rfc3339(text);
+}
+
+constexpr char kOccurrence[]
+    = R"({"id":"occ-water-1","templateId":"water","slotKey":"water@10:30","localDate":"2026-03-02","timezone":"Asia/Shanghai","ruleId":"rule-1","dueAt":"2026-03-02T02:30:00Z","deadline":"2026-03-02T02:40:00Z","createdAt":"2026-03-02T00:00:00Z","status":"pending","snoozedUntil":null,"remindedAt":null,"rewardGrowth":10,"rewardMinor":100,"awardedGrowth":0,"awardedMinor":0,"completedAt":null,"requestId":null,"rewardEligible":true,"completedSeq":0,"ruleVersion":2,"availableAt":"2026-03-02T02:30:00Z","snoozeCount":0,"snoozedAt":null,"migratedAt":null,"snoozeRequestId":null,"statisticsEvidence":{"version":1,"startedAt":"2026-03-02T00:00:00Z","date":"2026-03-02","timeZone":"Asia/Shanghai","expiryEligible":true,"eligibleSince":"2026-03-02T02:30:00Z","interruptedAt":null,"exclusionReason":null,"outcome":"pending","resolvedAt":null,"legacy":false}})";
+
+struct Fixture {
+    store::State state;
+    std::vector<TaskOccurrence> occurrences;
+    std::vector<TaskDayPlan> plans;
+    std::vector<store::Request> requests;
+    std::uint32_t schema_version = 8;
+
+    Fixture()
+    {
+        state.adopted_at = at("2026-03-01T00:00:00Z");
+        state.statistics_started_at = at("2026-03-01T08:00:00Z");
+        occurrences.push_back(*read_task_occurrence(kOccurrence));
+        TaskDayPlan plan;
+        plan.local_date = "2026-03-02";
+        plan.timezone = "Asia/Shanghai";
+        plan.rule_id = "rule-1";
+        plans.push_back(plan);
+    }
+
+    Result<void> check() const
+    {
+        return validate_backup_task_statistics(
+            StatisticsBackupView { schema_version, state, occurrences, plans, requests }, at("2026-03-02T03:00:00Z"));
+    }
+};
+
+TEST(BackupStatisticsCheck, EvidenceThatDoesNotFitIsRefused)
+{
+    const std::vector<std::pair<const char*, std::function<void(Fixture&)>>> refused {
+        { "legacy start one second off",
+            [](Fixture& f) {
+                auto& e = *f.occurrences[0].statistics_evidence;
+                e.legacy = true;
+                e.expiry_eligible = false;
+                e.started_at = f.state.statistics_started_at->plus_seconds(1);
+                f.occurrences[0].created_at = f.state.statistics_started_at->minus_seconds(10);
+            } },
+        { "expired resolved off the deadline",
+            [](Fixture& f) {
+                auto& o = f.occurrences[0];
+                o.status = "expired";
+                o.statistics_evidence->outcome = "expired";
+                o.statistics_evidence->resolved_at = o.deadline.plus_seconds(1);
+            } },
+        { "legacy_unknown outside a legacy evidence",
+            [](Fixture& f) {
+                auto& o = f.occurrences[0];
+                o.status = "skipped";
+                o.statistics_evidence->outcome = "excluded";
+                o.statistics_evidence->exclusion_reason = "legacy_unknown";
+                o.statistics_evidence->resolved_at = at("2026-03-02T02:35:00Z");
+            } },
+        { "zone other than the plan's",
+            [](Fixture& f) { f.occurrences[0].statistics_evidence->time_zone = "Asia/Tokyo"; } },
+        { "no evidence", [](Fixture& f) { f.occurrences[0].statistics_evidence.reset(); } },
+        { "no statistics start", [](Fixture& f) { f.state.statistics_started_at.reset(); } },
+        { "completed without proof",
+            [](Fixture& f) {
+                auto& o = f.occurrences[0];
+                o.status = "completed";
+                o.completed_at = at("2026-03-02T02:35:00Z");
+                o.request_id = "done-1";
+                o.statistics_evidence->outcome = "completed";
+                o.statistics_evidence->resolved_at = o.completed_at;
+            } },
+    };
+    ASSERT_TRUE(Fixture().check()) << Fixture().check().error();
+    for (const auto& [name, tamper] : refused) {
+        Fixture fixture;
+        tamper(fixture);
+        auto result = fixture.check();
+        ASSERT_FALSE(result) << name;
+        EXPECT_EQ(result.error(), "备份校验失败：健康统计证据无效。") << name;
+    }
+    // Schema 6 and below carry no statistics: nothing is looked at.
+    Fixture old;
+    old.schema_version = 6;
+    old.occurrences[0].statistics_evidence.reset();
+    EXPECT_TRUE(old.check());
+}
+
+} // namespace
+} // namespace app::task_statistics
+
+namespace app::task_statistics {
+namespace {
+
+struct TaskFixture {
+    store::State state;
+    std::optional<TaskSchedule> schedule;
+    std::vector<TaskOccurrence> occurrences;
+    std::vector<store::Entry> entries;
+    std::uint32_t schema_version = 8;
+
+    // Completions of one date, `minor` each, all paid with their ledger rows.
+    void complete(int count, std::uint64_t growth, std::int64_t minor)
+    {
+        for (int i = 0; i < count; ++i) {
+            TaskOccurrence o = *read_task_occurrence(kOccurrence);
+            o.id = "occ-" + std::to_string(occurrences.size());
+            o.status = "completed";
+            o.completed_at = at("2026-03-02T02:35:00Z");
+            o.request_id = "done-" + o.id;
+            o.completed_seq = occurrences.size() + 1;
+            o.reward_growth = growth;
+            o.reward_minor = minor;
+            o.awarded_growth = growth;
+            o.awarded_minor = minor;
+            occurrences.push_back(o);
+            state.task_growth[o.local_date] += growth;
+            state.task_earned += minor;
+            store::Entry entry;
+            entry.id = static_cast<std::int64_t>(entries.size() + 1);
+            entry.source_key = "task:" + o.id;
+            entry.kind = "task_reward";
+            entry.amount = minor;
+            entry.created_at = *o.completed_at;
+            entry.request_id = o.request_id;
+            entries.push_back(entry);
+        }
+    }
+
+    Result<void> check() const
+    {
+        return validate_backup_tasks(TaskBackupView { schema_version, state, schedule, occurrences, entries });
+    }
+};
+
+TEST(BackupTaskCheck, RewardsAgainstCapsLedgerAndTotals)
+{
+    constexpr char kM[] = "备份校验失败：委托实例、奖励流水或成长记录不一致。";
+    TaskFixture good;
+    good.complete(4, 20, 3000); // exactly 80 growth and 12000 minor units on one date
+    ASSERT_TRUE(good.check()) << good.check().error();
+
+    TaskFixture over_growth = good;
+    over_growth.complete(1, 1, 0);
+    EXPECT_EQ(over_growth.check().error(), kM);
+
+    TaskFixture over_minor;
+    over_minor.complete(5, 1, 2500); // 12500 minor units on one date
+    EXPECT_EQ(over_minor.check().error(), kM);
+
+    TaskFixture orphan = good;
+    store::Entry extra = orphan.entries.back();
+    extra.id += 1;
+    extra.source_key = "task:nobody";
+    orphan.entries.push_back(extra);
+    EXPECT_EQ(orphan.check().error(), kM);
+
+    TaskFixture unpaid = good;
+    unpaid.entries.pop_back();
+    EXPECT_EQ(unpaid.check().error(), kM);
+
+    TaskFixture zero_growth_date = good;
+    zero_growth_date.state.task_growth["2026-03-03"] = 0;
+    EXPECT_EQ(zero_growth_date.check().error(), kM);
+
+    TaskFixture pending_with_award = good;
+    pending_with_award.occurrences[0].status = "pending";
+    EXPECT_EQ(pending_with_award.check().error(), kM);
+
+    // Schema 2 carries no task data: one task reward row is refused, none passes.
+    TaskFixture old;
+    old.schema_version = 2;
+    EXPECT_TRUE(old.check());
+    old.entries = good.entries;
+    EXPECT_EQ(old.check().error(), kM);
+}
+
+} // namespace
+} // namespace app::task_statistics
