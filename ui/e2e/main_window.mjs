@@ -91,7 +91,7 @@ mkdirSync(shots, { recursive: true });
 const { child, url } = await startHost(join(dataDir, "data"));
 const browser = await chromium.launch({
   executablePath: browserPath,
-  args: ["--no-sandbox", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
+  args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
 });
 let page = null;
 try {
@@ -378,6 +378,9 @@ try {
     await navigateEvent("routine");
     await page.getByRole("main", { name: "日常作息内容" }).waitFor();
     equal(await page.locator(".sidebar [aria-current=page]").innerText(), "日常作息", "current nav entry");
+  });
+
+  await step("a navigate event back to the dashboard", page, async () => {
     await navigateEvent("dashboard");
     await page.getByRole("main", { name: "活跃概览内容" }).waitFor();
   });
