@@ -81,9 +81,15 @@ export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyCh
 
   const dirty = editing && baseline !== null && (text !== baseline[0] || basis !== baseline[1] || effective !== baseline[2]);
   const action = salaryActionLabel(editing, preview !== null);
-  useEffect(() => onDirtyChange(dirty), [dirty, onDirtyChange]);
-  useEffect(() => onBusyChange(busy), [busy, onBusyChange]);
-  useEffect(() => onActionChange(action), [action, onActionChange]);
+  useEffect(() => {
+    onDirtyChange(dirty);
+  }, [dirty, onDirtyChange]);
+  useEffect(() => {
+    onBusyChange(busy);
+  }, [busy, onBusyChange]);
+  useEffect(() => {
+    onActionChange(action);
+  }, [action, onActionChange]);
 
   const openFields = async () => {
     if (!status.unlocked) {

@@ -283,8 +283,8 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                       <h2 className="ob-card-title" id="ob-income-title">
                         <span aria-hidden="true">¥</span> 工作收入预估
                       </h2>
-                      <label className="ob-field">
-                        固定月薪
+                      <div className="ob-field">
+                        <label htmlFor="ob-salary">固定月薪</label>
                         <span className="ob-input-unit">
                           <input
                             id="ob-salary"
@@ -301,7 +301,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                           />
                           <span>元 / 月</span>
                         </span>
-                      </label>
+                      </div>
                       <fieldset className="ob-salary-basis">
                         <legend>月薪口径</legend>
                         {(["gross", "net"] as const).map((value) => (
