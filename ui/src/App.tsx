@@ -8,6 +8,8 @@ import type { Snapshot } from "./client/types";
 import { errorText, formatCountdown } from "./format";
 import { PetArt, type Equipment } from "./pet";
 import { windowKind as pageWindowKind, type WindowKind } from "./windowKind";
+import { NativePet } from "./petwindow/NativePet";
+import { HoverWindow } from "./hover/NativeHover";
 import "./App.css";
 
 const CompanionView = lazy(loadCompanionView);
@@ -125,5 +127,7 @@ export default function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   }, [kind]);
   const { snapshot, error, load } = useSnapshot();
   if (snapshot === null) return <LoadingScreen kind={kind} error={error} onRetry={() => void load()} />;
+  if (kind === "pet") return <NativePet snapshot={snapshot} />;
+  if (kind === "hover") return <HoverWindow snapshot={snapshot} />;
   return <PlaceholderView kind={kind} snapshot={snapshot} />;
 }
