@@ -91,6 +91,8 @@ mkdirSync(shots, { recursive: true });
 const { child, url } = await startHost(join(dataDir, "data"));
 const browser = await chromium.launch({
   executablePath: browserPath,
+  // Chinese time fields rather than AM/PM, as the user's desktop shows them.
+  env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
   args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
 });
 let page = null;

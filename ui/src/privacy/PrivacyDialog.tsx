@@ -118,6 +118,8 @@ export function PrivacyDialog(props: PrivacyDialogProps) {
   const { mode, inputs, show, marked, busy, error, recoveryCode, saved } = props;
   const ref = useRef<HTMLDialogElement>(null);
   const shownMode = useRef<PrivacyMode>("unlock");
+  const modeRef = useRef(mode);
+  modeRef.current = mode;
   if (mode !== null) shownMode.current = mode;
   const view = shownMode.current;
 
@@ -166,6 +168,14 @@ export function PrivacyDialog(props: PrivacyDialogProps) {
       aria-labelledby="privacy-dialog-title"
       onCancel={(event) => {
         event.preventDefault();
+        props.onClose();
+      }}
+      onClose={(event) => {
+        // Chromium closes a modal dialog by itself on a repeated Escape even when its cancel event
+        // was suppressed; the provider still decides, so show it again and treat it as a request.
+        const dialog = event.currentTarget;
+        if (event.target !== dialog || dialog.open || modeRef.current === null) return;
+        dialog.showModal();
         props.onClose();
       }}
     >
