@@ -1,15 +1,16 @@
 // The root of every window: it sets the window kind on the document, keeps the snapshot fresh,
 // ticks the clock once a second and picks the view; in the main window it holds the current
 // section, follows the navigate event and shows the side bar.
-import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { MouseEvent } from "react";
-import { loadCompanionView } from "../characters/lazy";
 import { client, isDesktop } from "../client";
 import type { Snapshot } from "../client/types";
 import { AppIcon } from "../controls";
 import { DashboardPage } from "../dashboard/DashboardPage";
 import { errorText, formatCountdown } from "../format";
+import { NativeHover } from "../hover/NativeHover";
 import { AdoptionOnboarding } from "../onboarding/AdoptionOnboarding";
+import { NativePet } from "../petwindow/NativePet";
 import { PetArt, type Equipment } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 import { windowKind as pageWindowKind, type WindowKind } from "../windowKind";
@@ -27,8 +28,6 @@ import { tickingSnapshot } from "./ticking";
 import { useAppData } from "./useAppData";
 import { usePetVisibility } from "./usePetVisibility";
 import "./app.css";
-
-const CompanionView = lazy(loadCompanionView);
 
 export function LoadingScreen({ kind, error, onRetry }: { kind: WindowKind; error: string; onRetry: () => void }) {
   return (
@@ -66,23 +65,10 @@ const characterOf = (snapshot: Snapshot) =>
   typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
 const petNameOf = (snapshot: Snapshot) => String(snapshot.settings?.petName ?? "");
 
-/** Stand-in for the small windows' pages until they are built. */
+/** The small windows' pages; the reminder window keeps a stand-in until its page is built. */
 function SmallWindow({ kind, snapshot }: { kind: WindowKind; snapshot: Snapshot }) {
-  if (kind === "pet") {
-    const character = characterOf(snapshot);
-    const art = <PetArt characterId={character} equipment={equipmentOf(snapshot)} />;
-    return (
-      <main className="window-placeholder pet-placeholder">
-        {character === "moonbud" ? (
-          <Suspense fallback={art}>
-            <CompanionView characterId={character} />
-          </Suspense>
-        ) : (
-          art
-        )}
-      </main>
-    );
-  }
+  if (kind === "pet") return <NativePet snapshot={snapshot} />;
+  if (kind === "hover") return <NativeHover snapshot={snapshot} />;
   return <main className={`window-placeholder ${kind}-placeholder`}>{formatCountdown(snapshot)}</main>;
 }
 
