@@ -167,7 +167,10 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
 
   // A new section starts at its top, without a smooth scroll.
   useLayoutEffect(() => {
-    content.current?.scrollTo({ top: 0, behavior: "instant" });
+    const area = content.current;
+    if (!area) return;
+    if (typeof area.scrollTo === "function") area.scrollTo({ top: 0, behavior: "instant" });
+    else area.scrollTop = 0;
   }, [nav.section]);
 
   if (snapshot === null) return <LoadingScreen kind={kind} error={error} onRetry={refresh} />;
