@@ -1,7 +1,7 @@
 // The snapshot and the collection catalogue of the whole page, kept fresh: loaded on mount, every
 // ten seconds, on state_changed, on window focus and on every privacy change, and masked while the
 // privacy protection is locked, whatever the held values contain.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { client, maskMoney } from "../client";
 import type { CatalogEntry, Snapshot } from "../client/types";
 import { errorText } from "../format";
@@ -103,9 +103,13 @@ export function useAppData(): AppData {
 
   const update = useCallback((next: Snapshot) => setSnapshot(next), []);
 
+  // The root renders every second; the masked copies are made once per change.
+  const shownSnapshot = useMemo(() => (snapshot === null || unlocked ? snapshot : maskMoney(snapshot)), [snapshot, unlocked]);
+  const shownCatalog = useMemo(() => (unlocked ? catalog : maskMoney(catalog)), [catalog, unlocked]);
+
   return {
-    snapshot: snapshot === null ? null : unlocked ? snapshot : maskMoney(snapshot),
-    catalog: unlocked ? catalog : maskMoney(catalog),
+    snapshot: shownSnapshot,
+    catalog: shownCatalog,
     error: snapshotError || catalogError,
     refresh: () => void refresh(),
     update,
