@@ -99,7 +99,7 @@ mkdirSync(shots, { recursive: true });
 const { child, url } = await startHost(join(dataDir, "data"));
 const browser = await chromium.launch({
   executablePath: browserPath,
-  args: ["--no-sandbox", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
+  args: ["--no-sandbox", "--disable-dev-shm-usage", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking", "--disable-component-update"],
 });
 
 try {
@@ -115,18 +115,20 @@ try {
     await page.setViewportSize({ width, height });
     await page.clock.setFixedTime(new Date(MORNING));
     const sent = [];
+    const byId = new Map();
     const pending = [];
     page.on("request", (request) => {
       if (!request.url().endsWith("/__tolvane/invoke")) return;
       const body = JSON.parse(request.postData() ?? "{}");
       sent.push({ command: body.cmd, args: body.args });
+      byId.set(body.id, body.cmd);
     });
     await page.route("**/__tolvane/poll?**", async (route) => {
       if (pending.length > 0) return route.fulfill({ json: pending.splice(0) });
       if (!rewrite) return route.continue();
       const response = await route.fetch({ timeout: 30_000 }).catch(() => null);
       if (!response) return route.abort().catch(() => {});
-      return route.fulfill({ response, json: (await response.json()).map(rewrite) });
+      return route.fulfill({ response, json: (await response.json()).map((message) => rewrite(message, byId)) });
     });
     let seq = 1_000_000;
     const emit = async (event, payload) => {
@@ -230,7 +232,15 @@ try {
   await step("moonbud shows its poster while the 3-D view loads, then the canvas", null, async () => {
     // Until the back end can switch characters, the snapshot replies of this window name moonbud.
     const switched = await call("switch_character", { characterId: "moonbud", requestId: "switch-moonbud-e2e" });
-    const asMoonbud = (message) => {
+    // Likewise, while the back end answers the presenter commands with "not yet available", this
+    // window gets the answers a registered presenter gets: generation 1, then plain success.
+    const presenter = ["register_companion", "companion_heartbeat", "companion_ready", "unregister_companion"];
+    const asMoonbud = (message, byId) => {
+      const command = message.kind === "reply" ? byId.get(message.id) : null;
+      if (presenter.includes(command) && /暂不可用/.test(String(message.err ?? ""))) {
+        delete message.err;
+        message.ok = command === "register_companion" ? 1 : null;
+      }
       if (switched?.rejected && message.kind === "reply" && message.ok?.data && "activeCharacterId" in message.ok.data) {
         message.ok.data.activeCharacterId = "moonbud";
         message.ok.data.equipment = { ...(message.ok.data.equipment ?? {}), skin: "skin.night" };
@@ -249,8 +259,16 @@ try {
     await moon.page.locator('.native-pet-button img.pet-art[data-character="moonbud"]').waitFor({ timeout: 5_000 });
     await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-poster.png`), omitBackground: true });
     release();
-    await moon.page.locator(".companion-view").waitFor({ timeout: 10_000 });
-    await moon.page.waitForTimeout(1500);
+    await moon.page.locator(".companion-view canvas").waitFor({ timeout: 10_000 });
+    await moon.page.locator(".companion-poster").waitFor({ state: "detached", timeout: 10_000 });
+    await moon.page.waitForFunction(() => document.querySelector(".companion-canvas")?.dataset.motion === "idle", null, {
+      timeout: 10_000,
+    });
+    const frames = () => moon.page.evaluate(() => Number(document.querySelector(".companion-canvas")?.dataset.frames));
+    const before = await frames();
+    await moon.page.waitForFunction((n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n, before, {
+      timeout: 10_000,
+    });
     await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-3d.png`), omitBackground: true });
     await moon.page.close();
     if (!switched?.rejected) await call("switch_character", { characterId: "tolv", requestId: "switch-tolv-e2e" });

@@ -132,7 +132,7 @@ describe("the pet window", () => {
     expect(container.querySelector(".pet-motion-trails")).not.toBeNull();
     expect(container.querySelector(".native-pet-label span")?.textContent).toBe("奔跑");
 
-    rerender(<NativePet snapshot={snapshot({ settings: { reduceMotion: true } as Snapshot["settings"] })} />);
+    rerender(<NativePet snapshot={snapshot({ settings: { reduceMotion: true } as unknown as Snapshot["settings"] })} />);
     expect([frame.getAttribute("data-activity"), frame.getAttribute("data-facing")]).toEqual(["rest", "right"]);
     expect(container.querySelector(".pet-motion-trails, .pet-play-ball")).toBeNull();
     expect(container.querySelector(".native-pet-label span")?.textContent).toBe("奔跑");
