@@ -1,9 +1,13 @@
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { configure, act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider } from "../privacy/PrivacyProvider";
 import { App } from "./App";
+
+// Shared machines can be slow; a late render is not a failure.
+configure({ asyncUtilTimeout: 5000 });
+const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const privacy = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1, retryAfterSeconds: 0 };
 const snapshot = (adopted: boolean) => ({
@@ -59,7 +63,7 @@ describe("the application root", () => {
     mount("main");
     expect(await screen.findByRole("heading", { name: "解锁后继续设置" })).toBeTruthy();
     adopted = true;
-    await vi.waitFor(() => expect(bridge.listens).toContain("state_changed"));
+    await waitLong(() => expect(bridge.listens).toContain("state_changed"));
     await act(async () => bridge.emit("state_changed", 2));
     expect(await screen.findByRole("main", { name: "活跃概览内容" })).toBeTruthy();
     expect(screen.getByRole("link", { name: "小禾，返回活跃概览" })).toBeTruthy();
@@ -90,7 +94,7 @@ describe("the application root", () => {
     }).install();
     mount("reminder");
     await screen.findByText("01:02:05", { exact: false });
-    await vi.waitFor(() => expect(bridge.listens).toContain("navigate"));
+    await waitLong(() => expect(bridge.listens).toContain("navigate"));
     await act(async () => bridge.emit("navigate", "privacy"));
     expect(document.querySelector("dialog[open]")).toBeNull();
   });

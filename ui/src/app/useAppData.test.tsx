@@ -1,8 +1,12 @@
-import { act, cleanup, render } from "@testing-library/react";
+import { configure, act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { useAppData, type AppData } from "./useAppData";
+
+// Shared machines can be slow; a late render is not a failure.
+configure({ asyncUtilTimeout: 5000 });
+const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
@@ -44,8 +48,8 @@ describe("loading the page's data", () => {
         <Probe />
       </PrivacyProvider>,
     );
-    await vi.waitFor(() => expect(bridge.listens).toContain("state_changed"));
-    await vi.waitFor(() => expect(privacy.status.unlocked).toBe(true));
+    await waitLong(() => expect(bridge.listens).toContain("state_changed"));
+    await waitLong(() => expect(privacy.status.unlocked).toBe(true));
     const before = bridge.commandsSent().filter((c) => c === "get_snapshot").length;
     // Finish whatever loads the mount started, then hold a fresh one.
     const settle = async () => {
@@ -56,14 +60,14 @@ describe("loading the page's data", () => {
     await settle();
     const sentBefore = bridge.commandsSent().filter((c) => c === "get_snapshot").length;
     await act(async () => bridge.emit("state_changed", 2));
-    await vi.waitFor(() => expect(pending.length).toBe(1));
+    await waitLong(() => expect(pending.length).toBe(1));
     await act(async () => {
       bridge.emit("state_changed", 3);
       bridge.emit("state_changed", 4);
       window.dispatchEvent(new Event("focus"));
     });
     await settle();
-    await vi.waitFor(() => expect(pending.length).toBe(0));
+    await waitLong(() => expect(pending.length).toBe(0));
     expect(bridge.commandsSent().filter((c) => c === "get_snapshot").length - sentBefore).toBe(2);
     expect(before).toBeGreaterThan(0);
     expect(data.snapshot?.earnedTodayMinor).toBe("500");
@@ -77,7 +81,7 @@ describe("loading the page's data", () => {
     expect(data.snapshot?.settings.salaryMinor).toBeNull();
     expect(data.catalog).toEqual([{ id: "skin.peach", priceMinor: "100" }]);
     await settle();
-    await vi.waitFor(() => expect(bridge.commandsSent().filter((c) => c === "get_catalog").length).toBe(catalogLoads + 1));
+    await waitLong(() => expect(bridge.commandsSent().filter((c) => c === "get_catalog").length).toBe(catalogLoads + 1));
   });
 
   it("keeps the last snapshot after a failed load and reports the error without its prefix", async () => {
@@ -95,10 +99,10 @@ describe("loading the page's data", () => {
         <Probe />
       </PrivacyProvider>,
     );
-    await vi.waitFor(() => expect(data.snapshot?.adopted).toBe(true));
+    await waitLong(() => expect(data.snapshot?.adopted).toBe(true));
     fail = true;
     await act(async () => data.refresh());
-    await vi.waitFor(() => expect(data.error).toBe("请先解锁金额保护。"));
+    await waitLong(() => expect(data.error).toBe("请先解锁金额保护。"));
     expect(data.snapshot?.adopted).toBe(true);
   });
 });

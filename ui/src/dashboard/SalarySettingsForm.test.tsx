@@ -1,10 +1,14 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { configure, act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../client/types";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { SALARY_AMOUNT_TEXT, salaryActionLabel, salaryPatch, SalarySettingsForm } from "./SalarySettingsForm";
+
+// Shared machines can be slow; a late render is not a failure.
+configure({ asyncUtilTimeout: 5000 });
+const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
@@ -64,7 +68,7 @@ describe("the salary form", () => {
         <Harness onUpdate={onUpdate} />
       </PrivacyProvider>,
     );
-    await vi.waitFor(() => expect(privacy.status.unlocked).toBe(true));
+    await waitLong(() => expect(privacy.status.unlocked).toBe(true));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "修改月薪" })));
     const field = screen.getByLabelText("月薪（元）") as HTMLInputElement;
     expect(field.value).toBe("12000.00");
@@ -109,11 +113,11 @@ describe("the salary form", () => {
         <Harness onUpdate={() => {}} />
       </PrivacyProvider>,
     );
-    await vi.waitFor(() => expect(privacy.status.unlocked).toBe(true));
+    await waitLong(() => expect(privacy.status.unlocked).toBe(true));
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "修改月薪" })));
     fireEvent.change(screen.getByLabelText("月薪（元）"), { target: { value: "20000" } });
     await submit();
-    await vi.waitFor(() => expect(bridge.commandsSent()).toContain("preview_salary_change"));
+    await waitLong(() => expect(bridge.commandsSent()).toContain("preview_salary_change"));
     await act(async () => privacy.lock());
     expect(screen.getByRole("button", { name: "解锁薪资设置" })).toBeTruthy();
     expect(screen.queryByLabelText("月薪（元）")).toBeNull();

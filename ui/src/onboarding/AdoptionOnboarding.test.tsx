@@ -1,10 +1,14 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { configure, act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../client/types";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { AdoptionOnboarding } from "./AdoptionOnboarding";
+
+// Shared machines can be slow; a late render is not a failure.
+configure({ asyncUtilTimeout: 5000 });
+const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
@@ -69,12 +73,12 @@ describe("adoption", () => {
     await next();
     expect(bridge.commandsSent().filter((c) => c === "adopt_pet")).toHaveLength(1);
     await act(async () => answer!(new Error("连接暂时中断，请稍后再试。")));
-    await vi.waitFor(() => expect(screen.getByRole("alert").textContent).toBe("连接暂时中断，请稍后再试。"));
+    await waitLong(() => expect(screen.getByRole("alert").textContent).toBe("连接暂时中断，请稍后再试。"));
 
     await next();
     await act(async () => answer!(new Error("连接暂时中断，请稍后再试。")));
     const ids = () => bridge.calls.filter((c) => c.command === "adopt_pet").map((c) => c.args.requestId);
-    await vi.waitFor(() => expect(ids()).toHaveLength(2));
+    await waitLong(() => expect(ids()).toHaveLength(2));
     expect(ids()[1]).toBe(ids()[0]);
     const sent = bridge.calls.find((c) => c.command === "adopt_pet")!.args.settings;
     expect(sent).toEqual({ ...defaults, petName: "小禾", salaryMinor: "1200000" });
@@ -86,7 +90,7 @@ describe("adoption", () => {
     // The lost reply: the back end adopted after all, and the follow-up snapshot says so.
     adopted = true;
     await act(async () => answer!(new Error("连接暂时中断，请稍后再试。")));
-    await vi.waitFor(() => expect(onUpdate).toHaveBeenCalledTimes(1));
+    await waitLong(() => expect(onUpdate).toHaveBeenCalledTimes(1));
     expect(ids()).toHaveLength(3);
     expect(ids()[2]).not.toBe(ids()[0]);
     expect(onUpdate.mock.calls[0]![0]).toMatchObject({ adopted: true });

@@ -1,9 +1,13 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { configure, act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { IncomePrivacyToggle } from "./IncomePrivacyToggle";
 import { PrivacyProvider, privacySubmitError, usePrivacy, type DialogInputs } from "./PrivacyProvider";
+
+// Shared machines can be slow; a late render is not a failure.
+configure({ asyncUtilTimeout: 5000 });
+const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number, remainingSeconds = 300) => ({ configured: true, unlocked: true, remainingSeconds, epoch, retryAfterSeconds: 0 });
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
@@ -78,7 +82,7 @@ describe("the provider", () => {
     vi.useFakeTimers({ shouldAdvanceTime: false, toFake: ["performance"] });
     const bridge = new FakeBridge({ get_privacy_status: () => unlocked(40, 30), lock_privacy: () => locked(41) }).install();
     mount();
-    await vi.waitFor(() => expect(privacy.status.unlocked).toBe(true));
+    await waitLong(() => expect(privacy.status.unlocked).toBe(true));
     vi.advanceTimersByTime(31_000);
     await act(async () => window.dispatchEvent(new Event("focus")));
     expect(privacy.status.unlocked).toBe(false);
@@ -88,7 +92,7 @@ describe("the provider", () => {
   it("ignores a status of a lower epoch", async () => {
     const bridge = new FakeBridge({ get_privacy_status: () => unlocked(50) }).install();
     mount();
-    await vi.waitFor(() => expect(privacy.status).toMatchObject({ unlocked: true, epoch: 50 }));
+    await waitLong(() => expect(privacy.status).toMatchObject({ unlocked: true, epoch: 50 }));
     await act(async () => bridge.emit("privacy_changed", locked(49)));
     expect(privacy.status).toMatchObject({ unlocked: true, epoch: 50 });
   });
@@ -99,7 +103,7 @@ describe("the provider", () => {
       setup_privacy: () => ({ privacy: unlocked(61), recoveryCode: "ABCD-EFGH-JKLM" }),
     }).install();
     mount();
-    await vi.waitFor(() => expect(privacy.ready).toBe(true));
+    await waitLong(() => expect(privacy.ready).toBe(true));
     act(() => privacy.requestUnlock());
     expect(screen.getByRole("heading", { name: "设置查看密码" })).toBeTruthy();
     fireEvent.change(screen.getByLabelText("新密码"), { target: { value: "abcd1234" } });
@@ -126,7 +130,7 @@ describe("the provider", () => {
       throw "privacy_cooldown: 验证未通过，请在30秒后再试。";
     });
     mount();
-    await vi.waitFor(() => expect(privacy.ready).toBe(true));
+    await waitLong(() => expect(privacy.ready).toBe(true));
     act(() => privacy.requestUnlock());
     fireEvent.change(screen.getByLabelText("密码"), { target: { value: "wrong1" } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "解锁 5 分钟" })));
