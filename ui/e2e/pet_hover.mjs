@@ -274,6 +274,124 @@ try {
     if (!switched?.rejected) await call("switch_character", { characterId: "tolv", requestId: "switch-tolv-e2e" });
   });
 
+  // The 3-D view with SwiftShader. The snapshot replies of these windows name moonbud (and, per
+  // test, the day state and reduced motion); the presenter commands get a registered presenter's
+  // answers while the back end still answers them with "not yet available".
+  const presenterCommands = ["register_companion", "companion_heartbeat", "companion_ready", "unregister_companion"];
+  const openMoon = async (snapshotPatch = {}, settingsPatch = {}) => {
+    let generation = 0;
+    const rewrite = (message, byId) => {
+      const command = message.kind === "reply" ? byId.get(message.id) : null;
+      if (presenterCommands.includes(command) && /暂不可用/.test(String(message.err ?? ""))) {
+        delete message.err;
+        message.ok = command === "register_companion" ? ++generation : null;
+      }
+      const data = message.kind === "reply" ? message.ok?.data : null;
+      if (data && "activeCharacterId" in data) {
+        Object.assign(data, { activeCharacterId: "moonbud" }, snapshotPatch);
+        data.settings = { ...data.settings, ...settingsPatch };
+      }
+      return message;
+    };
+    const moon = await open("pet", 180, 210, rewrite);
+    await moon.page.locator(".companion-view canvas").waitFor({ timeout: 10_000 });
+    return moon;
+  };
+  const motionOf = (page) => page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.motion ?? "");
+  const sentNames = (moon, name) => moon.sent.filter((entry) => entry.command === name);
+
+  await step("3-D: asleep after work the model lies down and sleeps", null, async () => {
+    const moon = await openMoon({ state: "off" });
+    const seen = [];
+    const deadline = Date.now() + 25_000;
+    while (Date.now() < deadline) {
+      const motion = await motionOf(moon.page);
+      if (motion && seen.at(-1) !== motion) seen.push(motion);
+      if (motion === "sleep") break;
+      await moon.page.waitForTimeout(100);
+    }
+    equal(seen.at(-1), "sleep", `motions seen ${seen.join(" → ")}`);
+    console.log(`       (motions seen: ${seen.join(" → ")})`);
+    // Motions are written every 30th frame, so short one-shots may pass between two samples;
+    // what is seen keeps the order lieDown → lie → sleepIn → sleep.
+    const order = ["idle", "lieDown", "lie", "sleepIn", "sleep"];
+    const ranks = seen.map((m) => order.indexOf(m));
+    assert(ranks.every((r, i) => r >= 0 && (i === 0 || r > ranks[i - 1])), `order ${seen.join(" → ")}`);
+    await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-asleep.png`), omitBackground: true });
+    await moon.page.close();
+  });
+
+  await step("3-D: one companion_ready per preparation; reduced motion sends none and stops the loop", null, async () => {
+    const moon = await openMoon();
+    await moon.page.waitForFunction(() => document.querySelector(".companion-canvas")?.dataset.motion === "idle", null, { timeout: 10_000 });
+    const preparing = { activity: "walk", facing: 1, active: false, preparing: true, generation: 1, ticket: 7, visible: true };
+    await moon.emit("pet_activity_changed", preparing);
+    await moon.page.waitForTimeout(800);
+    await moon.emit("pet_activity_changed", { ...preparing });
+    await moon.page.waitForTimeout(800);
+    equal(sentNames(moon, "companion_ready").map((c) => c.args), [{ generation: 1, ticket: 7 }], "ready calls");
+    await moon.page.close();
+
+    const still = await openMoon({}, { reduceMotion: true });
+    await still.emit("pet_activity_changed", { ...preparing, ticket: 8 });
+    await still.page.waitForTimeout(1500);
+    equal(sentNames(still, "companion_ready"), [], "ready under reduced motion");
+    const frames = await still.page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.frames ?? "");
+    await still.page.waitForTimeout(2000);
+    equal(await still.page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.frames ?? ""), frames, "frames");
+    await still.page.close();
+  });
+
+  await step("3-D: a lost context shows the status and unregisters; a restored one registers again", null, async () => {
+    const moon = await openMoon();
+    await moon.page.waitForFunction(() => !document.querySelector(".companion-poster"), null, { timeout: 10_000 });
+    await moon.page.evaluate(() => {
+      const canvas = document.querySelector(".companion-canvas canvas");
+      const gl = canvas.getContext("webgl2") ?? canvas.getContext("webgl");
+      window.__lose = gl.getExtension("WEBGL_lose_context");
+      window.__lose.loseContext();
+    });
+    await moon.page.locator('.companion-status[title="图形上下文中断，正在等待恢复"]').waitFor({ timeout: 5_000 });
+    await moon.page.locator(".companion-poster").waitFor();
+    await moon.page.waitForTimeout(300);
+    equal(sentNames(moon, "unregister_companion").map((c) => c.args), [{ generation: 1 }], "unregister");
+    await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-context-lost.png`), omitBackground: true });
+    await moon.page.evaluate(() => window.__lose.restoreContext());
+    await moon.page.locator(".companion-status").waitFor({ state: "detached", timeout: 5_000 });
+    await moon.page.waitForTimeout(300);
+    equal(sentNames(moon, "register_companion").length, 2, "registrations");
+    await moon.page.close();
+  });
+
+  await step("3-D: a model without the sleep clip shows 角色缺少动画：sleep", null, async () => {
+    const moon = await context.newPage();
+    await moon.route("**/characters/moonbud/moonbud.glb", async (route) => {
+      const response = await route.fetch();
+      const bytes = Buffer.from(await response.body());
+      const at = bytes.indexOf('"name":"sleep"');
+      assert(at > 0, "the model names a sleep clip");
+      // Same length, so the chunk sizes of the binary glTF stay right.
+      bytes.write('"name":"slEEp"', at);
+      await route.fulfill({ response, body: bytes });
+    });
+    await moon.setViewportSize({ width: 180, height: 210 });
+    await moon.route("**/__tolvane/poll?**", async (route) => {
+      const response = await route.fetch({ timeout: 30_000 }).catch(() => null);
+      if (!response) return route.abort().catch(() => {});
+      const json = (await response.json()).map((m) => {
+        if (m.kind === "reply" && m.ok?.data && "activeCharacterId" in m.ok.data) m.ok.data.activeCharacterId = "moonbud";
+        return m;
+      });
+      return route.fulfill({ response, json });
+    });
+    await moon.goto(new URL("index.html?window=pet", url).href);
+    await moon.locator('.companion-status[title="角色缺少动画：sleep"]').getByText("3D 暂不可用 · 显示静态角色").waitFor({ timeout: 10_000 });
+    await moon.locator(".companion-poster").waitFor();
+    equal(await moon.locator(".companion-canvas canvas").count(), 0, "no canvas");
+    await moon.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-missing-clip.png`), omitBackground: true });
+    await moon.close();
+  });
+
   // The hover panel, first with the amounts hidden.
   await call("lock_privacy");
   const hover = await open("hover", 360, 548);

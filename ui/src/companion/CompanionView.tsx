@@ -151,10 +151,13 @@ export default function CompanionView({
     renderer.current?.setPresentation({ activity, sleeping, reduceMotion, skin });
   }, [activity, sleeping, reduceMotion, skin]);
 
+  const still = !ready || status !== "";
   return (
-    <div className="companion-view" role="img" aria-label={label}>
+    // While the still shows, the canvas is hidden: a lost context would otherwise show the
+    // browser's own broken-graphics mark beside the poster.
+    <div className="companion-view" role="img" aria-label={label} data-still={still ? "true" : undefined}>
       <div className="companion-canvas" ref={host} />
-      {(!ready || status !== "") && <img className="companion-poster" alt="" src={pkg?.poster} draggable={false} />}
+      {still && <img className="companion-poster" alt="" src={pkg?.poster} draggable={false} />}
       {status !== "" && (
         <p className="companion-status" role="status" title={status}>
           3D 暂不可用 · 显示静态角色
