@@ -52,6 +52,10 @@ function linkSection(item: RecentItem): string {
 
 const monotonic = () => performance.now();
 
+function moreButton(key: string): HTMLElement | null {
+  return [...document.querySelectorAll<HTMLElement>("[data-more-key]")].find((button) => button.dataset.moreKey === key) ?? null;
+}
+
 interface Menu {
   item: RecentItem;
   left: number;
@@ -191,7 +195,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     const opened = menuOpenCount.current;
     window.requestAnimationFrame(() => {
       if (menuOpenCount.current !== opened || document.hidden || !document.hasFocus()) return;
-      const more = item ? document.querySelector<HTMLElement>(`[data-more-key="${CSS.escape(item.key)}"]`) : null;
+      const more = item ? moreButton(item.key) : null;
       (more ?? headingRef.current)?.focus();
     });
   }, []);
@@ -220,10 +224,10 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
       closeMenu(false);
       return;
     }
-    const moreButton = document.querySelector(`[data-more-key="${CSS.escape(menu.item.key)}"]`);
+    const more = moreButton(menu.item.key);
     const onPointerDown = (event: PointerEvent) => {
       const target = event.target as Node;
-      if (busy || menuRef.current?.contains(target) || moreButton?.contains(target)) return;
+      if (busy || menuRef.current?.contains(target) || more?.contains(target)) return;
       closeMenu(false);
     };
     const onScroll = (event: Event) => {
