@@ -342,6 +342,21 @@ try {
     await still.page.close();
   });
 
+  await step("3-D: a hidden pet window draws nothing; shown again it draws from idle", null, async () => {
+    const moon = await openMoon();
+    const frames = () => moon.page.evaluate(() => Number(document.querySelector(".companion-canvas")?.dataset.frames ?? 0));
+    await moon.page.waitForFunction(() => Number(document.querySelector(".companion-canvas")?.dataset.frames) >= 30, null, { timeout: 10_000 });
+    await moon.emit("pet_activity_changed", { activity: "rest", facing: 1, active: false, visible: false });
+    await moon.page.waitForTimeout(500);
+    const hidden = await frames();
+    await moon.page.waitForTimeout(2_500);
+    equal(await frames(), hidden, "frames while hidden");
+    await moon.emit("pet_activity_changed", { activity: "rest", facing: 1, active: false, visible: true });
+    await moon.page.waitForFunction((n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n, hidden, { timeout: 10_000 });
+    equal(await motionOf(moon.page), "idle", "motion after showing");
+    await moon.page.close();
+  });
+
   await step("3-D: a lost context shows the status and unregisters; a restored one registers again", null, async () => {
     const moon = await openMoon();
     await moon.page.waitForFunction(() => !document.querySelector(".companion-poster"), null, { timeout: 10_000 });

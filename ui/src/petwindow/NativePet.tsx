@@ -44,7 +44,7 @@ function useMounted() {
   return mounted;
 }
 
-function usePetActivity(mounted: { current: boolean }): PetActivity {
+function usePetActivity(): PetActivity {
   const [activity, setActivity] = useState<PetActivity>(RESTING);
   useEffect(() => {
     let gone = false;
@@ -77,7 +77,7 @@ function usePetActivity(mounted: { current: boolean }): PetActivity {
       gone = true;
       unlisten?.();
     };
-  }, [mounted]);
+  }, []);
   return activity;
 }
 
@@ -114,7 +114,7 @@ function useCareTaskCount(): number {
 
 export function NativePet({ snapshot }: { snapshot: Snapshot }) {
   const mounted = useMounted();
-  const activity = usePetActivity(mounted);
+  const activity = usePetActivity();
   const badge = useCareTaskCount();
   const [error, setError] = useState("");
   const press = useRef<Press | null>(null);
