@@ -106,6 +106,35 @@ describe("the hover panel", () => {
     expect(screen.queryByText("喝一杯水")).toBeNull();
   });
 
+  it("a read started before a quick action never overwrites the action's result", async () => {
+    let reads = 0;
+    let releaseSlow!: () => void;
+    const slow = new Promise<void>((done) => (releaseSlow = done));
+    const fake = bridge({
+      list_daily_tasks: async () => {
+        reads += 1;
+        if (reads === 1) return { data: taskList([water()]), privacy: locked };
+        if (reads === 2) {
+          await slow;
+          return { data: taskList([water()]), privacy: locked };
+        }
+        return { data: taskList([]), privacy: locked };
+      },
+      complete_task: () => ({ data: { tasks: taskList([]) }, privacy: locked }),
+    });
+    render(<HoverWindow snapshot={snapshot("working")} />);
+    const done = await screen.findByRole("button", { name: "完成喝一杯水" });
+    act(() => void window.dispatchEvent(new Event("focus")));
+    await flush();
+    fireEvent.click(done);
+    await flush();
+    expect(fake.commandsSent()).toContain("complete_task");
+    await act(async () => releaseSlow());
+    await flush();
+    expect(screen.queryByText("喝一杯水")).toBeNull();
+    expect(screen.getByText("这一小时暂无待办")).toBeTruthy();
+  });
+
   it("Escape closes the open menu first and the panel second", async () => {
     const fake = bridge();
     render(<HoverWindow snapshot={snapshot("working")} />);
