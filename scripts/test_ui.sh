@@ -85,14 +85,17 @@ if [ ! -x "$host" ]; then
     count 1 "e2e (no tolv-host at $host)"
     finish
 fi
-log=$(mktemp)
-TOLV_HOST="$host" node e2e/run.mjs 2>&1 | tee "$log"
-summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
-rm -f "$log"
-if [ -z "$summary" ]; then
-    count 1 "e2e (no summary)"
-else
-    passed=$((passed + $(echo "$summary" | cut -d' ' -f1)))
-    failed=$((failed + $(echo "$summary" | cut -d' ' -f3)))
-fi
+# Every browser test file ends with its own "N passed, N failed" line.
+for spec in e2e/*.mjs; do
+    log=$(mktemp)
+    TOLV_HOST="$host" node "$spec" 2>&1 | tee "$log"
+    summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -1)
+    rm -f "$log"
+    if [ -z "$summary" ]; then
+        count 1 "e2e $spec (no summary)"
+    else
+        passed=$((passed + $(echo "$summary" | cut -d' ' -f1)))
+        failed=$((failed + $(echo "$summary" | cut -d' ' -f3)))
+    fi
+done
 finish
