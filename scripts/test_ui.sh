@@ -111,7 +111,10 @@ if [ ! -x "$host" ]; then
     count 1 "e2e (no tolv-host at $host)"
     finish
 fi
-log=$(mktemp)
-TOLV_HOST="$host" node e2e/run.mjs 2>&1 | tee "$log"
-add_summary "$log" "e2e"
+# Every browser test file ends with its own "N passed, N failed" line.
+for spec in e2e/*.mjs; do
+    log=$(mktemp)
+    TOLV_HOST="$host" node "$spec" 2>&1 | tee "$log"
+    add_summary "$log" "e2e $spec"
+done
 finish

@@ -141,7 +141,7 @@ try {
 
   const main = await open(shell, "index.html");
   await step("index.html is the main window, before adoption", main, async () => {
-    await main.getByRole("heading", { name: "领养你的小伙伴" }).waitFor({ timeout: 5_000 });
+    await main.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 5_000 });
     equal(await dataWindow(main), "main", "data-window");
     equal(await main.evaluate(() => window.__TOLVANE__.label), "main", "bridge label");
   });
@@ -206,7 +206,7 @@ try {
   });
 
   await step("the main window reloads on state_changed and shows the adopted pet", main, async () => {
-    await main.getByRole("heading", { name: "活跃概览" }).waitFor({ timeout: 5_000 });
+    await main.getByRole("region", { name: "活跃概览" }).waitFor({ timeout: 5_000 });
   });
 
   await step("other windows hear the events too", pages.pet, async () => {
@@ -230,9 +230,11 @@ try {
     const snapshot = await main.evaluate(() => window.__call("get_snapshot", {}));
     equal(snapshot.data.state, "working", "state at 10:30");
     equal(snapshot.data.earnedTodayMinor, null, "amount after the unlock ran out");
+    // The page advances the countdown by its own clock between loads; hold it at the host's time.
+    await main.clock.setFixedTime(new Date("2026-03-02T02:30:00Z"));
     await main.bringToFront();
     await main.evaluate(() => window.dispatchEvent(new Event("focus")));
-    await main.locator(".countdown").getByText("07:30:00").waitFor({ timeout: 5_000 });
+    await main.locator(".overview-countdown").getByText("07:30:00").waitFor({ timeout: 5_000 });
   });
 } finally {
   await browser.close();

@@ -3,12 +3,15 @@ import { createRoot } from "react-dom/client";
 // The theme comes first so that the pages' own sheets can refine it.
 import "./theme/app.css";
 import App from "./App";
+import { PrivacyProvider } from "./privacy/PrivacyProvider";
 
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <PrivacyProvider>
+        <App />
+      </PrivacyProvider>
     </StrictMode>,
   );
 }

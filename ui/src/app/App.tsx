@@ -1,0 +1,252 @@
+// The root of every window: it sets the window kind on the document, keeps the snapshot fresh,
+// ticks the clock once a second and picks the view; in the main window it holds the current
+// section, follows the navigate event and shows the side bar.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import type { MouseEvent } from "react";
+import { client, isDesktop } from "../client";
+import type { Snapshot } from "../client/types";
+import { AppIcon } from "../controls";
+import { DashboardPage } from "../dashboard/DashboardPage";
+import { errorText, formatCountdown } from "../format";
+import { NativeHover } from "../hover/NativeHover";
+import { AdoptionOnboarding } from "../onboarding/AdoptionOnboarding";
+import { NativePet } from "../petwindow/NativePet";
+import { PetArt, type Equipment } from "../pet";
+import { usePrivacy } from "../privacy/PrivacyProvider";
+import { windowKind as pageWindowKind, type WindowKind } from "../windowKind";
+import {
+  EDITOR_OPEN_TEXT,
+  initialNavigation,
+  mainNavigation,
+  nextNavigation,
+  preferenceNavigation,
+  sectionLabel,
+  type NavEntry,
+  type NavigationState,
+} from "./navigation";
+import { tickingSnapshot } from "./ticking";
+import { useAppData } from "./useAppData";
+import { usePetVisibility } from "./usePetVisibility";
+import "./app.css";
+
+export function LoadingScreen({ kind, error, onRetry }: { kind: WindowKind; error: string; onRetry: () => void }) {
+  return (
+    <div className={kind === "main" ? "loading-screen" : "loading-screen compact-loading"}>
+      <span className="loading-mark" aria-hidden="true">
+        ✧
+      </span>
+      <h1>{error === "" ? "小伙伴正在醒来…" : "暂时没能打开小手帐"}</h1>
+      {error !== "" && (
+        <>
+          <p role="alert">{error}</p>
+          <button type="button" className="button secondary" onClick={onRetry}>
+            再试一次
+          </button>
+        </>
+      )}
+      {!isDesktop() && <p>这是浏览器预览。请从桌面应用打开，以使用本地数据与桌宠窗口。</p>}
+    </div>
+  );
+}
+
+function ErrorBar({ text, onRetry }: { text: string; onRetry: () => void }) {
+  return (
+    <div className="global-error" role="alert">
+      <span>{text}</span>
+      <button type="button" onClick={onRetry}>
+        重试
+      </button>
+    </div>
+  );
+}
+
+const equipmentOf = (snapshot: Snapshot) => (snapshot.equipment ?? undefined) as Equipment | undefined;
+const characterOf = (snapshot: Snapshot) =>
+  typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
+const petNameOf = (snapshot: Snapshot) => String(snapshot.settings?.petName ?? "");
+
+/** The small windows' pages; the reminder window keeps a stand-in until its page is built. */
+function SmallWindow({ kind, snapshot }: { kind: WindowKind; snapshot: Snapshot }) {
+  if (kind === "pet") return <NativePet snapshot={snapshot} />;
+  if (kind === "hover") return <NativeHover snapshot={snapshot} />;
+  return <main className={`window-placeholder ${kind}-placeholder`}>{formatCountdown(snapshot)}</main>;
+}
+
+function SectionPlaceholder({ label }: { label: string }) {
+  return (
+    <section className="page-content section-placeholder" aria-label={label}>
+      <div className="surface section-placeholder-card">
+        <span aria-hidden="true">✧</span>
+        <h1>{label}</h1>
+        <p>这一页还在布置中，很快就能用上。</p>
+      </div>
+    </section>
+  );
+}
+
+function NavList({ label, entries, section, onNavigate }: {
+  label: string;
+  entries: readonly NavEntry[];
+  section: string;
+  onNavigate: (id: string) => void;
+}) {
+  return (
+    <nav aria-label={label}>
+      {entries.map((entry) => (
+        <button
+          key={entry.id}
+          type="button"
+          className={entry.id === section ? "active" : undefined}
+          aria-current={entry.id === section ? "page" : undefined}
+          onClick={() => onNavigate(entry.id)}
+        >
+          <AppIcon name={entry.icon} />
+          <span>{entry.label}</span>
+        </button>
+      ))}
+    </nav>
+  );
+}
+
+export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
+  const privacy = usePrivacy();
+  const { snapshot, error, refresh, update } = useAppData();
+  const [now, setNow] = useState(() => Date.now());
+  const [nav, setNav] = useState<NavigationState>(initialNavigation);
+  const [shellError, setShellError] = useState("");
+  const isMain = kind === "main";
+  const pet = usePetVisibility(isMain);
+  const content = useRef<HTMLElement>(null);
+  const requestUnlock = privacy.requestUnlock;
+
+  // Before any data arrives, so the window's layout applies from the first paint.
+  useLayoutEffect(() => {
+    document.documentElement.dataset.window = kind;
+  }, [kind]);
+
+  useEffect(() => {
+    const timer = window.setInterval(() => setNow(Date.now()), 1000);
+    return () => window.clearInterval(timer);
+  }, []);
+
+  const reduceMotion = snapshot?.settings?.reduceMotion === true;
+  useEffect(() => {
+    document.documentElement.classList.toggle("reduce-motion", reduceMotion);
+  }, [reduceMotion]);
+
+  const navigate = useCallback(
+    (text: string) => {
+      if (!isMain) return;
+      if (text === "privacy") {
+        requestUnlock();
+        return;
+      }
+      if (document.querySelector("dialog[open]")) {
+        setShellError(EDITOR_OPEN_TEXT);
+        return;
+      }
+      setNav((state) => nextNavigation(state, text));
+    },
+    [isMain, requestUnlock],
+  );
+
+  useEffect(() => {
+    let stop: (() => void) | null = null;
+    let gone = false;
+    client.onNavigate((section) => navigate(String(section))).then(
+      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
+      (reason: unknown) => {
+        if (!gone) setShellError(errorText(reason));
+      },
+    );
+    return () => {
+      gone = true;
+      stop?.();
+    };
+  }, [navigate]);
+
+  // A new section starts at its top, without a smooth scroll.
+  useLayoutEffect(() => {
+    const area = content.current;
+    if (!area) return;
+    if (typeof area.scrollTo === "function") area.scrollTo({ top: 0, behavior: "instant" });
+    else area.scrollTop = 0;
+  }, [nav.section]);
+
+  if (snapshot === null) return <LoadingScreen kind={kind} error={error} onRetry={refresh} />;
+  if (kind === "pet" || kind === "hover" || kind === "reminder") {
+    return <SmallWindow kind={kind} snapshot={tickingSnapshot(snapshot, now, kind === "hover")} />;
+  }
+
+  if (!snapshot.adopted) {
+    return (
+      <main className="first-launch">
+        {error !== "" && <ErrorBar text={error} onRetry={refresh} />}
+        <AdoptionOnboarding
+          snapshot={snapshot}
+          onUpdate={(next) => {
+            update(next);
+            navigate("dashboard");
+          }}
+        />
+      </main>
+    );
+  }
+
+  const label = sectionLabel(nav.section);
+  const barText = error || shellError || pet.error;
+  const petName = petNameOf(snapshot);
+  const statusText = String(snapshot.statusText ?? "");
+  const ticking = tickingSnapshot(snapshot, now);
+
+  return (
+    <div className="app-shell">
+      <aside className="sidebar">
+        <a
+          href="#dashboard"
+          className="app-brand sidebar-pet-identity"
+          aria-label={`${petName}，返回活跃概览`}
+          onClick={(event: MouseEvent) => {
+            event.preventDefault();
+            navigate("dashboard");
+          }}
+        >
+          <span className="sidebar-pet-avatar" aria-hidden="true">
+            <PetArt characterId={characterOf(snapshot)} equipment={equipmentOf(snapshot)} label={petName} detail="compact" />
+          </span>
+          <span className="sidebar-pet-copy">
+            <strong className="sidebar-pet-name" title={petName}>
+              {petName}
+            </strong>
+            <span className="sidebar-pet-status" title={statusText}>
+              <span>{statusText}</span>
+            </span>
+          </span>
+        </a>
+        <NavList label="主导航" entries={mainNavigation} section={nav.section} onNavigate={navigate} />
+        <div className="sidebar-bottom">
+          <NavList label="偏好设置" entries={preferenceNavigation} section={nav.section} onNavigate={navigate} />
+        </div>
+      </aside>
+      <main className="app-main" ref={content} tabIndex={-1} aria-label={`${label}内容`}>
+        {barText !== "" && (
+          <ErrorBar
+            text={barText}
+            onRetry={() => {
+              setShellError("");
+              refresh();
+              pet.refresh();
+            }}
+          />
+        )}
+        {nav.section === "dashboard" ? (
+          <DashboardPage snapshot={ticking} navigate={navigate} onUpdate={update} />
+        ) : (
+          <SectionPlaceholder key={nav.section} label={label} />
+        )}
+      </main>
+    </div>
+  );
+}
+
+export default App;

@@ -1,0 +1,272 @@
+// The salary change form in the dashboard's drawer: preview first, then apply with the preview's
+// revision, and only while the privacy protection stays unlocked in one epoch. The fields open from
+// a fresh snapshot, never from the dashboard's possibly masked one.
+import { useEffect, useMemo, useRef, useState } from "react";
+import type { FormEvent } from "react";
+import { client } from "../client";
+import type { Effective, SettingsChangePreview, Snapshot } from "../client/types";
+import { ActionToast, privacyRequestGuard, useActionFeedback } from "../controls";
+import { errorText, formatDateTime, formatMoney, formatMoneyInput, newRequestId } from "../format";
+import { acceptedSalary } from "../onboarding/validation";
+import { usePrivacy } from "../privacy/PrivacyProvider";
+
+export const SALARY_FORM_ID = "salary-settings-form";
+export const SALARY_AMOUNT_TEXT = "请输入大于 0 且不超过 1000 万元的月薪，最多两位小数。";
+export const SALARY_SAVED_TEXT = "薪资设置已保存";
+
+type Basis = "gross" | "net";
+
+/** What the drawer's footer button does now, or null when it is not shown. */
+export function salaryActionLabel(editing: boolean, hasPreview: boolean): string | null {
+  if (!editing) return null;
+  return hasPreview ? "确认薪资变更" : "预览薪资变更";
+}
+
+/** The patch for a salary text and basis, or null when the amount rule refuses the text. */
+export function salaryPatch(text: string, basis: Basis): { salaryMinor: string; salaryBasis: Basis } | null {
+  const salaryMinor = acceptedSalary(text);
+  return salaryMinor === null ? null : { salaryMinor, salaryBasis: basis };
+}
+
+const basisLabel = (basis: unknown) => (basis === "net" ? "税后到手" : "税前月薪");
+
+export interface SalarySettingsFormProps {
+  snapshot: Snapshot;
+  onUpdate: (snapshot: Snapshot) => void;
+  onDirtyChange: (dirty: boolean) => void;
+  onBusyChange: (busy: boolean) => void;
+  onActionChange: (label: string | null) => void;
+}
+
+export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyChange, onActionChange }: SalarySettingsFormProps) {
+  const { status, requestUnlock } = usePrivacy();
+  const [editing, setEditing] = useState(false);
+  const [text, setText] = useState("");
+  const [basis, setBasis] = useState<Basis>("gross");
+  const [effective, setEffective] = useState<Effective>("nextMonth");
+  const [preview, setPreview] = useState<SettingsChangePreview | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  const [baseline, setBaseline] = useState<[string, Basis, Effective] | null>(null);
+  const requestId = useRef<string | null>(null);
+  const busyRef = useRef(false);
+  const guard = useMemo(() => privacyRequestGuard(), []);
+  guard.observe(status);
+  const toast = useActionFeedback(error);
+  const clearToast = toast.clear;
+
+  const setBusyFlag = (value: boolean) => {
+    busyRef.current = value;
+    setBusy(value);
+  };
+
+  // A lock, an unlock or a new epoch discards the draft at once, as the locked text warns.
+  const lastPrivacy = useRef({ epoch: status.epoch, unlocked: status.unlocked });
+  useEffect(() => {
+    const last = lastPrivacy.current;
+    if (last.epoch === status.epoch && last.unlocked === status.unlocked) return;
+    lastPrivacy.current = { epoch: status.epoch, unlocked: status.unlocked };
+    guard.invalidate();
+    setText("");
+    setPreview(null);
+    setEditing(false);
+    setError("");
+    clearToast();
+    requestId.current = null;
+    busyRef.current = false;
+    setBusy(false);
+  }, [status.epoch, status.unlocked, guard, clearToast]);
+
+  useEffect(() => () => guard.invalidate(), [guard]);
+
+  const dirty = editing && baseline !== null && (text !== baseline[0] || basis !== baseline[1] || effective !== baseline[2]);
+  const action = salaryActionLabel(editing, preview !== null);
+  useEffect(() => {
+    onDirtyChange(dirty);
+  }, [dirty, onDirtyChange]);
+  useEffect(() => {
+    onBusyChange(busy);
+  }, [busy, onBusyChange]);
+  useEffect(() => {
+    onActionChange(action);
+  }, [action, onActionChange]);
+
+  const openFields = async () => {
+    if (!status.unlocked) {
+      requestUnlock();
+      return;
+    }
+    const ticket = guard.begin();
+    if (!ticket) return;
+    setBusyFlag(true);
+    setError("");
+    toast.clear();
+    try {
+      const fresh = await client.getSnapshot();
+      if (!guard.accepts(ticket)) return;
+      const freshText = formatMoneyInput(fresh.settings.salaryMinor);
+      const freshBasis: Basis = fresh.settings.salaryBasis === "net" ? "net" : "gross";
+      setText(freshText);
+      setBasis(freshBasis);
+      setBaseline([freshText, freshBasis, effective]);
+      setEditing(true);
+    } catch (reason) {
+      if (guard.accepts(ticket)) setError(errorText(reason));
+    } finally {
+      if (guard.accepts(ticket)) setBusyFlag(false);
+    }
+  };
+
+  const runPreview = async () => {
+    const patch = salaryPatch(text, basis);
+    if (!patch) {
+      setError(SALARY_AMOUNT_TEXT);
+      return;
+    }
+    const ticket = guard.begin();
+    if (!ticket) return;
+    setBusyFlag(true);
+    setError("");
+    try {
+      const reply = await client.previewSalaryChange(patch, effective);
+      if (!guard.accepts(ticket)) return;
+      setPreview(reply);
+      requestId.current = newRequestId();
+    } catch (reason) {
+      if (guard.accepts(ticket)) setError(errorText(reason));
+    } finally {
+      if (guard.accepts(ticket)) setBusyFlag(false);
+    }
+  };
+
+  const runApply = async (shown: SettingsChangePreview) => {
+    const patch = salaryPatch(text, basis);
+    if (!patch) {
+      setError(SALARY_AMOUNT_TEXT);
+      return;
+    }
+    const ticket = guard.begin();
+    if (!ticket) return;
+    if (requestId.current === null) requestId.current = newRequestId();
+    setBusyFlag(true);
+    setError("");
+    try {
+      const next = await client.applySalaryChange(patch, effective, requestId.current, Number(shown.expectedRevision));
+      if (!guard.accepts(ticket)) return;
+      onUpdate(next);
+      setText("");
+      setPreview(null);
+      setEditing(false);
+      requestId.current = null;
+      toast.show(SALARY_SAVED_TEXT);
+    } catch (reason) {
+      if (guard.accepts(ticket)) setError(errorText(reason));
+    } finally {
+      if (guard.accepts(ticket)) setBusyFlag(false);
+    }
+  };
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    if (!status.unlocked || busyRef.current || !editing) return;
+    if (preview === null) void runPreview();
+    else void runApply(preview);
+  };
+
+  // Any edit asks for a new preview (and a new request id with it).
+  const edited = () => {
+    setPreview(null);
+    requestId.current = null;
+    setError("");
+  };
+
+  const current = preview as { current?: { hourlyMinor?: string | null }; proposed?: { hourlyMinor?: string | null } } | null;
+
+  return (
+    <form id={SALARY_FORM_ID} className="salary-settings-card" noValidate onSubmit={submit}>
+      <p className="privacy-current-salary">
+        当前月薪 <strong>{formatMoney(snapshot.settings.salaryMinor, !status.unlocked)}</strong> 元 ·{" "}
+        {basisLabel(snapshot.settings.salaryBasis)}
+      </p>
+      {!status.unlocked ? (
+        <div className="privacy-locked-field">
+          <p>输入隐私密码后查看和编辑月薪。解锁到期时，未保存的薪资草稿会立即清空。</p>
+          <button type="button" className="button secondary" onClick={requestUnlock}>
+            解锁薪资设置
+          </button>
+        </div>
+      ) : !editing ? (
+        <button type="button" className="button secondary" disabled={busy} onClick={() => void openFields()}>
+          {busy ? "正在读取…" : "修改月薪"}
+        </button>
+      ) : (
+        <fieldset disabled={busy} className="salary-fields">
+          <div className="form-two">
+            <label className="field">
+              月薪（元）
+              <input
+                type="text"
+                inputMode="decimal"
+                autoComplete="off"
+                value={text}
+                onChange={(event) => {
+                  setText(event.target.value);
+                  edited();
+                }}
+              />
+            </label>
+            <label className="field">
+              月薪口径
+              <select
+                value={basis}
+                onChange={(event) => {
+                  setBasis(event.target.value === "net" ? "net" : "gross");
+                  edited();
+                }}
+              >
+                <option value="gross">税前月薪</option>
+                <option value="net">税后到手</option>
+              </select>
+            </label>
+          </div>
+          <label className="field">
+            生效时间
+            <select
+              value={effective}
+              onChange={(event) => {
+                setEffective(event.target.value === "now" ? "now" : "nextMonth");
+                edited();
+              }}
+            >
+              <option value="nextMonth">下月开始</option>
+              <option value="now">从现在开始</option>
+            </select>
+          </label>
+          <p className="field-help">
+            只修改薪资，不覆盖姓名、作息和其他偏好。
+            {snapshot.pendingSettings != null &&
+              (effective === "now"
+                ? "从现在开始使用新工资，并替换预约中的工资金额和口径；预约的排班与生效时间保留。"
+                : "替换下月预约中的工资金额和口径，预约的排班与其他偏好保留；生效时间按当前设置的时区重新预约到下月月初。")}
+          </p>
+        </fieldset>
+      )}
+      {status.unlocked && preview !== null && (
+        <section className="review-card">
+          <h3>看一眼新的薪资估算</h3>
+          <p>{String(preview.notice ?? "")}</p>
+          <p>
+            预估时薪 {formatMoney(current?.current?.hourlyMinor)} → {formatMoney(current?.proposed?.hourlyMinor)}
+          </p>
+          <p>生效时间：{formatDateTime(String(preview.effectiveAt ?? ""))}</p>
+        </section>
+      )}
+      {error !== "" && (
+        <p className="error-text" role="alert">
+          {error}
+        </p>
+      )}
+      <ActionToast feedback={toast.feedback} onDismiss={toast.clear} />
+    </form>
+  );
+}

@@ -1,0 +1,122 @@
+import { describe, expect, it } from "vitest";
+import { createHoverControls } from "./hoverControls";
+import { createActionLock, crossesItemBoundary, selectRecentItems } from "./recentItems";
+
+function deferred() {
+  let resolve!: () => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<void>((done, fail) => ((resolve = done), (reject = fail)));
+  return { promise, resolve, reject };
+}
+
+function controls() {
+  const sent: string[] = [];
+  const pinned: boolean[] = [];
+  const pins: Array<ReturnType<typeof deferred>> = [];
+  const closes: Array<ReturnType<typeof deferred>> = [];
+  const hover = createHoverControls({
+    pin: (value) => {
+      sent.push(`pin ${value}`);
+      const d = deferred();
+      pins.push(d);
+      return d.promise;
+    },
+    close: () => {
+      sent.push("close");
+      const d = deferred();
+      closes.push(d);
+      return d.promise;
+    },
+    onPinned: (value) => pinned.push(value),
+    onBusy: () => undefined,
+  });
+  return { hover, sent, pinned, pins, closes };
+}
+
+const tick = () => new Promise((done) => setTimeout(done, 0));
+
+describe("pin and close of the hover panel", () => {
+  it("a close during a pin drops the pin's result, and a pinned event before re-entering is ignored", async () => {
+    const { hover, sent, pinned, pins, closes } = controls();
+    const pin = hover.pin(true);
+    await tick();
+    const close = hover.close();
+    pins[0]!.resolve();
+    await pin;
+    await tick();
+    closes[0]!.resolve();
+    await close;
+    expect(sent).toEqual(["pin true", "close"]);
+    expect(pinned).toEqual([false]);
+    hover.receivePinned(true);
+    expect(hover.canActivate()).toBe(false);
+    await hover.pin(true);
+    expect(sent).toEqual(["pin true", "close"]);
+    expect(hover.enter()).toBe(true);
+    hover.receivePinned(true);
+    expect(pinned).toEqual([false, true]);
+  });
+
+  it("a pin queued behind a close sends nothing, and a failed close leaves the panel usable", async () => {
+    const { hover, sent, closes } = controls();
+    const close = hover.close();
+    expect(hover.close()).toBe(close);
+    expect(hover.enter()).toBe(false);
+    await tick();
+    closes[0]!.reject("关闭失败");
+    await expect(close).rejects.toBe("关闭失败");
+    expect(hover.canActivate()).toBe(true);
+    expect(sent).toEqual(["close"]);
+  });
+});
+
+describe("recent items", () => {
+  const t = Date.parse("2026-03-02T02:30:00Z");
+  const iso = (minutes: number) => new Date(t + minutes * 60_000).toISOString();
+  const list = {
+    now: iso(0),
+    workingDay: true,
+    schedule: { enabled: true, templates: [{ id: "water", enabled: true }, { id: "lunch", enabled: false }] },
+    tasks: [
+      { id: "w1", templateId: "water", status: "pending", enabled: true, availableAt: iso(-30), expiresAt: iso(30), dueAt: iso(-30) },
+      { id: "w2", templateId: "water", status: "pending", enabled: true, availableAt: iso(-10), expiresAt: iso(50), dueAt: iso(-10) },
+      { id: "w3", templateId: "water", status: "pending", enabled: true, availableAt: iso(-60), expiresAt: iso(0), dueAt: iso(-60) },
+      { id: "l1", templateId: "lunch", status: "pending", enabled: true, availableAt: iso(5), expiresAt: iso(60), dueAt: iso(5) },
+    ],
+  };
+  const reminders = [
+    { id: "r1", title: "旧", status: "pending", dueAt: iso(-600), revision: 1 },
+    { id: "r2", title: "一", status: "pending", dueAt: iso(20), revision: 1 },
+    { id: "r2", title: "二", status: "cancelled", dueAt: iso(20), revision: 2 },
+    { id: "r3", title: "晚", status: "pending", dueAt: iso(61), revision: 1 },
+  ];
+
+  it("keeps one current item per template (the latest due), overdue reminders, and the latest revision", () => {
+    const { pendingCount, pending } = selectRecentItems(list, reminders, t);
+    expect(pendingCount).toBe(2);
+    expect(pending.map((item) => [item.key, item.current])).toEqual([
+      ["manual:r1", true],
+      ["health:w2", true],
+    ]);
+    expect(selectRecentItems(list, reminders, Number.NaN).pendingCount).toBe(0);
+  });
+
+  it("reads again when an item enters the hour, becomes due or expires, and when time goes back", () => {
+    expect(crossesItemBoundary(list, reminders, t + 60_000, t + 61_000)).toBe(false);
+    expect(crossesItemBoundary(list, reminders, t + 50 * 60_000 - 1, t + 50 * 60_000)).toBe(true);
+    expect(crossesItemBoundary(null, reminders, t + 1, t)).toBe(true);
+    expect(crossesItemBoundary(null, [reminders[3]!], t, t + 1_000)).toBe(false);
+    expect(crossesItemBoundary(null, [reminders[3]!], t + 59_000, t + 60_000)).toBe(true);
+  });
+
+  it("holds one action at a time and keeps a failed action's request id for the retry", () => {
+    let n = 0;
+    const lock = createActionLock(() => `id-${++n}`);
+    expect(lock.begin("a")).toBe("id-1");
+    expect(lock.begin("b")).toBeNull();
+    lock.finish("a", false);
+    expect(lock.begin("a")).toBe("id-1");
+    lock.finish("a", true);
+    expect(lock.begin("a")).toBe("id-2");
+  });
+});

@@ -1,0 +1,207 @@
+// The hover panel's recent items: care tasks and the user's own reminders that are due now or
+// within the next hour, judged at one instant so that items enter and leave on time.
+import type { DailyTasks, ManualReminder } from "../client/types";
+
+export const HOUR_MS = 3_600_000;
+export const MAX_RECENT_ITEMS = 4;
+
+type Task = Record<string, unknown>;
+
+export interface RecentItem {
+  kind: "health" | "manual";
+  key: string;
+  task: Task;
+  due: number;
+  current: boolean;
+}
+
+export interface RecentSelection {
+  pendingCount: number;
+  pending: RecentItem[];
+}
+
+export interface RecentActions {
+  complete: boolean;
+  snooze: boolean;
+  cancel: boolean;
+  edit: boolean;
+}
+
+export type RecentAction = "complete" | "snooze" | "cancel";
+
+function instant(value: unknown): number {
+  return typeof value === "string" ? Date.parse(value) : Number.NaN;
+}
+
+const isOpen = (task: Task) => task.status === "pending" || task.status === "snoozed";
+
+/** The phase of a care task at `now` and what it allows then. */
+export function taskPhase(task: Task, now: number = Date.now()) {
+  const availableAt = instant(task.availableAt);
+  const expiresAt = instant(task.expiresAt);
+  const valid = Number.isFinite(now) && Number.isFinite(availableAt) && Number.isFinite(expiresAt) && expiresAt > availableAt;
+  let phase: "available" | "waiting" | "expired" | "unavailable";
+  if (!valid) phase = "unavailable";
+  else if (now >= expiresAt) phase = "expired";
+  else if (now < availableAt) phase = "waiting";
+  else if (!isOpen(task) || task.enabled === false) phase = "unavailable";
+  else phase = "available";
+  const remainingSeconds = valid ? Math.max(0, Math.ceil((expiresAt - now) / 1000)) : 0;
+  return {
+    phase,
+    availableAt,
+    expiresAt,
+    remainingSeconds,
+    canComplete: phase === "available" && task.canComplete === true,
+    canSnooze: phase === "available" && task.canSnooze === true && task.snoozeCount === 0,
+    canSkip: phase === "available",
+  };
+}
+
+/** "HH:MM" of an instant in a time zone, "--:--" when either is unusable. */
+export function formatTaskClock(ms: number, zone: string): string {
+  if (!Number.isFinite(ms)) return "--:--";
+  try {
+    const parts = new Intl.DateTimeFormat("en-GB", { timeZone: zone, hour: "2-digit", minute: "2-digit", hourCycle: "h23" })
+      .formatToParts(new Date(ms));
+    const hour = parts.find((part) => part.type === "hour")?.value ?? "--";
+    const minute = parts.find((part) => part.type === "minute")?.value ?? "--";
+    return `${hour}:${minute}`;
+  } catch {
+    return "--:--";
+  }
+}
+
+export function isCareRuleActive(task: Task, list: DailyTasks | null): boolean {
+  if (!list) return false;
+  const schedule = list.schedule as { enabled?: unknown; templates?: unknown } | undefined;
+  if (schedule?.enabled !== true || list.workingDay !== true || task.enabled !== true) return false;
+  const templates = Array.isArray(schedule.templates) ? (schedule.templates as Task[]) : [];
+  return templates.some((template) => template.enabled === true && template.id === task.templateId);
+}
+
+const byKey = (a: RecentItem, b: RecentItem) => a.key.localeCompare(b.key);
+
+function latestReminders(reminders: readonly ManualReminder[]): ManualReminder[] {
+  const kept = new Map<unknown, ManualReminder>();
+  for (const reminder of reminders) {
+    const held = kept.get(reminder.id);
+    if (!held || Number(reminder.revision) > Number(held.revision)) kept.set(reminder.id, reminder);
+  }
+  return [...kept.values()];
+}
+
+export function selectRecentItems(
+  list: DailyTasks | null,
+  reminders: readonly ManualReminder[],
+  t: number,
+): RecentSelection {
+  if (!Number.isFinite(t)) return { pendingCount: 0, pending: [] };
+  const perTemplate = new Map<unknown, RecentItem[]>();
+  const tasks = list && Array.isArray(list.tasks) ? (list.tasks as Task[]) : [];
+  for (const task of tasks) {
+    if (!isCareRuleActive(task, list) || !isOpen(task)) continue;
+    const a = instant(task.availableAt);
+    const e = instant(task.expiresAt);
+    const d = instant(task.dueAt);
+    if (!Number.isFinite(a) || !Number.isFinite(e) || !Number.isFinite(d) || e <= a || t >= e || a > t + HOUR_MS) continue;
+    const item: RecentItem = { kind: "health", key: `health:${String(task.id)}`, task, due: a, current: a <= t };
+    const group = perTemplate.get(task.templateId) ?? [];
+    group.push(item);
+    perTemplate.set(task.templateId, group);
+  }
+  const items: RecentItem[] = [];
+  for (const group of perTemplate.values()) {
+    group.sort((x, y) => {
+      if (x.current !== y.current) return x.current ? -1 : 1;
+      if (x.due !== y.due) return x.current ? y.due - x.due : x.due - y.due;
+      const dueOrder = instant(y.task.dueAt) - instant(x.task.dueAt);
+      return dueOrder !== 0 ? dueOrder : byKey(x, y);
+    });
+    if (group[0]) items.push(group[0]);
+  }
+  for (const reminder of latestReminders(reminders)) {
+    const due = instant(reminder.dueAt);
+    if (reminder.status !== "pending" || !Number.isFinite(due) || due > t + HOUR_MS) continue;
+    items.push({ kind: "manual", key: `manual:${String(reminder.id)}`, task: reminder, due, current: due <= t });
+  }
+  items.sort((x, y) => {
+    if (x.current !== y.current) return x.current ? -1 : 1;
+    return x.due !== y.due ? x.due - y.due : byKey(x, y);
+  });
+  return { pendingCount: items.length, pending: items.slice(0, MAX_RECENT_ITEMS) };
+}
+
+export function recentItemActions(item: RecentItem, list: DailyTasks | null, t: number): RecentActions {
+  const task = item.task;
+  if (item.kind === "manual") {
+    const ok = task.status === "pending" && Number.isFinite(instant(task.dueAt));
+    return { complete: ok, snooze: ok && item.due <= t, cancel: ok, edit: ok };
+  }
+  const phase = taskPhase(task, t);
+  const expires = instant(task.expiresAt);
+  const ok =
+    isCareRuleActive(task, list) &&
+    isOpen(task) &&
+    Number.isFinite(expires) &&
+    expires > t &&
+    expires > instant(task.availableAt);
+  return { complete: ok && phase.canComplete, snooze: ok && phase.canSnooze, cancel: ok, edit: ok };
+}
+
+/** The key under which one action on one state of an item keeps its request id. */
+export function recentItemActionKey(item: RecentItem, action: RecentAction): string {
+  const task = item.task;
+  return item.kind === "manual"
+    ? JSON.stringify([item.kind, task.id, action, task.revision])
+    : JSON.stringify([item.kind, task.id, action, task.availableAt, task.snoozeCount]);
+}
+
+/** True when some item enters the hour, becomes due or expires between the two instants. */
+export function crossesItemBoundary(
+  list: DailyTasks | null,
+  reminders: readonly ManualReminder[],
+  previous: number,
+  current: number,
+): boolean {
+  if (!Number.isFinite(previous) || !Number.isFinite(current)) return false;
+  if (current < previous) return true;
+  const crosses = (at: number) => Number.isFinite(at) && at > previous && at <= current;
+  const tasks = list && Array.isArray(list.tasks) ? (list.tasks as Task[]) : [];
+  for (const task of tasks) {
+    if (!isOpen(task)) continue;
+    const a = instant(task.availableAt);
+    if (crosses(a) || crosses(instant(task.expiresAt)) || crosses(a - HOUR_MS)) return true;
+  }
+  for (const reminder of reminders) {
+    if (reminder.status !== "pending") continue;
+    const due = instant(reminder.dueAt);
+    if (crosses(due) || crosses(due - HOUR_MS)) return true;
+  }
+  return false;
+}
+
+/** The server's clock now: its time at the anchor plus the monotonic time since, never less. */
+export function serverClockNow(anchorServer: number, anchorReceived: number, monotonicNow: number): number {
+  return anchorServer + Math.max(0, monotonicNow - anchorReceived);
+}
+
+/** One action at a time; the request id of each action key is kept until it succeeds. */
+export function createActionLock(makeRequestId: () => string) {
+  const ids = new Map<string, string>();
+  let inFlight: string | null = null;
+  return {
+    begin(key: string): string | null {
+      if (inFlight !== null) return null;
+      inFlight = key;
+      let id = ids.get(key);
+      if (id === undefined) ids.set(key, (id = makeRequestId()));
+      return id;
+    },
+    finish(key: string, success: boolean) {
+      if (inFlight === key) inFlight = null;
+      if (success) ids.delete(key);
+    },
+    busy: () => inFlight !== null,
+  };
+}

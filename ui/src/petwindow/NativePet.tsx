@@ -1,0 +1,227 @@
+// The pet window: the user's character on the desktop. It draws what the desktop shell publishes
+// (activity, facing) and reports gestures (hover, press, drag, click); every rule about placement,
+// dragging and the hover panel lives in the shell.
+import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import { client } from "../client";
+import type { DailyTasks, PetActivity, Snapshot } from "../client/types";
+import { errorText } from "../format";
+import { PetArt, type Equipment } from "../pet";
+import { CompanionSlot } from "./CompanionSlot";
+import { PetMotionFrame } from "./PetMotionFrame";
+import "./petwindow.css";
+
+export const DRAG_THRESHOLD_PX = 7;
+export const TASK_POLL_MS = 10_000;
+
+const RESTING: PetActivity = { activity: "rest", facing: 1, active: false };
+const SLEEPY_STATES = new Set(["rest", "off", "lunch"]);
+const ACTIVITY_TAGS: Record<string, string> = { walk: "散步", run: "奔跑", play: "玩耍", rest: "" };
+
+/** The number of enabled care tasks whose reward is still on offer; 0 while the schedule is off. */
+export function openCareTaskCount(tasks: DailyTasks): number {
+  const schedule = tasks.schedule as { enabled?: unknown } | undefined;
+  if (schedule?.enabled !== true || !Array.isArray(tasks.tasks)) return 0;
+  return (tasks.tasks as Array<Record<string, unknown>>).filter(
+    (task) => task.enabled === true && task.rewardAvailable === true,
+  ).length;
+}
+
+interface Press {
+  x: number;
+  y: number;
+  pointerId: number;
+  dragged: boolean;
+}
+
+function useMounted() {
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  return mounted;
+}
+
+function usePetActivity(): PetActivity {
+  const [activity, setActivity] = useState<PetActivity>(RESTING);
+  useEffect(() => {
+    let gone = false;
+    let events = 0;
+    let unlisten: (() => void) | null = null;
+    client
+      .onPetActivityChanged((payload) => {
+        events += 1;
+        if (!gone) setActivity(payload);
+      })
+      .then(
+        (stop) => {
+          if (gone) {
+            stop();
+            return;
+          }
+          unlisten = stop;
+          const seen = events;
+          // An event that arrives while this request is in flight is newer than its reply.
+          client.getPetActivity().then(
+            (reply) => {
+              if (!gone && events === seen) setActivity(reply);
+            },
+            () => undefined,
+          );
+        },
+        () => undefined,
+      );
+    return () => {
+      gone = true;
+      unlisten?.();
+    };
+  }, []);
+  return activity;
+}
+
+function useCareTaskCount(): number {
+  const [count, setCount] = useState(0);
+  useEffect(() => {
+    let gone = false;
+    let unlisten: (() => void) | null = null;
+    const refresh = () => {
+      client.getDailyTasks().then(
+        (tasks) => {
+          if (!gone) setCount(openCareTaskCount(tasks));
+        },
+        () => undefined,
+      );
+    };
+    refresh();
+    const timer = window.setInterval(refresh, TASK_POLL_MS);
+    client.onDailyTasksChanged(refresh).then(
+      (stop) => {
+        if (gone) stop();
+        else unlisten = stop;
+      },
+      () => undefined,
+    );
+    return () => {
+      gone = true;
+      window.clearInterval(timer);
+      unlisten?.();
+    };
+  }, []);
+  return count;
+}
+
+export function NativePet({ snapshot }: { snapshot: Snapshot }) {
+  const mounted = useMounted();
+  const activity = usePetActivity();
+  const badge = useCareTaskCount();
+  const [error, setError] = useState("");
+  const press = useRef<Press | null>(null);
+
+  const settings = snapshot.settings as Record<string, unknown>;
+  const petName = typeof settings.petName === "string" ? settings.petName : "";
+  const reduceMotion = settings.reduceMotion === true;
+  const characterId = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
+  const equipment = (snapshot.equipment ?? undefined) as Equipment | undefined;
+  const skin = typeof equipment?.skin === "string" ? equipment.skin : undefined;
+  const growth = snapshot.growth as { level?: unknown } | undefined;
+  const active = activity.active === true;
+  const sleeping = !active && SLEEPY_STATES.has(snapshot.state);
+
+  // Gesture commands are not awaited; only a refusal is shown, in the alert under the pet.
+  const send = useCallback(
+    (call: () => Promise<unknown>) => {
+      call().catch((reason: unknown) => {
+        if (mounted.current) setError(errorText(reason));
+      });
+    },
+    [mounted],
+  );
+  const openMain = () => send(() => client.openMain(snapshot.adopted ? "dashboard" : "settings"));
+  const hover = (value: boolean, source: "pet" | "pet-focus") => send(() => client.setHoverActive(value, source));
+
+  const onPointerDown = (event: PointerEvent<HTMLButtonElement>) => {
+    if (event.button !== 0) return;
+    press.current = { x: event.screenX, y: event.screenY, pointerId: event.pointerId, dragged: false };
+    event.currentTarget.setPointerCapture?.(event.pointerId);
+  };
+  const onPointerMove = (event: PointerEvent<HTMLButtonElement>) => {
+    const current = press.current;
+    if (!current || current.dragged) return;
+    if (Math.hypot(event.screenX - current.x, event.screenY - current.y) < DRAG_THRESHOLD_PX) return;
+    current.dragged = true;
+    const button = event.currentTarget;
+    if (button.hasPointerCapture?.(current.pointerId)) button.releasePointerCapture(current.pointerId);
+    // The hover report goes first so the shell hides the panel before the window starts moving.
+    hover(false, "pet");
+    send(() => client.startPetDrag());
+  };
+  const onPointerUp = (event: PointerEvent<HTMLButtonElement>) => {
+    const current = press.current;
+    press.current = null;
+    const button = event.currentTarget;
+    if (current && button.hasPointerCapture?.(current.pointerId)) button.releasePointerCapture(current.pointerId);
+    if (current && !current.dragged) openMain();
+  };
+  // Pointer clicks are handled by pointer up; a click without a click count comes from the
+  // keyboard or assistive technology.
+  const onClick = (event: MouseEvent<HTMLButtonElement>) => {
+    if (event.detail === 0) openMain();
+  };
+
+  const shownActivity = reduceMotion ? RESTING : activity;
+  const tag = active ? (ACTIVITY_TAGS[String(activity.activity)] ?? "") : `Lv. ${String(growth?.level ?? 1)}`;
+
+  return (
+    <main className="native-pet" onPointerEnter={() => hover(true, "pet")} onPointerLeave={() => hover(false, "pet")}>
+      <button
+        type="button"
+        className="native-pet-button"
+        aria-label={`${petName}：点击打开手帐，按住拖动位置`}
+        onPointerDown={onPointerDown}
+        onPointerMove={onPointerMove}
+        onPointerUp={onPointerUp}
+        onPointerCancel={() => (press.current = null)}
+        onClick={onClick}
+        onFocus={() => hover(true, "pet-focus")}
+        onBlur={() => hover(false, "pet-focus")}
+      >
+        {characterId === "moonbud" ? (
+          <CompanionSlot
+            characterId={characterId}
+            activity={activity}
+            sleeping={sleeping}
+            reduceMotion={reduceMotion}
+            skin={skin}
+            label={petName}
+            equipment={equipment}
+          />
+        ) : (
+          <PetMotionFrame activity={shownActivity}>
+            <PetArt characterId={characterId} equipment={equipment} sleeping={sleeping} label={petName} />
+          </PetMotionFrame>
+        )}
+      </button>
+      <div className="native-pet-label">
+        {petName}
+        <span>{tag}</span>
+      </div>
+      {badge > 0 && (
+        <button
+          type="button"
+          className="native-task-badge"
+          aria-label={`查看${badge}件日常委托`}
+          onClick={() => send(() => client.openMain("daily-tasks"))}
+        >
+          ♡ {badge}件小事
+        </button>
+      )}
+      {error !== "" && (
+        <p className="native-error" role="alert">
+          {error}
+        </p>
+      )}
+    </main>
+  );
+}
