@@ -8,9 +8,6 @@
 // network processes), read once all four pages have loaded and settled. The medians of the rounds
 // are printed with their ratios (goals: start within 1.2×, memory within 1.1×).
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -28,6 +25,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "app_context/app_context.hpp"
 #include "lib/app.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "collection_store/ownership_state.hpp"
 #include "collection_store/character_ownership.hpp"
+#include "collection_store/ownership_state.hpp"
 #include "store/request_log.hpp"
 #include "store/snapshot_builder.hpp"
 

@@ -15,9 +15,9 @@
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
 #include "manual_reminders/manual_records.hpp"
+#include "sql/database.hpp"
 #include "store/entry.hpp"
 #include "store/request_log.hpp"
-#include "sql/database.hpp"
 #include "store/state.hpp"
 #include "task_statistics/task_records.hpp"
 

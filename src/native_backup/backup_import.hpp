@@ -17,8 +17,8 @@
 #include "platform/file_dialogs.hpp"
 #include "privacy/privacy_service.hpp"
 #include "privacy/privacy_status.hpp"
-#include "store/app_store.hpp"
 #include "sql/database.hpp"
+#include "store/app_store.hpp"
 #include "store/state.hpp"
 
 namespace app::native_backup {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "sql/open_database.hpp"
-#include "store/schema.hpp"
 #include "sql/private_files.hpp"
+#include "store/schema.hpp"
 #include "store/state_store.hpp"
 #include "store/table_columns.hpp"
 

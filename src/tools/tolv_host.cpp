@@ -226,7 +226,8 @@ int main(int argc, char** argv)
     }
     std::optional<Options> options = parse_options(argc, argv);
     if (!options) {
-        std::cerr << "usage: tolv-host --data DIR [--clock RFC3339] [--serve PORT [--pages DIR]] | tolv-host --describe\n";
+        std::cerr
+            << "usage: tolv-host --data DIR [--clock RFC3339] [--serve PORT [--pages DIR]] | tolv-host --describe\n";
         return 2;
     }
 

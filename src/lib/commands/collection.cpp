@@ -11,10 +11,10 @@
 #include "collection_store/acquisition.hpp"
 #include "collection_store/wearing.hpp"
 #include "lib/command_bodies.hpp"
+#include "lib/commands/arguments.hpp"
 #include "lib/events.hpp"
 #include "lib/privacy_gate.hpp"
 #include "lib/store_lock.hpp"
-#include "lib/commands/arguments.hpp"
 #include "store/app_store.hpp"
 
 namespace app::lib {
@@ -56,8 +56,8 @@ Result<std::string> handle_purchase_item(App& app, CommandCall& call)
 {
     APP_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
     APP_ASSIGN_OR_RETURN(PurchaseItemArgs args, call.args.read<PurchaseItemArgs>());
-    return acquire(app, *store, args.item_id, args.request_id, args.equip_after, collection_store::AcquireMode::Purchase,
-        args.expected_price_minor, args.expected_character_id);
+    return acquire(app, *store, args.item_id, args.request_id, args.equip_after,
+        collection_store::AcquireMode::Purchase, args.expected_price_minor, args.expected_character_id);
 }
 
 Result<std::string> handle_equip_item(App& app, CommandCall& call)

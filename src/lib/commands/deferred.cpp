@@ -3,9 +3,9 @@
 // says the command is not available yet.
 
 #include "lib/command_bodies.hpp"
+#include "lib/commands/arguments.hpp"
 #include "lib/export_backup_command.hpp"
 #include "lib/import_backup_command.hpp"
-#include "lib/commands/arguments.hpp"
 #include "lib/runtime/co_return.hpp"
 #include "lib/runtime/main_call.hpp"
 #include "shell/activity.hpp"

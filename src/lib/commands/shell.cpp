@@ -2,14 +2,15 @@
 // presenter, idle wandering and starting at log-in. Those whose bodies have not arrived yet read their
 // arguments exactly as they will and then say they are not available yet.
 
+#include "shell/shell.hpp"
+
 #include "lib/command_bodies.hpp"
+#include "lib/commands/arguments.hpp"
 #include "platform_activity/pet_activity.hpp"
 #include "shell/activity.hpp"
 #include "shell/hover.hpp"
 #include "shell/placement.hpp"
-#include "shell/shell.hpp"
 #include "startup/autostart.hpp"
-#include "lib/commands/arguments.hpp"
 
 namespace app::lib {
 
