@@ -232,12 +232,13 @@ try {
   await step("moonbud shows its poster while the 3-D view loads, then the canvas", null, async () => {
     // Until the back end can switch characters, the snapshot replies of this window name moonbud.
     const switched = await call("switch_character", { characterId: "moonbud", requestId: "switch-moonbud-e2e" });
-    // Likewise, while the back end answers the presenter commands with "not yet available", this
-    // window gets the answers a registered presenter gets: generation 1, then plain success.
+    // The presenter protocol of this window is scripted: the back end's own presenter rules are tested
+    // in the shell's suites, so here the page gets the answers a registered presenter gets:
+    // generation 1, then plain success.
     const presenter = ["register_companion", "companion_heartbeat", "companion_ready", "unregister_companion"];
     const asMoonbud = (message, byId) => {
       const command = message.kind === "reply" ? byId.get(message.id) : null;
-      if (presenter.includes(command) && /暂不可用/.test(String(message.err ?? ""))) {
+      if (presenter.includes(command)) {
         delete message.err;
         message.ok = command === "register_companion" ? 1 : null;
       }
@@ -276,13 +277,13 @@ try {
 
   // The 3-D view with SwiftShader. The snapshot replies of these windows name moonbud (and, per
   // test, the day state and reduced motion); the presenter commands get a registered presenter's
-  // answers while the back end still answers them with "not yet available".
+  // scripted answers (the back end's presenter rules are tested in the shell's suites).
   const presenterCommands = ["register_companion", "companion_heartbeat", "companion_ready", "unregister_companion"];
   const openMoon = async (snapshotPatch = {}, settingsPatch = {}) => {
     let generation = 0;
     const rewrite = (message, byId) => {
       const command = message.kind === "reply" ? byId.get(message.id) : null;
-      if (presenterCommands.includes(command) && /暂不可用/.test(String(message.err ?? ""))) {
+      if (presenterCommands.includes(command)) {
         delete message.err;
         message.ok = command === "register_companion" ? ++generation : null;
       }
