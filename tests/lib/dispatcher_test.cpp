@@ -121,7 +121,8 @@ TEST_F(DispatcherTest, TheDescribedArgumentsAreTheOnesTheBodiesRead)
 {
     // Called with no arguments, each command is refused for its first required key as described, or
     // gets past its arguments when it has none.
-    for (const nlohmann::json& command : nlohmann::json::parse(describe_command_contract())["commands"]) {
+    const nlohmann::json contract = nlohmann::json::parse(describe_command_contract());
+    for (const nlohmann::json& command : contract["commands"]) {
         const std::string name = command["name"];
         if (name == "quit_app")
             continue;

@@ -104,7 +104,7 @@ TEST_F(TaskOperations, TheViewListsTodayAndOpensTheWindowAtTheDueTime)
     EXPECT_EQ(water.reward_minor, "2000");
 
     EXPECT_TRUE(task(list("2026-03-02T02:39:59Z"), "water", "work:90").can_complete);
-    const ts::DailyTask& closed = task(list("2026-03-02T02:40:00Z"), "water", "work:90");
+    const ts::DailyTask closed = task(list("2026-03-02T02:40:00Z"), "water", "work:90");
     EXPECT_FALSE(closed.can_complete);
     EXPECT_EQ(closed.status, "expired");
 }
