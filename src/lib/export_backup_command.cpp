@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/json/writer.hpp"
+#include "lib/runtime/co_return.hpp"
 #include "lib/store_lock.hpp"
 #include "native_backup/backup_file.hpp"
 #include "privacy/lock_state.hpp"
@@ -31,17 +32,13 @@ std::string path_reply(const std::optional<std::string>& path)
 
 asio::awaitable<Result<std::string>> run_export_backup_file(App& app, CommandCall call)
 {
-    Result<privacy::PrivacyService*> privacy_service = call.service<privacy::PrivacyService>(app, "privacy");
-    if (!privacy_service)
-        co_return fail(std::move(privacy_service.error()));
-    Result<store::AppStore*> store = call.service<store::AppStore>(app, "store");
-    if (!store)
-        co_return fail(std::move(store.error()));
+    APP_CO_ASSIGN_OR_RETURN(
+        privacy::PrivacyService * privacy_service, call.service<privacy::PrivacyService>(app, "privacy"));
+    APP_CO_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
     // The gate: a locked protection opens no dialog. The lock is released before the job starts.
-    if (Result<void> unlocked = privacy::require_unlocked(**privacy_service); !unlocked)
-        co_return fail(std::move(unlocked.error()));
+    APP_CO_TRY(privacy::require_unlocked(*privacy_service));
 
-    auto job = [&app, privacy = *privacy_service, store = *store]() -> Result<std::string> {
+    auto job = [&app, privacy = privacy_service, store]() -> Result<std::string> {
         ExportContext context { *privacy, *store, [&app] { return read_utc_now(app); } };
         // The window system is the main thread's; the dialog resolves the owner there and goes without
         // one when the main window does not exist.

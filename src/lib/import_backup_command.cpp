@@ -5,6 +5,7 @@
 
 #include "lib/events.hpp"
 #include "lib/privacy_gate.hpp"
+#include "lib/runtime/co_return.hpp"
 #include "lib/store_lock.hpp"
 #include "native_backup/backup_import.hpp"
 #include "privacy/lock_state.hpp"
@@ -20,16 +21,12 @@ constexpr std::string_view kImportNotCompleted = "导入备份未完成。";
 
 asio::awaitable<Result<std::string>> run_import_backup_file(App& app, CommandCall call)
 {
-    Result<privacy::PrivacyService*> privacy_service = call.service<privacy::PrivacyService>(app, "privacy");
-    if (!privacy_service)
-        co_return fail(std::move(privacy_service.error()));
-    Result<store::AppStore*> store = call.service<store::AppStore>(app, "store");
-    if (!store)
-        co_return fail(std::move(store.error()));
-    if (Result<void> unlocked = privacy::require_unlocked(**privacy_service); !unlocked)
-        co_return fail(std::move(unlocked.error()));
+    APP_CO_ASSIGN_OR_RETURN(
+        privacy::PrivacyService * privacy_service, call.service<privacy::PrivacyService>(app, "privacy"));
+    APP_CO_ASSIGN_OR_RETURN(store::AppStore * store, call.service<store::AppStore>(app, "store"));
+    APP_CO_TRY(privacy::require_unlocked(*privacy_service));
 
-    auto job = [&app, privacy = *privacy_service, store = *store]() -> Result<std::string> {
+    auto job = [&app, privacy = privacy_service, store]() -> Result<std::string> {
         native_backup::RestoreContext context { *privacy, *store, [&app] { return read_utc_now(app); }, {} };
         APP_ASSIGN_OR_RETURN(std::optional<native_backup::RestoreOutcome> outcome,
             native_backup::import_backup_with_dialog(app.platform().dialogs, std::string("main"), context));
