@@ -8,6 +8,8 @@ endif()
 # (the "tsan" preset), which runs the tests of the code that shares state between threads.
 option(APP_SANITIZE_THREAD "Build with the thread sanitizer" OFF)
 if(APP_SANITIZE_THREAD)
-    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    # g++ warns that the sanitizer does not model std::atomic_thread_fence, which asio's headers
+    # use; the warning says nothing about our code, and with warnings as errors it stops the build.
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
     add_link_options(-fsanitize=thread)
 endif()

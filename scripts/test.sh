@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the dev preset runs all labels, then
 # scripts/lint.sh checks the formatting (counted as one test), the asan preset runs the unit
-# and integration labels again under the address sanitizers, and with TEST_TSAN=1 the tsan preset runs
-# the runtime, dispatcher and store suites under the thread sanitizer. Ends with "N passed, N failed".
+# and integration labels again under the address sanitizers, and the tsan preset runs the
+# runtime, dispatcher and store suites under the thread sanitizer. Ends with "N passed, N failed".
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
@@ -57,12 +57,10 @@ else
 fi
 
 run_preset asan -L 'unit|integration'
-# The thread sanitizer's preset builds and runs only the runtime, dispatcher and store suites; it is
-# run on request (TEST_TSAN=1) until it has been seen green on this machine's CI.
-if [ "${TEST_TSAN:-0}" = "1" ]; then
-    echo "== tsan: runtime, dispatcher and store suites"
-    run_preset tsan
-fi
+# The thread sanitizer's preset builds and runs only the runtime, dispatcher and store suites: the
+# code where thread pools, poisonable locks and worker threads share state.
+echo "== tsan: runtime, dispatcher and store suites"
+run_preset tsan
 
 # The pages: build, file-set check, Vitest and the browser tests against the dev build's tolv-host.
 ui_log=$(mktemp)
