@@ -316,6 +316,15 @@ TEST(ScriptedWeek, AWeekOfCareEarnsAStreakAndCoinsThatDressThePet)
     EXPECT_EQ(tolv_purchase(host, too_dear, "buy-2"), R"({"err":"装扮余额不足，健康关怀完成后可以积攒装扮币。"})");
     EXPECT_TRUE(data_files(data) == files);
     EXPECT_EQ(host.ok("list_wallet_entries", { { "limit", 1000 } }), ledger);
+
+    // Five qualified days in a row, proven by the completed tasks themselves, earn the dog.
+    const nlohmann::json claimed = host.ok("claim_item",
+        { { "itemId", "character.dog" }, { "requestId", "claim-dog" }, { "equipAfter", false },
+            { "expectedCharacterId", "tolv" } });
+    ASSERT_TRUE(claimed.is_object());
+    const std::string owned_characters = claimed.value("ownedCharacterIds", nlohmann::json::array()).dump();
+    EXPECT_NE(owned_characters.find("\"dog\""), std::string::npos) << owned_characters;
+    expect_reads_agree(host, claimed);
 }
 
 } // namespace

@@ -16,17 +16,17 @@
 #include "lib/privacy_gate.hpp"
 #include "lib/store_lock.hpp"
 #include "store/app_store.hpp"
+#include "task_replanning/health_day_inputs.hpp"
 
 namespace app::lib {
 
 namespace {
 
-// The completed care tasks a claim proves its condition with. The care-task tables have no reader in
-// this build yet, so nothing backs any health-day evidence and every condition is still unmet; the
-// care-task module's occurrence reader belongs here once it is present.
-Result<std::vector<achievement_store::CareOccurrence>> stored_care_occurrences(sql::Transaction&)
+// The completed care tasks a claim proves its condition with, read from the care-task tables.
+Result<std::vector<achievement_store::CareOccurrence>> stored_care_occurrences(sql::Transaction& transaction)
 {
-    return std::vector<achievement_store::CareOccurrence> {};
+    task_replanning::TaskTableHealthInputs inputs(transaction.connection());
+    return inputs.list_occurrences();
 }
 
 // After a collection write, with no lock held: the pet window follows the new outfit or character,
