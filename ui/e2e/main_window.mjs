@@ -9,12 +9,12 @@
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/main_window.mjs
 //
 // Screenshots of every step land in test-results/main-window/. Ends with "N passed, N failed".
-import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -48,26 +48,6 @@ function money(minor) {
   return `${negative ? "−" : ""}${whole}.${digits.slice(-2)}`;
 }
 
-function startHost(data) {
-  const child = spawn(host, ["--data", data, "--clock", MORNING, "--serve", "0", "--pages", pages], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let errors = "";
-  child.stderr.on("data", (chunk) => (errors += chunk));
-  return new Promise((resolve, reject) => {
-    let out = "";
-    const timer = setTimeout(() => reject(new Error(`tolv-host did not start: ${errors}`)), 15_000);
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      const match = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ child, url: match[1] });
-      }
-    });
-    child.on("exit", (code) => reject(new Error(`tolv-host ended with ${code}: ${errors}`)));
-  });
-}
 
 const results = [];
 let shotNumber = 0;
@@ -88,7 +68,7 @@ const dataDir = mkdtempSync(join(tmpdir(), "tolvane-main-"));
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
 
-const { child, url } = await startHost(join(dataDir, "data"));
+const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
 const browser = await chromium.launch({
   executablePath: browserPath,
   // Chinese time fields rather than AM/PM, as the user's desktop shows them.

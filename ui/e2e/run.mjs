@@ -8,12 +8,12 @@
 //   TOLV_HOST=/path/to/tolv-host node e2e/run.mjs
 //
 // Ends with "N passed, N failed".
-import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -54,27 +54,6 @@ function equal(actual, expected, what) {
   assert(a === e, `${what}: expected ${e}, got ${a}`);
 }
 
-// Starts the host on a free loopback port and resolves with its address.
-function startHost(data) {
-  const child = spawn(host, ["--data", data, "--clock", START, "--serve", "0", "--pages", join(ui, "dist")], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let errors = "";
-  child.stderr.on("data", (chunk) => (errors += chunk));
-  return new Promise((resolve, reject) => {
-    let out = "";
-    const timer = setTimeout(() => reject(new Error(`tolv-host did not start: ${errors}`)), 15_000);
-    child.stdout.on("data", (chunk) => {
-      out += chunk;
-      const match = /serving (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ child, url: match[1] });
-      }
-    });
-    child.on("exit", (code) => reject(new Error(`tolv-host ended with ${code}: ${errors}`)));
-  });
-}
 
 async function control(url, path, body) {
   const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
@@ -107,7 +86,7 @@ const dataDir = mkdtempSync(join(tmpdir(), "tolvane-e2e-"));
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
 
-const { child, url } = await startHost(join(dataDir, "data"));
+const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: START, pages: join(ui, "dist") });
 const browser = await chromium.launch({
   executablePath: browserPath,
   args: ["--no-sandbox", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
