@@ -55,6 +55,9 @@ public:
         m_fake.clock.set_utc(kToday - std::chrono::days { history_days });
         lib::AppOptions options;
         options.password_hashing = app::privacy::Argon2Params { 1, 8, 1 };
+        // The shell's worker threads sleep on the fake clock, which only the test moves: without them
+        // the store is measured alone and the program ends.
+        options.shell_workers = false;
         m_app = std::make_unique<lib::App>(m_fake.platform(), options);
         m_fake.bridge.set_invoke_handler([this](app::platform::Invocation invocation) {
             return lib::invoke_handler(*m_app, std::move(invocation));

@@ -1,6 +1,9 @@
 #include "achievement_store/health_refresh.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +45,28 @@ std::map<std::string, std::string> new_evidence(
     return found;
 }
 
+// Where a recent walk may begin: three dates before the earlier of the record's last date and today,
+// when the record holds exactly one entry for every date from `first` to its last one. A task is
+// completed on its own local date, which lies within two dates of the achievement zone's today, and
+// the completing transaction records it; dates further back can gain nothing. None means: walk
+// everything.
+std::optional<LocalDate> recent_walk_start(
+    const std::map<std::string, store::HealthDay>& health_days, LocalDate first, LocalDate today)
+{
+    if (health_days.empty() || health_days.begin()->first != format_local_date(first))
+        return std::nullopt;
+    const std::optional<LocalDate> last = parse_local_date(health_days.rbegin()->first);
+    if (!last || *last < first)
+        return std::nullopt;
+    const std::int64_t span = days_between(first, *last);
+    if (span < 0 || static_cast<std::uint64_t>(span) + 1 != health_days.size())
+        return std::nullopt;
+    const LocalDate start = add_days(std::min(*last, today), -3);
+    if (start <= first)
+        return std::nullopt;
+    return start;
+}
+
 } // namespace
 
 Result<TimeZone> achievement_zone(const store::State& state)
@@ -53,7 +78,7 @@ Result<TimeZone> achievement_zone(const store::State& state)
     return *std::move(zone);
 }
 
-Result<void> refresh_health_days(store::State& state, Instant now, HealthDayInputs& inputs)
+Result<void> refresh_health_days(store::State& state, Instant now, HealthDayInputs& inputs, store::HealthWalk walk)
 {
     if (!state.achievements_start_at || now < *state.achievements_start_at
         || (state.last_clock && now < *state.last_clock))
@@ -62,7 +87,10 @@ Result<void> refresh_health_days(store::State& state, Instant now, HealthDayInpu
     APP_ASSIGN_OR_RETURN(const TimeZone zone, achievement_zone(state));
     const LocalDate today = zone.local_date(now);
     const LocalDate first = zone.local_date(start);
-    APP_ASSIGN_OR_RETURN(const std::vector<CareOccurrence> occurrences, inputs.list_occurrences());
+    const std::optional<LocalDate> recent
+        = walk == store::HealthWalk::recent ? recent_walk_start(state.health_days, first, today) : std::nullopt;
+    APP_ASSIGN_OR_RETURN(const std::vector<CareOccurrence> occurrences,
+        recent ? inputs.list_occurrences_from(format_local_date(*recent)) : inputs.list_occurrences());
     const OccurrencesByDate by_date = group_by_date(occurrences);
     const std::vector<const CareOccurrence*> none;
 
@@ -72,8 +100,9 @@ Result<void> refresh_health_days(store::State& state, Instant now, HealthDayInpu
 
     if (first > kLastRecordableDate)
         return fail(kDateOverflowError);
-    std::size_t visited = 0;
-    for (LocalDate date = first; date <= today;) {
+    // The skipped dates count as visited, so the walk's length limit falls on the same date.
+    std::size_t visited = recent ? static_cast<std::size_t>(days_between(first, *recent)) : 0;
+    for (LocalDate date = recent.value_or(first); date <= today;) {
         if (++visited > kMaxRefreshDates)
             return fail(kDateRangeTooLongError);
         std::string key = format_local_date(date);

@@ -8,6 +8,7 @@
 #include "base/time/time_zone.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state.hpp"
+#include "store/store_steps.hpp"
 
 namespace app::achievement_store {
 
@@ -36,6 +37,11 @@ inline constexpr std::size_t kMaxRefreshDates = 36600;
 // store's last clock (a clock that went back must not record days that later look different).
 // Runs inside the caller's transaction; the caller saves the state. On failure the state is left
 // exactly as it was, so a caller that keeps using it in memory sees no half-recorded days.
-[[nodiscard]] Result<void> refresh_health_days(store::State& state, Instant now, HealthDayInputs& inputs);
+//
+// With `walk` recent the dates before the last three of the record are skipped, together with their
+// occurrences, when the record runs without a gap from the start: the result is the same as the full
+// walk's (see `store::HealthWalk`), at a cost that no longer grows with the years of history.
+[[nodiscard]] Result<void> refresh_health_days(
+    store::State& state, Instant now, HealthDayInputs& inputs, store::HealthWalk walk = store::HealthWalk::full);
 
 } // namespace app::achievement_store

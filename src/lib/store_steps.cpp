@@ -12,10 +12,10 @@ namespace {
 
 // The health days of the achievement record, with the day's care-task occurrences and day plans as
 // their evidence.
-Result<void> record_health_days(sql::Transaction& transaction, store::State& state, Instant at)
+Result<void> record_health_days(sql::Transaction& transaction, store::State& state, Instant at, store::HealthWalk walk)
 {
     task_replanning::TaskTableHealthInputs inputs(transaction.connection());
-    return achievement_store::refresh_health_days(state, at, inputs);
+    return achievement_store::refresh_health_days(state, at, inputs, walk);
 }
 
 } // namespace

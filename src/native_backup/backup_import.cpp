@@ -147,8 +147,9 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, 
         APP_TRY(steps.migrate_economy(connection, state, whole));
     if (backup.schema_version < 7)
         APP_TRY(steps.start_task_statistics(connection, state, whole));
-    // Salary settled up to now with its ledger rows, today's tasks and the health days.
-    APP_TRY(store::catch_up(transaction, state, now));
+    // Salary settled up to now with its ledger rows, today's tasks and the health days. The care tasks
+    // were all replaced, so the health days look at every date again.
+    APP_TRY(store::catch_up(transaction, state, now, store::CatchUp { .health_walk = store::HealthWalk::full }));
     APP_TRY(store::save_state(connection, state));
     return store::build_snapshot(state, now);
 }

@@ -36,7 +36,7 @@ Result<void> catch_up(sql::Transaction& transaction, State& state, Instant at, C
     if (steps.daily_tasks)
         APP_TRY(store_steps().refresh_daily_tasks(transaction, state, whole_seconds(at)));
     if (steps.health_days)
-        APP_TRY(store_steps().refresh_health_days(transaction, state, at));
+        APP_TRY(store_steps().refresh_health_days(transaction, state, at, steps.health_walk));
     return {};
 }
 

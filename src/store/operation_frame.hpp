@@ -13,6 +13,7 @@
 #include "store/request_log.hpp"
 #include "store/state.hpp"
 #include "store/state_store.hpp"
+#include "store/store_steps.hpp"
 #include "store/working_time.hpp"
 
 namespace app::store {
@@ -174,6 +175,7 @@ struct CatchUp {
     bool settle = true; // salary settlement and its ledger rows
     bool daily_tasks = true; // today's care tasks
     bool health_days = true; // the achievement record
+    HealthWalk health_walk = HealthWalk::recent; // `full` once the care tasks were replaced wholesale
 };
 
 // Brings the state up to `at`: the salary settled (`settle_state`, at the working time of `at`) and its

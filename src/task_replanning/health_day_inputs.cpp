@@ -4,13 +4,10 @@
 
 namespace app::task_replanning {
 
-Result<std::vector<achievement_store::CareOccurrence>> TaskTableHealthInputs::list_occurrences()
+namespace {
+
+std::vector<achievement_store::CareOccurrence> care_occurrences(std::vector<task_statistics::TaskOccurrence> stored)
 {
-    // Only a completed occurrence can ever count for a health day, and the refresh reads this list on
-    // every write; reading just the completed ones keeps it from parsing every task of every past day,
-    // which made each refresh grow with the years of history.
-    APP_ASSIGN_OR_RETURN(std::vector<task_statistics::TaskOccurrence> stored,
-        task_statistics::list_completed_task_occurrences(m_connection));
     std::vector<achievement_store::CareOccurrence> out;
     out.reserve(stored.size());
     for (task_statistics::TaskOccurrence& o : stored)
@@ -18,6 +15,24 @@ Result<std::vector<achievement_store::CareOccurrence>> TaskTableHealthInputs::li
             std::move(o.local_date), std::move(o.timezone), o.due_at, o.deadline, std::move(o.status), o.completed_at,
             o.reward_eligible, o.rule_version, o.available_at });
     return out;
+}
+
+} // namespace
+
+// Only a completed occurrence can ever count for a health day, so only those are read and parsed.
+Result<std::vector<achievement_store::CareOccurrence>> TaskTableHealthInputs::list_occurrences()
+{
+    APP_ASSIGN_OR_RETURN(std::vector<task_statistics::TaskOccurrence> stored,
+        task_statistics::list_completed_task_occurrences(m_connection));
+    return care_occurrences(std::move(stored));
+}
+
+Result<std::vector<achievement_store::CareOccurrence>> TaskTableHealthInputs::list_occurrences_from(
+    std::string_view first_date)
+{
+    APP_ASSIGN_OR_RETURN(std::vector<task_statistics::TaskOccurrence> stored,
+        task_statistics::list_completed_task_occurrences_from(m_connection, first_date));
+    return care_occurrences(std::move(stored));
 }
 
 Result<std::optional<achievement_store::DayPlanFacts>> TaskTableHealthInputs::load_day_plan(std::string_view local_date)

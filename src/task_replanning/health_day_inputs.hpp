@@ -15,6 +15,8 @@ public:
     }
 
     [[nodiscard]] Result<std::vector<achievement_store::CareOccurrence>> list_occurrences() override;
+    [[nodiscard]] Result<std::vector<achievement_store::CareOccurrence>> list_occurrences_from(
+        std::string_view first_date) override;
     [[nodiscard]] Result<std::optional<achievement_store::DayPlanFacts>> load_day_plan(
         std::string_view local_date) override;
 

@@ -47,7 +47,7 @@ Result<void> settle(sql::Transaction& transaction, store::State& state, Instant 
 Result<void> refresh_health_days(sql::Connection& connection, store::State& state, Instant now)
 {
     TaskTableHealthInputs inputs(connection);
-    return achievement_store::refresh_health_days(state, now, inputs);
+    return achievement_store::refresh_health_days(state, now, inputs, store::HealthWalk::recent);
 }
 
 Result<std::string> today_text(const store::State& state, Instant now)

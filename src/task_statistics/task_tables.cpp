@@ -14,6 +14,9 @@ constexpr char kDeleteOccurrence[] = "DELETE FROM task_occurrences WHERE id=?1";
 constexpr char kListOccurrences[] = "SELECT json FROM task_occurrences ORDER BY local_date,template_id";
 constexpr char kListCompleted[] = "SELECT json FROM task_occurrences WHERE json_extract(json,'$.status')='completed' "
                                   "ORDER BY local_date,template_id";
+constexpr char kListCompletedFrom[]
+    = "SELECT json FROM task_occurrences WHERE local_date>=?1 AND json_extract(json,'$.status')='completed' "
+      "ORDER BY local_date,template_id";
 constexpr char kListOccurrencesOfDate[]
     = "SELECT json FROM task_occurrences WHERE local_date=?1 ORDER BY template_id,slot_key";
 constexpr char kListOverdue[]
@@ -105,6 +108,14 @@ Result<std::vector<TaskOccurrence>> list_task_occurrences(sql::Connection& conne
 Result<std::vector<TaskOccurrence>> list_completed_task_occurrences(sql::Connection& connection)
 {
     APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kListCompleted));
+    return read_rows<TaskOccurrence>(statement, read_task_occurrence);
+}
+
+Result<std::vector<TaskOccurrence>> list_completed_task_occurrences_from(
+    sql::Connection& connection, std::string_view first_date)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kListCompletedFrom));
+    statement.bind(1, first_date);
     return read_rows<TaskOccurrence>(statement, read_task_occurrence);
 }
 

@@ -30,6 +30,9 @@ namespace app::task_statistics {
 [[nodiscard]] Result<std::vector<TaskOccurrence>> list_task_occurrences(sql::Connection& connection);
 // The occurrences whose status is "completed", in the same order.
 [[nodiscard]] Result<std::vector<TaskOccurrence>> list_completed_task_occurrences(sql::Connection& connection);
+// The completed ones of `first_date` ("%Y-%m-%d") and later, in the same order.
+[[nodiscard]] Result<std::vector<TaskOccurrence>> list_completed_task_occurrences_from(
+    sql::Connection& connection, std::string_view first_date);
 // The occurrences of one local date, by template id and then slot key.
 [[nodiscard]] Result<std::vector<TaskOccurrence>> list_task_occurrences_of_date(
     sql::Connection& connection, std::string_view local_date);

@@ -27,6 +27,7 @@ public:
     std::optional<std::string> list_error;
     std::optional<std::string> plan_error;
     int list_calls = 0;
+    std::vector<std::string> from_requests; // first dates of the cut lists asked for
     std::vector<std::string> plan_requests;
 
     Result<std::vector<CareOccurrence>> list_occurrences() override
@@ -35,6 +36,12 @@ public:
         if (list_error)
             return fail(*list_error);
         return occurrences;
+    }
+
+    Result<std::vector<CareOccurrence>> list_occurrences_from(std::string_view first_date) override
+    {
+        from_requests.emplace_back(first_date);
+        return HealthDayInputs::list_occurrences_from(first_date);
     }
 
     Result<std::optional<DayPlanFacts>> load_day_plan(std::string_view local_date) override

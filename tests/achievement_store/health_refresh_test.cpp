@@ -114,12 +114,61 @@ TEST(HealthRefresh, WalksAtMostAHundredYearsOfDates)
             ASSERT_TRUE(refreshed) << refreshed.error();
             EXPECT_EQ(state.health_days.size(), 36600U);
             EXPECT_EQ(state.health_days.begin()->first, first);
+            // The walk that skips the old dates still counts them: the next day is one too many.
+            const Result<void> next
+                = refresh_health_days(state, now.plus_seconds(86400), inputs, store::HealthWalk::recent);
+            ASSERT_FALSE(next);
+            EXPECT_EQ(next.error(), "成就日期范围过长。");
         } else {
             ASSERT_FALSE(refreshed);
             EXPECT_EQ(refreshed.error(), "成就日期范围过长。");
             EXPECT_TRUE(state.health_days.empty());
         }
     }
+}
+
+// The everyday refresh skips all but the last dates of a record without gaps. Six weeks of refreshes as
+// a user makes them (several a day, each day's tasks completed on that day, a plan stored ahead of its
+// date, an occurrence of a future date already completed, a weekend with nothing) must leave exactly
+// the record the full walk leaves, and the walk must stay short.
+TEST(HealthRefresh, RecentWalkRecordsWhatTheFullWalkRecords)
+{
+    store::State full = adopted_state();
+    store::State recent = adopted_state();
+    FakeInputs inputs;
+    inputs.plans["2026-03-20"] = DayPlanFacts { "Asia/Shanghai", "rule-1", at("2026-03-19T01:00:00Z"), false };
+    inputs.occurrences.push_back(done("ahead", "lunch", "2026-04-10"));
+    LocalDate date { 2026, 3, 2 };
+    for (int day = 0; day < 42; ++day, date = add_days(date, 1)) {
+        const std::string key = format_local_date(date);
+        const std::vector<std::string> templates = day % 7 == 3
+            ? std::vector<std::string> { "water" }
+            : std::vector<std::string> { "water", "lunch", "stretch" };
+        for (const std::string time : { "T09:00:00+08:00", "T11:00:00+08:00", "T23:30:00+08:00" }) {
+            if (time == "T11:00:00+08:00")
+                for (const std::string& id : templates)
+                    inputs.occurrences.push_back(done(key + "-" + id, id, key));
+            inputs.from_requests.clear();
+            ASSERT_TRUE(refresh_health_days(full, at(key + time), inputs, store::HealthWalk::full)) << key;
+            ASSERT_TRUE(refresh_health_days(recent, at(key + time), inputs, store::HealthWalk::recent)) << key;
+            ASSERT_EQ(recent.health_days, full.health_days) << key << time;
+            if (day >= 5) {
+                ASSERT_EQ(inputs.from_requests.size(), 1U) << key;
+                EXPECT_GE(inputs.from_requests[0], format_local_date(add_days(date, -4))) << key;
+            }
+        }
+    }
+    EXPECT_EQ(full.health_days.at("2026-04-10").evidence.at("lunch"), "ahead");
+
+    // A record with a gap is walked whole again, and the gap filled as the full walk fills it.
+    full.health_days.erase("2026-03-10");
+    recent.health_days.erase("2026-03-10");
+    inputs.from_requests.clear();
+    ASSERT_TRUE(refresh_health_days(full, at("2026-04-12T12:00:00+08:00"), inputs, store::HealthWalk::full));
+    ASSERT_TRUE(refresh_health_days(recent, at("2026-04-12T12:00:00+08:00"), inputs, store::HealthWalk::recent));
+    EXPECT_TRUE(inputs.from_requests.empty());
+    EXPECT_EQ(recent.health_days, full.health_days);
+    EXPECT_TRUE(recent.health_days.contains("2026-03-10"));
 }
 
 TEST(HealthRefresh, FailuresPassTheirTextOnAndLeaveTheStateAsItWas)
