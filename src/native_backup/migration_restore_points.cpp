@@ -58,14 +58,15 @@ Result<std::string> early_restore_point(
     if (version == 1) {
         // Rules of the first schema had no holiday calendar of their own.
         auto state_value = document.find("state");
-        auto rules
-            = state_value != document.end() && state_value->is_object() ? state_value->find("rules") : document.end();
-        if (rules != document.end() && rules->is_array()) {
-            for (nlohmann::json& rule : *rules) {
-                if (!rule.is_object())
-                    continue;
-                rule.erase("calendarPolicy");
-                rule.erase("calendarSnapshot");
+        if (state_value != document.end() && state_value->is_object()) {
+            auto rules = state_value->find("rules");
+            if (rules != state_value->end() && rules->is_array()) {
+                for (nlohmann::json& rule : *rules) {
+                    if (!rule.is_object())
+                        continue;
+                    rule.erase("calendarPolicy");
+                    rule.erase("calendarSnapshot");
+                }
             }
         }
     }
