@@ -70,13 +70,23 @@ std::string read_text(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The folder of the run's files, removed when the program ends.
+struct BenchFolder {
+    fs::path path = fs::temp_directory_path() / ("tolv-migration-bench-" + std::to_string(std::random_device {}()));
+    BenchFolder() { fs::create_directories(path); }
+    ~BenchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 // The schema-5 file, built once per run.
 const fs::path& template_file()
 {
+    static const BenchFolder folder;
     static const fs::path path = [] {
-        const fs::path dir
-            = fs::temp_directory_path() / ("tolv-migration-bench-" + std::to_string(std::random_device {}()));
-        fs::create_directories(dir);
+        const fs::path& dir = folder.path;
         const fs::path file = dir / "v5-year.sqlite3";
         auto db = app::sql::Connection::open(file.string());
         const std::string script = read_text(fs::path(APP_SOURCE_DIR) / "tests/fixtures/schema/v5.sql");
