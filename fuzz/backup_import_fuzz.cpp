@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/time/rfc3339.hpp"
+#include "lib/store_steps.hpp"
 #include "native_backup/backup_import.hpp"
 #include "store/open_store.hpp"
 
@@ -23,6 +24,9 @@ app::sql::Connection& store()
         char folder[] = "/tmp/backup-import-fuzz-XXXXXX";
         if (::mkdtemp(folder) == nullptr)
             std::abort();
+        // The store's steps of the modules above it (the task refresh, the migration's steps), as the
+        // program installs them at start-up.
+        app::lib::install_composed_store_steps();
         auto opened = app::store::open_store(std::string(folder) + "/main.db");
         if (!opened) {
             std::fprintf(stderr, "cannot open the store: %s\n", opened.error().c_str());

@@ -19,7 +19,8 @@ std::string pragma_batch(const DatabaseOptions& options)
     std::string batch;
     if (options.foreign_keys)
         batch += "PRAGMA foreign_keys=ON;";
-    batch += "PRAGMA journal_mode=WAL;";
+    if (!options.defer_wal)
+        batch += "PRAGMA journal_mode=WAL;";
     if (options.synchronous_full)
         batch += "PRAGMA synchronous=FULL;";
     return batch;

@@ -25,6 +25,10 @@ struct DatabaseOptions {
     // Runs after the busy timeout is set and before any pragma touches the file. The main database
     // refuses a file of a newer schema here: switching it to WAL alone would change it for good.
     std::function<Result<void>(Connection&)> before_pragmas;
+    // Leaves out "PRAGMA journal_mode=WAL": the caller switches the file to WAL itself once its first
+    // transaction has committed. Switching changes the file for good, and the main database must leave a
+    // file it refuses exactly as it found it.
+    bool defer_wal = false;
 };
 
 // Where an opening failed: the file could not be made or opened (`File`), or the opened file refused
@@ -40,7 +44,7 @@ struct OpenFailure {
 // The one way the program opens a database. In order: the folders (when asked), the file created
 // empty with mode 0600 when missing (SQLite gives its journal and WAL files the same mode), the
 // connection, the busy timeout, `before_pragmas`, then "PRAGMA foreign_keys=ON" (when asked),
-// "PRAGMA journal_mode=WAL" and "PRAGMA synchronous=FULL" (when asked). A failure of
+// "PRAGMA journal_mode=WAL" (unless deferred) and "PRAGMA synchronous=FULL" (when asked). A failure of
 // `before_pragmas` is reported as a `Setup` failure with its own text. On failure no connection stays
 // open.
 [[nodiscard]] tl::expected<Connection, OpenFailure> open_database(

@@ -10,19 +10,17 @@
 
 namespace app::store {
 
-// The steps of the migration that belong to other modules (the care tasks, the collection, the backup)
-// or that older files need. The store runs them at their fixed places inside the one migration
+// The steps of the migration that belong to other modules (the care tasks, the collection, the backup
+// documents) or that read the clock. The store runs them at their fixed places inside the one migration
 // transaction; each runs on the migration's connection, joins its transaction, and may change the
 // loaded state, which the migration then saves. A failure of any of them rolls the whole migration
 // back and becomes the failure of the start.
 //
-// Steps left empty are skipped where skipping is sound: a new file or a file already at the current
-// version needs none of them to be correct. A file of an older version (1 to 7) needs its restore point
-// and its catch-up steps; while one of those is missing the file is refused with
-// `kOlderVersionNotSupported`, untouched, rather than being stamped current with its data half carried.
+// `lib`, the composition root, fills every step (`lib::composed_migration_hooks`) and installs them at
+// start-up with the store steps; a test replaces one to see the migration fail at that place.
 struct MigrationHooks {
     // The current time; read anew for every use, as restore points and catch-up steps are written at
-    // different moments of one migration. Required whenever a step that takes `now` is set.
+    // different moments of one migration.
     std::function<Instant()> clock;
 
     // Version 1 or 2 with an adopted pet: a restore point assembled before anything changes.
@@ -40,15 +38,23 @@ struct MigrationHooks {
     std::function<Result<void>(sql::Connection&, State&, Instant now)> migrate_economy;
     // Below version 7: the start of the care-task statistics. `now` as above.
     std::function<Result<void>(sql::Connection&, State&, Instant now)> start_task_statistics;
-    // Every version: successors for rules that do not follow the current holiday calendar.
+    // Every version: successors for rules that do not follow the current holiday calendar. The store's
+    // own `upgrade_rule_calendars` when left empty.
     std::function<Result<void>(State&)> upgrade_rule_calendars;
 };
 
-inline constexpr char kOlderVersionNotSupported[] = "此存档来自旧版本，当前客户端暂时无法升级，请更新客户端后再打开。";
+// Whether every step but the optional calendar upgrade is filled.
+[[nodiscard]] bool hooks_complete(const MigrationHooks& hooks);
 
-// The migration transaction: from "BEGIN IMMEDIATE" to "COMMIT", bringing a prepared file of stored
-// version `version` (at most 8) to version 8. Either all of it commits, with the version stamp as its
-// last statement, or the transaction is rolled back and the file keeps its old version and content.
+// Installs the hooks that `open_store (path)` uses; every step must be filled.
+void install_migration_hooks(MigrationHooks hooks);
+[[nodiscard]] const MigrationHooks& installed_migration_hooks();
+
+// The migration transaction: from "BEGIN IMMEDIATE" to "COMMIT", bringing a file of stored version
+// `version` (at most 8) to version 8. The changes every open makes (the first tables, the ledger's
+// day_key column, the default state of a new file) run first inside the same transaction, so a file
+// whose migration fails keeps its old version and content byte for byte. Either all of it commits,
+// with the version stamp as its last statement, or the transaction is rolled back.
 [[nodiscard]] Result<void> run_migration(
     sql::Connection& connection, std::int64_t version, const MigrationHooks& hooks);
 

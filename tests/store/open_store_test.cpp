@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/store_steps.hpp"
 #include "store/open_store.hpp"
 #include "store/schema.hpp"
 #include "store/state_store.hpp"
@@ -21,7 +22,7 @@ using testing::schema_dump;
 
 constexpr char kDeviceIdPlaceholder[] = "00000000-0000-4000-8000-000000000000";
 
-sql::Connection open_ok(const std::string& path, const MigrationHooks& hooks = {})
+sql::Connection open_ok(const std::string& path, const MigrationHooks& hooks = installed_migration_hooks())
 {
     auto connection = open_store(path, hooks);
     EXPECT_TRUE(connection) << connection.error();
@@ -73,6 +74,8 @@ TEST(OpenStore, DataFolderAndDatabaseFilesArePrivate)
     EXPECT_EQ(mode_of((dir.path() / "a").string()), 0700u);
     EXPECT_EQ(mode_of(folder), 0700u);
     EXPECT_EQ(mode_of(path), 0600u);
+    // The journal files appear with the first read in WAL mode.
+    EXPECT_EQ(query_text(db, "SELECT COUNT(*) FROM app_state"), "1");
     EXPECT_EQ(mode_of(path + "-wal"), 0600u);
     EXPECT_EQ(mode_of(path + "-shm"), 0600u);
 }
@@ -199,24 +202,6 @@ TEST(OpenStore, FolderThatCannotBeCreatedFailsWithSystemMessage)
     EXPECT_EQ(opened.error(), "File exists");
 }
 
-// A file of an older version is only migrated when every step its version needs is available.
-TEST(OpenStore, OlderVersionWithoutItsCatchUpStepsIsRefusedUntouched)
-{
-    app::testing::TempDir dir;
-    std::string path = dir.file("tolv-assistant.sqlite3");
-    {
-        sql::Connection db = open_plain(path);
-        execute(db, std::string(kBaseBatch) + ";PRAGMA user_version=7;");
-        ASSERT_TRUE(save_state(db, default_state()));
-    }
-    auto opened = open_store(path);
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error(), kOlderVersionNotSupported);
-    sql::Connection db = open_plain(path);
-    EXPECT_EQ(query_text(db, "PRAGMA user_version"), "7");
-    EXPECT_EQ(query_text(db, "SELECT COUNT(*) FROM sqlite_master WHERE name='task_config'"), "0");
-}
-
 TEST(Migration, FailureInsideTheTransactionLeavesTheOldVersionAndNoHalfChange)
 {
     app::testing::TempDir dir;
@@ -226,8 +211,7 @@ TEST(Migration, FailureInsideTheTransactionLeavesTheOldVersionAndNoHalfChange)
         execute(db, kBaseBatch);
         ASSERT_TRUE(save_state(db, default_state()));
     }
-    MigrationHooks hooks;
-    hooks.clock = [] { return Instant::from_unix(1'772'409'600); };
+    MigrationHooks hooks = lib::composed_migration_hooks([] { return Instant::from_unix(1'772'409'600); });
     hooks.upgrade_rule_calendars = [](State&) -> Result<void> { return fail("日历升级失败"); };
     auto opened = open_store(path, hooks);
     ASSERT_FALSE(opened);
@@ -271,8 +255,7 @@ TEST(Migration, CurrentFileRunsTheRepeatableStepsAndSavesTheirWork)
         open_ok(path);
     }
     std::vector<std::string> calls;
-    MigrationHooks hooks;
-    hooks.clock = [] { return Instant::from_unix(1'772'409'600, 250'000'000); };
+    MigrationHooks hooks = lib::composed_migration_hooks([] { return Instant::from_unix(1'772'409'600, 250'000'000); });
     hooks.migrate_task_records = [&](sql::Connection&, const State&) -> Result<void> {
         calls.push_back("task records");
         return {};
