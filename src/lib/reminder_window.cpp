@@ -2,13 +2,17 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "lib/app.hpp"
 #include "lib/store_lock.hpp"
+#include "manual_reminders/manual_delivery.hpp"
 #include "privacy/reply_filter.hpp"
 #include "shell/shell.hpp"
 #include "store/app_store.hpp"
+#include "store/state_store.hpp"
 #include "task_replanning/task_operations.hpp"
 #include "task_statistics/task_records.hpp"
 #include "work_reminders/evaluation.hpp"
@@ -100,12 +104,80 @@ std::optional<shell::WorkCard> tick_work_reminders(App& app, platform::WallTime 
                 context = std::move(*loaded);
         }
     }
-    Result<std::optional<work_reminders::WorkReminderEvent>> event = work_reminders::tick_work_reminders(*reminders,
-        context, now,
-        window_allowed ? work_reminders::ReminderWindow::MayShow : work_reminders::ReminderWindow::MayNotShow);
+    Result<std::optional<work_reminders::WorkReminderEvent>> event
+        = work_reminders::tick_work_reminders(*reminders, context, now,
+            window_allowed ? work_reminders::ReminderWindow::MayShow : work_reminders::ReminderWindow::MayNotShow);
     if (!event || !*event)
         return std::nullopt;
     return work_card_of(**event);
+}
+
+shell::ManualCardReminder manual_card_reminder_of(const manual_reminders::ManualReminder& reminder)
+{
+    return { reminder.id, reminder.status, reminder.revision };
+}
+
+shell::ManualCard manual_card_of(const manual_reminders::ManualDelivery& delivery)
+{
+    shell::ManualCard card;
+    card.id = delivery.id;
+    card.total_count = delivery.total_count;
+    for (const manual_reminders::ManualReminder& reminder : delivery.reminders)
+        card.reminders.push_back(manual_card_reminder_of(reminder));
+    card.json = manual_reminders::write_manual_delivery_value(delivery).dump();
+    return card;
+}
+
+// The store for the manual card's steps; a poisoned (or missing) store answers `poisoned_text`.
+template<typename Operation>
+auto with_card_store(App& app, std::string_view poisoned_text, Operation&& operation)
+    -> std::invoke_result_t<Operation&, sql::Connection&>
+{
+    auto* store = app.services().get<store::AppStore>();
+    if (store == nullptr)
+        return fail(std::string(poisoned_text));
+    auto guard = store->lock();
+    if (!guard)
+        return fail(std::string(poisoned_text));
+    auto result = operation(**guard);
+    guard->release();
+    return result;
+}
+
+// Claims the user's due reminders for a card, once a pet is adopted.
+Result<std::optional<shell::ManualCard>> claim_manual_card(App& app, Instant now)
+{
+    return with_card_store(
+        app, poison_text::kMainStore, [now](sql::Connection& connection) -> Result<std::optional<shell::ManualCard>> {
+            APP_ASSIGN_OR_RETURN(store::State state, store::load_state(connection));
+            if (!state.adopted_at)
+                return std::optional<shell::ManualCard> {};
+            APP_ASSIGN_OR_RETURN(std::optional<manual_reminders::ManualDelivery> delivery,
+                manual_reminders::claim_manual_delivery(connection, now, manual_reminders::kShellDeliveryLimit));
+            if (!delivery)
+                return std::optional<shell::ManualCard> {};
+            return std::optional(manual_card_of(*delivery));
+        });
+}
+
+// The shown card's delivery again, or, when it is gone, the reminders as they stand now.
+Result<shell::ManualCardReload> reload_manual_card(App& app, std::string_view delivery_id, Instant now)
+{
+    return with_card_store(
+        app, poison_text::kShell, [&](sql::Connection& connection) -> Result<shell::ManualCardReload> {
+            shell::ManualCardReload reload;
+            APP_ASSIGN_OR_RETURN(std::optional<manual_reminders::ManualDelivery> delivery,
+                manual_reminders::load_manual_delivery(connection, delivery_id, now));
+            if (delivery) {
+                reload.delivery = manual_card_of(*delivery);
+                return reload;
+            }
+            APP_ASSIGN_OR_RETURN(std::vector<manual_reminders::ManualReminder> reminders,
+                manual_reminders::list_manual_reminders_for_shell(connection));
+            for (const manual_reminders::ManualReminder& reminder : reminders)
+                reload.reminders.push_back(manual_card_reminder_of(reminder));
+            return reload;
+        });
 }
 
 } // namespace
@@ -121,9 +193,8 @@ void fill_reminder_card_steps(App& app, shell::ShellSteps& steps)
     steps.load_today_tasks = [&app] { return load_today_tasks(app); };
     steps.mark_task_reminded
         = [&app](std::string_view id, platform::WallTime now) { return mark_task_reminded(app, id, now); };
-    steps.tick_work_reminders = [&app](platform::WallTime now, bool window_allowed) {
-        return tick_work_reminders(app, now, window_allowed);
-    };
+    steps.tick_work_reminders
+        = [&app](platform::WallTime now, bool window_allowed) { return tick_work_reminders(app, now, window_allowed); };
     steps.load_work_reminder_switches = [&app]() -> Result<std::pair<bool, bool>> {
         auto* reminders = app.services().get<work_reminders::WorkReminders>();
         if (reminders == nullptr)
@@ -137,6 +208,20 @@ void fill_reminder_card_steps(App& app, shell::ShellSteps& steps)
         if (reminders == nullptr)
             return fail(std::string(poison_text::kWorkReminders));
         return work_reminders::mark_work_reminder_presented(*reminders, id, Instant::from_time_point(now));
+    };
+    steps.claim_manual_delivery
+        = [&app](platform::WallTime now) { return claim_manual_card(app, Instant::from_time_point(now)); };
+    steps.reload_manual_delivery = [&app](std::string_view id, platform::WallTime now) {
+        return reload_manual_card(app, id, Instant::from_time_point(now));
+    };
+    steps.release_manual_delivery = [&app](std::string_view id) {
+        (void)with_card_store(app, poison_text::kMainStore,
+            [id](sql::Connection& connection) { return manual_reminders::release_manual_delivery(connection, id); });
+    };
+    steps.ack_manual_delivery = [&app](std::string_view id, platform::WallTime now) {
+        return with_card_store(app, poison_text::kShell, [&](sql::Connection& connection) {
+            return manual_reminders::ack_manual_delivery(connection, id, Instant::from_time_point(now));
+        });
     };
 }
 

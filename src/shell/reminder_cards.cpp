@@ -51,7 +51,8 @@ bool paced(const ReminderRecord& reminder, platform::MonoTime now)
 
 void drop_stale_queue_entries(ReminderRecord& reminder, platform::MonoTime now)
 {
-    std::erase_if(reminder.work_queue, [now](const QueuedWorkCard& entry) { return now - entry.occurred >= kWorkReminderMaxAge; });
+    std::erase_if(reminder.work_queue,
+        [now](const QueuedWorkCard& entry) { return now - entry.occurred >= kWorkReminderMaxAge; });
 }
 
 // The work reminder's age on the UTC clock, when it lies in 0 .. 600 s.
@@ -347,8 +348,9 @@ void present_task_reminder(
         close_reminder_window(shell);
         return;
     }
-    Result<bool> marked = shell.steps.mark_task_reminded ? shell.steps.mark_task_reminded(task->id, shell.platform.clock.now_utc())
-                                                         : Result<bool>(false);
+    Result<bool> marked = shell.steps.mark_task_reminded
+        ? shell.steps.mark_task_reminded(task->id, shell.platform.clock.now_utc())
+        : Result<bool>(false);
     if (!marked || !*marked) {
         close_reminder_window(shell);
         return;
@@ -597,9 +599,8 @@ void apply_work_reminder_settings(ShellState& shell, bool lunch_enabled, bool of
         if (!guard)
             return;
         ReminderRecord& reminder = **guard;
-        std::erase_if(reminder.work_queue, [&](const QueuedWorkCard& entry) {
-            return !kind_enabled(entry.card.kind, lunch_enabled, off_enabled);
-        });
+        std::erase_if(reminder.work_queue,
+            [&](const QueuedWorkCard& entry) { return !kind_enabled(entry.card.kind, lunch_enabled, off_enabled); });
         if (reminder.work_card && !kind_enabled(reminder.work_card->kind, lunch_enabled, off_enabled)
             && !reminder.resolution) {
             reminder.resolution = resolution("disabled", "作息提醒已关闭", "已更新提醒设置。");

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -240,7 +240,8 @@ struct ShellSteps {
     // Claims the user's due reminders for a manual card (none before adoption or when nothing is due).
     std::function<Result<std::optional<ManualCard>>(platform::WallTime now)> claim_manual_delivery;
     // Reloads a shown manual card; fails with the shell's text on a poisoned store.
-    std::function<Result<ManualCardReload>(std::string_view delivery_id, platform::WallTime now)> reload_manual_delivery;
+    std::function<Result<ManualCardReload>(std::string_view delivery_id, platform::WallTime now)>
+        reload_manual_delivery;
     // Hands a claim back; failures are dropped.
     std::function<void(std::string_view delivery_id)> release_manual_delivery;
     // Confirms that the delivery was shown; whether any reminder was marked.

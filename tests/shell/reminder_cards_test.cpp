@@ -78,9 +78,8 @@ protected:
             ++claims;
             return due;
         };
-        s.reload_manual_delivery = [this](std::string_view, platform::WallTime) -> Result<ManualCardReload> {
-            return reload;
-        };
+        s.reload_manual_delivery
+            = [this](std::string_view, platform::WallTime) -> Result<ManualCardReload> { return reload; };
         s.release_manual_delivery = [this](std::string_view id) { released.emplace_back(id); };
         s.ack_manual_delivery = [this](std::string_view id, platform::WallTime) -> Result<bool> {
             acked.emplace_back(id);
@@ -117,7 +116,10 @@ protected:
         return n;
     }
 
-    void withdraw() { ASSERT_TRUE(dismiss_reminder_card(*shell, { ReminderDismissal::Kind::Delivery, {}, generation() })); }
+    void withdraw()
+    {
+        ASSERT_TRUE(dismiss_reminder_card(*shell, { ReminderDismissal::Kind::Delivery, {}, generation() }));
+    }
     // Both clocks move on together.
     void pass(std::chrono::milliseconds d) { fake.clock.advance(d); }
 
@@ -410,9 +412,10 @@ TEST_F(ReminderCardsTest, TheManualClosingNoteNamesTheSingleReminderOrTheBatch)
         ManualCardReminder listed;
         const char* title;
     };
-    for (const Case& c : { Case { { "m1", "completed", 4 }, "这条提醒已完成" },
-             Case { { "m1", "cancelled", 4 }, "这条提醒已取消" }, Case { { "m1", "pending", 3 }, "这条提醒暂不可操作" },
-             Case { { "m1", "pending", 4 }, "这条提醒已更新" }, Case { { "m2", "pending", 1 }, "这批提醒已处理或更新" } })
+    for (const Case& c :
+        { Case { { "m1", "completed", 4 }, "这条提醒已完成" }, Case { { "m1", "cancelled", 4 }, "这条提醒已取消" },
+            Case { { "m1", "pending", 3 }, "这条提醒暂不可操作" }, Case { { "m1", "pending", 4 }, "这条提醒已更新" },
+            Case { { "m2", "pending", 1 }, "这批提醒已处理或更新" } })
         EXPECT_EQ(manual_card_resolution(one, { c.listed }).title, c.title) << c.title;
     const ManualCard two = delivery("d", { { "m1", "pending", 3 }, { "m2", "pending", 1 } });
     EXPECT_EQ(manual_card_resolution(two, { { "m1", "completed", 4 } }).title, "这批提醒已处理或更新");

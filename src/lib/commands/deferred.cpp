@@ -61,8 +61,10 @@ asio::awaitable<Result<std::string>> handle_get_reminder_delivery(App& app, Comm
         co_return fail(std::string(poison_text::kShell));
     // The gate runs on the main thread too, right after the cards were read.
     auto body = [&app, shell_state]() -> Result<std::string> {
-        APP_ASSIGN_OR_RETURN(shell::ReminderDelivery delivery, shell::load_reminder_delivery_on_main_thread(*shell_state));
-        APP_ASSIGN_OR_RETURN(privacy::PrivacyEnvelope envelope, wrap_privacy_value(app, reminder_delivery_value(delivery)));
+        APP_ASSIGN_OR_RETURN(
+            shell::ReminderDelivery delivery, shell::load_reminder_delivery_on_main_thread(*shell_state));
+        APP_ASSIGN_OR_RETURN(
+            privacy::PrivacyEnvelope envelope, wrap_privacy_value(app, reminder_delivery_value(delivery)));
         return envelope_reply_text(envelope);
     };
     co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));
@@ -70,13 +72,16 @@ asio::awaitable<Result<std::string>> handle_get_reminder_delivery(App& app, Comm
 
 namespace {
 
-// The three dismissals share one body on the main thread.
-asio::awaitable<Result<std::string>> dismiss_reminder_on_main_thread(App& app, shell::ReminderDismissal dismissal)
+// The three dismissals share one body on the main thread. The dismissal is a named local of the
+// calling task, alive until this returns; it is copied into the body (a braced temporary handed to a
+// coroutine is destroyed twice by the compiler we build with).
+asio::awaitable<Result<std::string>> dismiss_reminder_on_main_thread(
+    App& app, const shell::ReminderDismissal& dismissal)
 {
     auto* shell_state = app.services().get<shell::ShellState>();
     if (shell_state == nullptr)
         co_return fail(std::string(poison_text::kShell));
-    auto body = [shell_state, dismissal = std::move(dismissal)]() -> Result<std::string> {
+    auto body = [shell_state, dismissal]() -> Result<std::string> {
         APP_TRY(shell::dismiss_reminder_card(*shell_state, dismissal));
         return std::string("null");
     };
@@ -90,8 +95,10 @@ asio::awaitable<Result<std::string>> handle_dismiss_task_reminder(App& app, Comm
     Result<DismissTaskReminderArgs> args = call.args.read<DismissTaskReminderArgs>();
     if (!args)
         co_return fail(std::move(args.error()));
-    co_return co_await dismiss_reminder_on_main_thread(
-        app, shell::ReminderDismissal { shell::ReminderDismissal::Kind::Task, std::move(args->task_id), 0 });
+    shell::ReminderDismissal dismissal;
+    dismissal.kind = shell::ReminderDismissal::Kind::Task;
+    dismissal.id = std::move(args->task_id);
+    co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
 }
 
 asio::awaitable<Result<std::string>> handle_dismiss_work_reminder(App& app, CommandCall call)
@@ -99,8 +106,10 @@ asio::awaitable<Result<std::string>> handle_dismiss_work_reminder(App& app, Comm
     Result<DismissWorkReminderArgs> args = call.args.read<DismissWorkReminderArgs>();
     if (!args)
         co_return fail(std::move(args.error()));
-    co_return co_await dismiss_reminder_on_main_thread(
-        app, shell::ReminderDismissal { shell::ReminderDismissal::Kind::Work, std::move(args->reminder_id), 0 });
+    shell::ReminderDismissal dismissal;
+    dismissal.kind = shell::ReminderDismissal::Kind::Work;
+    dismissal.id = std::move(args->reminder_id);
+    co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
 }
 
 asio::awaitable<Result<std::string>> handle_dismiss_reminder_delivery(App& app, CommandCall call)
@@ -108,8 +117,9 @@ asio::awaitable<Result<std::string>> handle_dismiss_reminder_delivery(App& app, 
     Result<DismissReminderDeliveryArgs> args = call.args.read<DismissReminderDeliveryArgs>();
     if (!args)
         co_return fail(std::move(args.error()));
-    co_return co_await dismiss_reminder_on_main_thread(
-        app, shell::ReminderDismissal { shell::ReminderDismissal::Kind::Delivery, {}, args->generation });
+    shell::ReminderDismissal dismissal;
+    dismissal.generation = args->generation;
+    co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
 }
 
 asio::awaitable<Result<std::string>> handle_ack_manual_reminder_delivery(App& app, CommandCall call)
@@ -120,7 +130,8 @@ asio::awaitable<Result<std::string>> handle_ack_manual_reminder_delivery(App& ap
     auto* shell_state = app.services().get<shell::ShellState>();
     if (shell_state == nullptr)
         co_return fail(std::string(poison_text::kShell));
-    auto body = [shell_state, generation = args->generation, id = std::move(args->delivery_id)]() -> Result<std::string> {
+    auto body
+        = [shell_state, generation = args->generation, id = std::move(args->delivery_id)]() -> Result<std::string> {
         APP_ASSIGN_OR_RETURN(bool marked, shell::ack_delivery_on_main_thread(*shell_state, generation, id));
         return std::string(marked ? "true" : "false");
     };
