@@ -180,6 +180,14 @@ bool reminder_window_allowed(ShellState& shell)
         if (h.pet || h.pet_focus || h.panel || h.pinned)
             return false;
     }
+    // Windows belong to the main thread. The ticker asks from its own thread; there the pet's
+    // visibility comes from the shell's own record of it, which follows the window, and the hover
+    // window counts as hidden when nothing asks for it (its flags were read above). The main thread
+    // asks again, of the windows themselves, right before it puts a card up.
+    if (!shell.platform.main_thread.is_main_thread()) {
+        auto placement = shell.placement.lock();
+        return placement && (*placement)->visible;
+    }
     const platform::WindowSystem& windows = shell.platform.windows;
     if (!windows.has_window(kPetWindow) || !windows.has_window(kHoverWindow))
         return false;

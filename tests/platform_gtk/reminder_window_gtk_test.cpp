@@ -3,7 +3,6 @@
 // folder), the stand-in pages in its windows, and the commands called as the pages call them. A due
 // reminder of the user brings the window up beside the pet; dismissing it takes it down.
 
-#include <gtest/gtest.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app_context/app_context.hpp"
@@ -108,7 +109,8 @@ TEST_F(ReminderWindowGtkTest, ADueReminderComesUpBesideThePetAndGoesWhenDismisse
     options.data_dir = g_temp / "data-reminders";
     options.password_hashing = privacy::Argon2Params { 1, 8, 1 };
     app.emplace(gtk.platform(), options);
-    gtk.windows.set_invoke_handler([this](Invocation invocation) { return lib::invoke_handler(*app, std::move(invocation)); });
+    gtk.windows.set_invoke_handler(
+        [this](Invocation invocation) { return lib::invoke_handler(*app, std::move(invocation)); });
     ASSERT_TRUE(gtk.windows.create_window(context.main_window));
     Result<void> setup = lib::setup_app(*app);
     ASSERT_TRUE(setup) << setup.error();
@@ -121,7 +123,8 @@ TEST_F(ReminderWindowGtkTest, ADueReminderComesUpBesideThePetAndGoesWhenDismisse
     const std::string created = call("create_manual_reminder",
         R"({"input":{"title":"交周报","mode":"relative","minutes":1,"timeZone":"Asia/Shanghai"},"requestId":"r1"})");
     ASSERT_EQ(created.substr(0, 3), "ok ") << created;
-    ASSERT_TRUE(pump_until(gtk, [&] { return visible("pet"); }, 10s));
+    ASSERT_TRUE(pump_until(
+        gtk, [&] { return visible("pet"); }, 10s));
 
     json card;
     auto next_look = std::chrono::steady_clock::now();
@@ -142,7 +145,8 @@ TEST_F(ReminderWindowGtkTest, ADueReminderComesUpBesideThePetAndGoesWhenDismisse
         },
         120s))
         << card.dump();
-    EXPECT_TRUE(pump_until(gtk, [&] { return visible("reminder"); }, 5s));
+    EXPECT_TRUE(pump_until(
+        gtk, [&] { return visible("reminder"); }, 5s));
 
     // Beside the pet with a gap of 10 pixels at scale 1, bottom edges aligned.
     Result<PhysPoint> pet = gtk.windows.outer_position("pet");
@@ -160,7 +164,8 @@ TEST_F(ReminderWindowGtkTest, ADueReminderComesUpBesideThePetAndGoesWhenDismisse
                   json { { "generation", card["generation"] }, { "deliveryId", card["manual"]["id"] } }.dump()),
         "ok true");
     EXPECT_EQ(call("dismiss_reminder_delivery", json { { "generation", card["generation"] } }.dump()), "ok null");
-    EXPECT_TRUE(pump_until(gtk, [&] { return !visible("reminder"); }, 5s));
+    EXPECT_TRUE(pump_until(
+        gtk, [&] { return !visible("reminder"); }, 5s));
 }
 
 } // namespace
