@@ -9,6 +9,7 @@
 #include "lib/store_lock.hpp"
 #include "native_backup/backup_import.hpp"
 #include "privacy/lock_state.hpp"
+#include "shell/reminder_cards.hpp"
 #include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {
@@ -34,8 +35,11 @@ asio::awaitable<Result<std::string>> run_import_backup_file(App& app, CommandCal
             APP_ASSIGN_OR_RETURN(privacy::PrivacyEnvelope envelope, wrap_privacy_value(app, nlohmann::json(nullptr)));
             return envelope_reply_text(envelope);
         }
-        // Work reminders worked out against the replaced content must not fire for the restored one.
-        if (auto* reminders = app.services().get<work_reminders::WorkReminders>())
+        // Work reminders worked out against the replaced content must not fire for the restored one,
+        // and no card of it stays up.
+        if (auto* shell_state = app.services().get<shell::ShellState>())
+            shell::post_reminder_reset(*shell_state);
+        else if (auto* reminders = app.services().get<work_reminders::WorkReminders>())
             work_reminders::reset_work_reminder_clock(*reminders, read_utc_now(app));
         emit_privacy_changed(app, outcome->status);
         emit_state_changed(app, outcome->snapshot);

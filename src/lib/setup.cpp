@@ -9,6 +9,7 @@
 #include "lib/data_dir.hpp"
 #include "lib/events.hpp"
 #include "lib/pet_window.hpp"
+#include "lib/reminder_window.hpp"
 #include "lib/store_lock.hpp"
 #include "lib/store_steps.hpp"
 #include "privacy/lock_state.hpp"
@@ -69,6 +70,7 @@ shell::ShellSteps shell_steps(App& app)
             return std::nullopt;
         return shell::PrivacyPoll { status->epoch, privacy::write_privacy_status(*status) };
     };
+    fill_reminder_card_steps(app, steps);
     return steps;
 }
 

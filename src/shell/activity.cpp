@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "shell/hover.hpp"
-#include "shell/pending_steps.hpp"
 #include "shell/placement.hpp"
+#include "shell/reminder_cards.hpp"
 
 namespace app::shell {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "shell/activity.hpp"
-#include "shell/pending_steps.hpp"
+#include "shell/reminder_cards.hpp"
 
 namespace app::shell {
 

@@ -6,8 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "shell/pending_steps.hpp"
+#include "shell/activity.hpp"
+#include "shell/hover.hpp"
 #include "shell/placement.hpp"
+#include "shell/reminder_cards.hpp"
 #include "shell/workers.hpp"
 
 namespace app::shell {
@@ -434,7 +436,7 @@ platform::WindowEventDecision handle_window_event(
         if (label == kPetWindow && !shell.activity_active.load()) {
             if (shell.dragging.load())
                 (void)record_pet_placement(shell);
-            place_reminder_window(shell);
+            (void)place_reminder_window(shell);
             (void)place_hover_window(shell);
         }
         return {};
@@ -487,16 +489,6 @@ void handle_session_event(ShellState& shell, platform::SessionEvent event)
     if (shell.steps.reset_work_reminder_clock)
         shell.steps.reset_work_reminder_clock(shell.platform.clock.now_utc());
     clear_work_reminder_queue(shell);
-}
-
-bool reminder_window_allowed(ShellState& shell)
-{
-    if (!shell.platform.session.is_interactive() || shell.dragging.load())
-        return false;
-    if (auto placement = shell.placement.lock(); !placement || !(*placement)->visible)
-        return false;
-    auto hover = shell.hover.lock();
-    return hover && !(*hover)->panel && !(*hover)->pinned;
 }
 
 } // namespace app::shell

@@ -9,6 +9,7 @@
 
 #include "base/result.hpp"
 #include "platform/platform.hpp"
+#include "shell/reminder_cards.hpp"
 #include "shell/shell_state.hpp"
 
 namespace app::shell {
@@ -64,9 +65,5 @@ void handle_tray_menu_event(ShellState& shell, std::string_view item_id);
 // or resuming: the session counts as not interactive until the watcher sees otherwise, the pet calms
 // down, the privacy protection locks, the work-reminder clock restarts and the cards are cleared.
 void handle_session_event(ShellState& shell, platform::SessionEvent event);
-
-// Whether reminder cards may come up now: the session is at the desktop, the pet is shown and not
-// being dragged, and the hover panel is not open.
-[[nodiscard]] bool reminder_window_allowed(ShellState& shell);
 
 } // namespace app::shell

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "base/poison_mutex.hpp"
+#include "base/result.hpp"
+#include "base/time/instant.hpp"
 #include "platform/clock.hpp"
 #include "platform/platform.hpp"
 #include "platform_activity/motion.hpp"
@@ -105,16 +108,100 @@ struct SpeedSample {
     std::int32_t y = 0;
 };
 
-// The part of the reminder cards the threads read; the cards themselves join it later.
-struct ReminderRecord {
-    std::uint64_t generation = 0;
+// The reminder window's cards: what the shell reads of the records behind them, and the record as
+// the pages see it (`json`, written by the layer that owns the record).
+struct TaskCard {
+    std::string id;
+    std::string status;
+    bool enabled = false;
+    bool reminder_eligible = false;
+    std::string available_at; // RFC 3339 texts, as the task list carries them
+    std::string expires_at;
+    std::string json;
+
+    friend bool operator==(const TaskCard&, const TaskCard&) = default;
 };
 
-// What the shell ticker hands the reminder cards at each evaluation: since when the desktop has
-// been free for cards, the monotonic instant of the evaluation, and the card generation it read
+// Today's care tasks as the cards see them.
+struct TaskCardList {
+    std::vector<TaskCard> tasks;
+    bool reminders_allowed = false;
+};
+
+// A lunch or end-of-work reminder that has come due.
+struct WorkCard {
+    std::string id;
+    Instant occurred_at;
+    std::string kind;
+    std::string json;
+
+    friend bool operator==(const WorkCard&, const WorkCard&) = default;
+};
+
+// One of the user's own reminders, as delivered on a manual card or as listed now.
+struct ManualCardReminder {
+    std::string id;
+    std::string status;
+    std::uint64_t revision = 0;
+
+    friend bool operator==(const ManualCardReminder&, const ManualCardReminder&) = default;
+};
+
+// A claimed batch of the user's own due reminders.
+struct ManualCard {
+    std::string id;
+    std::uint64_t total_count = 0;
+    std::vector<ManualCardReminder> reminders;
+    std::string json;
+
+    friend bool operator==(const ManualCard&, const ManualCard&) = default;
+};
+
+// What a reload of a shown manual card found: the delivery still valid, or else the user's
+// reminders as they stand now (for the closing note).
+struct ManualCardReload {
+    std::optional<ManualCard> delivery;
+    std::vector<ManualCardReminder> reminders;
+};
+
+// The closing note of a card that was dealt with elsewhere.
+struct ReminderResolution {
+    std::string kind;
+    std::string title;
+    std::string message;
+
+    friend bool operator==(const ReminderResolution&, const ReminderResolution&) = default;
+};
+
+struct QueuedWorkCard {
+    WorkCard card;
+    platform::MonoTime occurred; // on the monotonic clock
+};
+
+// The reminder window's record. At most one of the three cards is held; a resolution only ever
+// accompanies a held card. `generation` rises whenever a card is put up and whenever the cards are
+// withdrawn, and the pages echo it back.
+struct ReminderRecord {
+    std::deque<QueuedWorkCard> work_queue;
+    std::optional<TaskCard> task_card;
+    std::optional<WorkCard> work_card;
+    std::optional<ManualCard> manual_card;
+    std::optional<ReminderResolution> resolution;
+    std::optional<platform::MonoTime> card_shown_at;
+    std::uint64_t generation = 0;
+    // Whether the page reports the user working with the held card. Nothing in the shell acts on it;
+    // it is kept for diagnosis and cleared with every change of card.
+    bool interacting = false;
+
+    [[nodiscard]] bool card_held() const { return task_card || work_card || manual_card; }
+};
+
+// What the shell ticker hands the reminder cards at each evaluation: the work reminder that came
+// due, today's care tasks, the monotonic instant of the evaluation and the card generation it read
 // (so an evaluation overtaken by a change of the cards is dropped).
 struct ReminderEvaluation {
-    platform::WallTime desktop_free_since;
+    std::optional<WorkCard> work;
+    std::optional<TaskCardList> tasks;
     platform::MonoTime at;
     std::uint64_t generation = 0;
 };
@@ -134,9 +221,31 @@ struct ShellSteps {
     std::function<void(platform::WallTime)> reset_work_reminder_clock;
     // The current privacy status; none when it cannot be read.
     std::function<std::optional<PrivacyPoll>()> privacy_status;
-    // The ticker's reminder evaluation (care tasks and work reminders into cards); run on the
-    // ticker's own thread, at most every 3 seconds.
-    std::function<void(const ReminderEvaluation&)> evaluate_reminders;
+    // The stores behind the reminder cards. Each takes and releases the lock of its store itself, so
+    // the shell never holds one of its own locks while a step runs. Where a step is empty the cards
+    // it feeds never come up.
+    //
+    // Today's care tasks; fails with "本地存档暂时不可用。" on a poisoned store or the store's text.
+    // Also called on the ticker's thread.
+    std::function<Result<TaskCardList>()> load_today_tasks;
+    // Records that the task's card was shown; whether it was marked.
+    std::function<Result<bool>(std::string_view task_id, platform::WallTime now)> mark_task_reminded;
+    // The work-reminder evaluation of the ticker (today's work day and the reminders' clock), on its
+    // own thread; any failure yields no reminder.
+    std::function<std::optional<WorkCard>(platform::WallTime now, bool window_allowed)> tick_work_reminders;
+    // The two work-reminder switches: lunch, end of work.
+    std::function<Result<std::pair<bool, bool>>()> load_work_reminder_switches;
+    // Records the work reminder as shown; false when it was recorded before.
+    std::function<Result<bool>(std::string_view id, platform::WallTime now)> mark_work_reminder_presented;
+    // Claims the user's due reminders for a manual card (none before adoption or when nothing is due).
+    std::function<Result<std::optional<ManualCard>>(platform::WallTime now)> claim_manual_delivery;
+    // Reloads a shown manual card; fails with the shell's text on a poisoned store.
+    std::function<Result<ManualCardReload>(std::string_view delivery_id, platform::WallTime now)>
+        reload_manual_delivery;
+    // Hands a claim back; failures are dropped.
+    std::function<void(std::string_view delivery_id)> release_manual_delivery;
+    // Confirms that the delivery was shown; whether any reminder was marked.
+    std::function<Result<bool>(std::string_view delivery_id, platform::WallTime now)> ack_manual_delivery;
     // Whether the application has a default window icon for the tray to use.
     std::function<bool()> has_default_window_icon;
 };

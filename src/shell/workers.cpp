@@ -1,8 +1,11 @@
 #include "shell/workers.hpp"
 
 #include "base/json/writer.hpp"
-#include "shell/pending_steps.hpp"
+#include "base/time/rfc3339.hpp"
+#include "shell/activity.hpp"
+#include "shell/hover.hpp"
 #include "shell/placement.hpp"
+#include "shell/reminder_cards.hpp"
 #include "shell/shell.hpp"
 
 namespace app::shell {
@@ -104,8 +107,23 @@ bool ShellTicker::tick()
             return true;
         generation = (*reminder)->generation;
     }
-    if (shell.steps.evaluate_reminders)
-        shell.steps.evaluate_reminders(ReminderEvaluation { m_desktop_free_since, clock.now_monotonic(), generation });
+    ReminderEvaluation evaluation;
+    evaluation.generation = generation;
+    evaluation.at = clock.now_monotonic();
+    if (Result<TaskCardList> tasks = load_today_tasks_for_card(shell)) {
+        // A task that came due while the desktop was busy (or before a clock jump) is never put up
+        // afterwards: the user was not there to see it at its time.
+        const Instant free_since = Instant::from_time_point(m_desktop_free_since);
+        for (TaskCard& task : tasks->tasks) {
+            Result<Instant> available = parse_rfc3339(task.available_at);
+            if (!available || *available < free_since)
+                task.reminder_eligible = false;
+        }
+        evaluation.tasks = std::move(*tasks);
+    }
+    if (shell.steps.tick_work_reminders)
+        evaluation.work = shell.steps.tick_work_reminders(clock.now_utc(), reminder_window_allowed(shell));
+    post(shell, [evaluation = std::move(evaluation)](ShellState& s) { evaluate_reminder_cards(s, evaluation); });
     return true;
 }
 

@@ -98,12 +98,11 @@ TEST_F(DispatcherTest, TheFirstUnreadableArgumentInParameterOrderIsNamed)
     EXPECT_EQ(fake.journal.lines_of({ "emit" }), std::vector<std::string>());
 }
 
-TEST_F(DispatcherTest, ACommandWithoutItsBodyYetSaysSoByNameAfterReadingItsArguments)
+TEST_F(DispatcherTest, ACommandGetsPastItsArgumentsToItsBody)
 {
     // equip_item without itemId reads it as null and gets past its arguments to the store.
     EXPECT_EQ(call("equip_item", R"({"slot":"hat","requestId":"r","expectedCharacterId":"moonbud"})"),
         "err 请先完成领养与排班设置。");
-    EXPECT_EQ(call("get_reminder_delivery"), "err " + not_yet_available_text("get_reminder_delivery"));
 }
 
 TEST_F(DispatcherTest, EveryCommandOfTheTableIsAnsweredWithWhateverArguments)

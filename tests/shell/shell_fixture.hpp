@@ -32,9 +32,11 @@ protected:
             return std::optional<PrivacyPoll>(
                 PrivacyPoll { privacy_epoch.load(), "{\"epoch\":" + std::to_string(privacy_epoch.load()) + "}" });
         };
-        steps.evaluate_reminders = [this](const ReminderEvaluation& evaluation) {
+        // The ticker loads today's tasks once per reminder evaluation.
+        steps.load_today_tasks = [this]() -> Result<TaskCardList> {
             std::lock_guard lock(mutex);
-            evaluations.push_back(evaluation);
+            ++evaluations;
+            return TaskCardList {};
         };
     }
 
@@ -75,7 +77,7 @@ protected:
     [[nodiscard]] std::size_t evaluation_count()
     {
         std::lock_guard lock(mutex);
-        return evaluations.size();
+        return evaluations;
     }
 
     app::testing::TempDir dir;
@@ -85,7 +87,7 @@ protected:
     std::atomic<int> clock_resets { 0 };
     std::atomic<std::uint64_t> privacy_epoch { 0 };
     std::mutex mutex;
-    std::vector<ReminderEvaluation> evaluations;
+    std::size_t evaluations = 0;
     std::shared_ptr<ShellState> shell;
 };
 

@@ -67,6 +67,22 @@ TEST_F(WorkersTest, TheDesktopIsNotFreeWhileThePetIsHidden)
     EXPECT_EQ(ticker.desktop_free_since(), fake.clock.now_utc());
 }
 
+TEST_F(WorkersTest, OnItsOwnThreadTheTickerKnowsThePetHiddenFromTheShellsRecord)
+{
+    // Off the main thread no window is asked; the shell's record of the pet's visibility answers.
+    ShellTicker ticker(*shell);
+    ASSERT_TRUE(set_pet_visible(*shell, false));
+    next_tick();
+    std::thread([&] { ASSERT_TRUE(ticker.tick()); }).join();
+    EXPECT_EQ(ticker.desktop_free_since(), fake.clock.now_utc());
+
+    ASSERT_TRUE(set_pet_visible(*shell, true));
+    const platform::WallTime before = ticker.desktop_free_since();
+    next_tick();
+    std::thread([&] { ASSERT_TRUE(ticker.tick()); }).join();
+    EXPECT_EQ(ticker.desktop_free_since(), before);
+}
+
 TEST_F(WorkersTest, ADragEndsOnceTheLeftButtonIsUp)
 {
     ShellTicker ticker(*shell);

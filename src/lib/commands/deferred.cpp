@@ -1,15 +1,18 @@
-// Deferred commands whose bodies arrive with the shell (hover panel, reminder window, idle
-// wandering) and with the backup module. Each task reads its arguments exactly as it will and then
-// says the command is not available yet.
+// Deferred commands of the shell (hover panel, reminder window, idle wandering) and of the backup
+// module. Each task reads its arguments, then hands its body to the main thread (or the blocking
+// pool) and awaits the answer, holding no lock while it waits.
 
 #include "lib/command_bodies.hpp"
 #include "lib/commands/arguments.hpp"
 #include "lib/export_backup_command.hpp"
 #include "lib/import_backup_command.hpp"
+#include "lib/privacy_gate.hpp"
+#include "lib/reminder_window.hpp"
 #include "lib/runtime/co_return.hpp"
 #include "lib/runtime/main_call.hpp"
 #include "shell/activity.hpp"
 #include "shell/hover.hpp"
+#include "shell/reminder_cards.hpp"
 #include "shell/shell.hpp"
 
 namespace app::lib {
@@ -51,33 +54,88 @@ asio::awaitable<Result<std::string>> handle_import_backup_file(App& app, Command
     co_return co_await run_import_backup_file(app, std::move(call));
 }
 
-asio::awaitable<Result<std::string>> handle_get_reminder_delivery(App&, CommandCall call)
+asio::awaitable<Result<std::string>> handle_get_reminder_delivery(App& app, CommandCall)
 {
-    co_return call.not_yet_available();
+    auto* shell_state = app.services().get<shell::ShellState>();
+    if (shell_state == nullptr)
+        co_return fail(std::string(poison_text::kShell));
+    // The gate runs on the main thread too, right after the cards were read.
+    auto body = [&app, shell_state]() -> Result<std::string> {
+        APP_ASSIGN_OR_RETURN(
+            shell::ReminderDelivery delivery, shell::load_reminder_delivery_on_main_thread(*shell_state));
+        APP_ASSIGN_OR_RETURN(
+            privacy::PrivacyEnvelope envelope, wrap_privacy_value(app, reminder_delivery_value(delivery)));
+        return envelope_reply_text(envelope);
+    };
+    co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));
 }
 
-asio::awaitable<Result<std::string>> handle_dismiss_task_reminder(App&, CommandCall call)
+namespace {
+
+// The three dismissals share one body on the main thread. The dismissal is a named local of the
+// calling task, alive until this returns; it is copied into the body (a braced temporary handed to a
+// coroutine is destroyed twice by the compiler we build with).
+asio::awaitable<Result<std::string>> dismiss_reminder_on_main_thread(
+    App& app, const shell::ReminderDismissal& dismissal)
 {
-    APP_CO_TRY(call.args.read<DismissTaskReminderArgs>());
-    co_return call.not_yet_available();
+    auto* shell_state = app.services().get<shell::ShellState>();
+    if (shell_state == nullptr)
+        co_return fail(std::string(poison_text::kShell));
+    auto body = [shell_state, dismissal]() -> Result<std::string> {
+        APP_TRY(shell::dismiss_reminder_card(*shell_state, dismissal));
+        return std::string("null");
+    };
+    co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));
 }
 
-asio::awaitable<Result<std::string>> handle_dismiss_work_reminder(App&, CommandCall call)
+} // namespace
+
+asio::awaitable<Result<std::string>> handle_dismiss_task_reminder(App& app, CommandCall call)
 {
-    APP_CO_TRY(call.args.read<DismissWorkReminderArgs>());
-    co_return call.not_yet_available();
+    Result<DismissTaskReminderArgs> args = call.args.read<DismissTaskReminderArgs>();
+    if (!args)
+        co_return fail(std::move(args.error()));
+    shell::ReminderDismissal dismissal;
+    dismissal.kind = shell::ReminderDismissal::Kind::Task;
+    dismissal.id = std::move(args->task_id);
+    co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
 }
 
-asio::awaitable<Result<std::string>> handle_dismiss_reminder_delivery(App&, CommandCall call)
+asio::awaitable<Result<std::string>> handle_dismiss_work_reminder(App& app, CommandCall call)
 {
-    APP_CO_TRY(call.args.read<DismissReminderDeliveryArgs>());
-    co_return call.not_yet_available();
+    Result<DismissWorkReminderArgs> args = call.args.read<DismissWorkReminderArgs>();
+    if (!args)
+        co_return fail(std::move(args.error()));
+    shell::ReminderDismissal dismissal;
+    dismissal.kind = shell::ReminderDismissal::Kind::Work;
+    dismissal.id = std::move(args->reminder_id);
+    co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
 }
 
-asio::awaitable<Result<std::string>> handle_ack_manual_reminder_delivery(App&, CommandCall call)
+asio::awaitable<Result<std::string>> handle_dismiss_reminder_delivery(App& app, CommandCall call)
 {
-    APP_CO_TRY(call.args.read<AckManualReminderDeliveryArgs>());
-    co_return call.not_yet_available();
+    Result<DismissReminderDeliveryArgs> args = call.args.read<DismissReminderDeliveryArgs>();
+    if (!args)
+        co_return fail(std::move(args.error()));
+    shell::ReminderDismissal dismissal;
+    dismissal.generation = args->generation;
+    co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
+}
+
+asio::awaitable<Result<std::string>> handle_ack_manual_reminder_delivery(App& app, CommandCall call)
+{
+    Result<AckManualReminderDeliveryArgs> args = call.args.read<AckManualReminderDeliveryArgs>();
+    if (!args)
+        co_return fail(std::move(args.error()));
+    auto* shell_state = app.services().get<shell::ShellState>();
+    if (shell_state == nullptr)
+        co_return fail(std::string(poison_text::kShell));
+    auto body
+        = [shell_state, generation = args->generation, id = std::move(args->delivery_id)]() -> Result<std::string> {
+        APP_ASSIGN_OR_RETURN(bool marked, shell::ack_delivery_on_main_thread(*shell_state, generation, id));
+        return std::string(marked ? "true" : "false");
+    };
+    co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));
 }
 
 asio::awaitable<Result<std::string>> handle_save_idle_activity_settings(App& app, CommandCall call)

@@ -2,8 +2,7 @@
 // reminder commands hold the store lock around their one operation and, once it is released, tell the
 // pages with manual_reminders_changed and reminder_delivery_changed, a replayed request included; a
 // failed one sends nothing. Their replies carry no amount, so none passes the privacy gate. The
-// reminder window's commands arrive with the shell; until then each reads its arguments exactly as it
-// will and then says it is not available yet.
+// reminder window's care-task card does pass it, like every task the pages show.
 
 #include <cstdint>
 #include <optional>
@@ -14,11 +13,14 @@
 #include "lib/command_bodies.hpp"
 #include "lib/commands/arguments.hpp"
 #include "lib/events.hpp"
+#include "lib/privacy_gate.hpp"
+#include "lib/reminder_window.hpp"
 #include "lib/store_lock.hpp"
 #include "lib/work_reminder_settings.hpp"
 #include "manual_reminders/manual_commands.hpp"
 #include "manual_reminders/manual_records.hpp"
 #include "manual_reminders/manual_tables.hpp"
+#include "shell/reminder_cards.hpp"
 #include "store/app_store.hpp"
 #include "work_reminders/work_reminder_records.hpp"
 #include "work_reminders/work_reminders.hpp"
@@ -105,26 +107,35 @@ Result<std::string> handle_cancel_manual_reminder(App& app, CommandCall& call)
     return manual_action(app, call, manual_reminders::kKindCancel);
 }
 
-Result<std::string> handle_get_task_reminder(App&, CommandCall& call)
+Result<std::string> handle_get_task_reminder(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(std::optional<shell::TaskCard> card, shell::get_task_reminder(*shell_state));
+    APP_ASSIGN_OR_RETURN(privacy::PrivacyEnvelope envelope, wrap_privacy_value(app, task_card_value(card)));
+    return envelope_reply_text(envelope);
 }
 
-Result<std::string> handle_reminder_delivery_interacting(App&, CommandCall& call)
+Result<std::string> handle_reminder_delivery_interacting(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.read<ReminderDeliveryInteractingArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(ReminderDeliveryInteractingArgs args, call.args.read<ReminderDeliveryInteractingArgs>());
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::reminder_delivery_interacting(*shell_state, args.generation, args.active));
+    return std::string("null");
 }
 
-Result<std::string> handle_task_reminder_interacting(App&, CommandCall& call)
+Result<std::string> handle_task_reminder_interacting(App& app, CommandCall& call)
 {
-    APP_TRY(call.args.read<TaskReminderInteractingArgs>());
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(TaskReminderInteractingArgs args, call.args.read<TaskReminderInteractingArgs>());
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_TRY(shell::task_reminder_interacting(*shell_state, args.active));
+    return std::string("null");
 }
 
-Result<std::string> handle_get_work_reminder(App&, CommandCall& call)
+Result<std::string> handle_get_work_reminder(App& app, CommandCall& call)
 {
-    return call.not_yet_available();
+    APP_ASSIGN_OR_RETURN(shell::ShellState * shell_state, call.service<shell::ShellState>(app, "shell"));
+    APP_ASSIGN_OR_RETURN(std::optional<shell::WorkCard> card, shell::get_work_reminder(*shell_state));
+    return card ? card->json : std::string("null");
 }
 
 Result<std::string> handle_get_work_reminder_settings(App& app, CommandCall& call)
