@@ -2,8 +2,10 @@
 # desktop_idle_bench: what the desktop program costs while the user works and leaves it alone, with
 # the pet shown. Run it by hand on an X display (it takes about 11 minutes), e.g.
 #
-#   xvfb-run -a -s "-screen 0 1600x1000x24" bench/desktop_idle_bench.sh \
+#   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bench/desktop_idle_bench.sh \
 #       build/release/src/tolvane-desktop-assistant build/release/src/tools/tolv-host
+#
+# (The session bus of its own keeps this copy from taking the per-user lock of a copy elsewhere.)
 #
 # The data folder is a fresh one with an adopted pet (through tolv-host, before the program starts).
 # After a minute of settling it prints:
@@ -79,6 +81,10 @@ write_bytes() {
     echo $total
 }
 rss_kib() { awk '/^VmRSS:/ {print $2}' /proc/"$1"/status; }
+# The State document's revision, which every saved settlement raises by one.
+revision() {
+    /usr/bin/python3 -c 'import sqlite3,sys; c=sqlite3.connect("file:"+sys.argv[1]+"?mode=ro", uri=True); print(c.execute("select json_extract(json, \"$.revision\") from app_state").fetchone()[0])' "$data/tolv-assistant.sqlite3"
+}
 
 "$program" 2>"$home/stderr" &
 pid=$!
@@ -99,12 +105,25 @@ procs=$(tree "$pid")
     mem1=$(pss_kib $procs)
     rss1=$(rss_kib "$pid")
     write1=$(write_bytes $procs)
+    revision1=$(revision)
     own1=$(cpu_ticks "$pid")
     all1=$(cpu_ticks $procs)
 }
+declare -A ticks_at writes_at
+for p in $procs; do
+    ticks_at[$p]=$(cpu_ticks "$p")
+    writes_at[$p]=$(write_bytes "$p")
+done
 start=$(date +%s.%N)
 sleep 60
 end=$(date +%s.%N)
+# Each process's share, to tell the program's own work from the pages' rendering.
+for p in $procs; do
+    [ -r /proc/"$p"/stat ] || continue
+    awk -v a="${ticks_at[$p]}" -v b="$(cpu_ticks "$p")" -v w="$(($(write_bytes "$p") - ${writes_at[$p]}))" -v hz="$hz" \
+        -v name="$(tr '\0' ' ' </proc/"$p"/cmdline | cut -c1-60)" \
+        'BEGIN { printf "  %-60s %6.2f %% cpu, %8d bytes written\n", name, (b - a) / hz / 60 * 100, w }'
+done
 procs=$(tree "$pid")
 # shellcheck disable=SC2086
 {
@@ -124,8 +143,12 @@ procs=$(tree "$pid")
     mem2=$(pss_kib $procs)
     rss2=$(rss_kib "$pid")
     write2=$(write_bytes $procs)
+    revision2=$(revision)
 }
-document=$(python3 -c 'import sqlite3,sys; c=sqlite3.connect("file:"+sys.argv[1]+"?mode=ro", uri=True); print(c.execute("select length(CAST(json AS BLOB)) from app_state").fetchone()[0])' "$data/tolv-assistant.sqlite3")
+document=$(/usr/bin/python3 -c 'import sqlite3,sys; c=sqlite3.connect("file:"+sys.argv[1]+"?mode=ro", uri=True); print(c.execute("select length(CAST(json AS BLOB)) from app_state").fetchone()[0])' "$data/tolv-assistant.sqlite3")
+awk -v r1="$revision1" -v r2="$revision2" -v min="$minutes" 'BEGIN {
+    printf "State document saves: %d in %d min (revision %d -> %d), %.0f per idle hour\n", r2 - r1, min, r1, r2, (r2 - r1) * 60 / min
+}'
 awk -v m1="$mem1" -v m2="$mem2" -v r1="$rss1" -v r2="$rss2" -v w1="$write1" -v w2="$write2" -v min="$minutes" -v doc="$document" 'BEGIN {
     printf "memory (PSS of the process tree): %.1f MiB at 1 min, %.1f MiB at %d min (%+.1f MiB); program RSS %.1f -> %.1f MiB\n", m1/1024, m2/1024, min + 1, (m2-m1)/1024, r1/1024, r2/1024
     per_hour = (w2 - w1) * 60 / min

@@ -33,11 +33,17 @@ desktop_start() {
     rm -f "$socket"
     "$program" --test-control="$socket" "$@" 2>>"$home/stderr" &
     pid=$!
-    # The socket answers once setup is done and the main loop runs; the test goes on once every
-    # page has loaded, when the program is past its busiest moments.
+    # The socket answers once setup is done and the main loop runs; the test goes on once the pet's
+    # page has loaded.
+    wait_for "the pet page to load" page_loaded pet
+}
+
+# Waits for every page: until then the main thread is busy loading them, and the pet's motion,
+# which takes a stall of its ticks for a sleeping machine, would wait another three minutes.
+all_pages_loaded() {
     local label
     for label in main pet hover reminder; do
-        wait_for "the $label page to load" page_loaded "$label"
+        WAIT_SECONDS=90 wait_for "the $label page to load" page_loaded "$label"
     done
 }
 

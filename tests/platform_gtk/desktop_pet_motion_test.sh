@@ -20,15 +20,17 @@ PY
 }
 saved_at() { [ "$(saved_place 2>/dev/null)" = "$1 $2 $3" ]; }
 
-# drag DX DY [follow]: presses on the pet's middle, starts the drag as the pet page does, moves the
-# pointer in steps and lets go; with "follow" it first waits for the pet to reach the pointer's way.
+# drag DX DY [follow]: with the left button down, starts the drag as the pet page does when it is
+# pressed and pulled, moves the pointer in steps and lets go; with "follow" it first waits for the
+# pet to have come the pointer's way. The button goes down beside the pet, not on it, so that the
+# page's own gesture handling (which the page tests cover) cannot start a second drag under load.
 drag() {
     local x y
     read -r x y _ <<<"$(geometry "$pet")"
-    xdotool mousemove $((x + 90)) $((y + 105)) mousedown 1
+    xdotool mousemove $((x - 100)) $((y + 105)) mousedown 1
     invoke start_pet_drag '{}' pet >/dev/null
     for step in 1 2 3 4; do
-        xdotool mousemove $((x + 90 + $1 * step / 4)) $((y + 105 + $2 * step / 4))
+        xdotool mousemove $((x - 100 + $1 * step / 4)) $((y + 105 + $2 * step / 4))
     done
     if [ "${3:-}" = follow ]; then
         wait_for "the pet to follow the pointer to $((x + $1)),$((y + $2))" is_at "$pet" $((x + $1)) $((y + $2))
@@ -70,6 +72,7 @@ wait_for "the pet on the remaining monitor at 355,395: $(geometry "$pet")" is_at
 
 # Wandering: the idle time read from the X server is moved up to 2 s short of the threshold, so the
 # pet sets off after 2 s without input, and input still resets the count.
+all_pages_loaded
 xdotool mousemove 5 5
 ctl '{"idleOffsetMs":178000}' >/dev/null
 moved() { ! is_at "$pet" 355 395; }
