@@ -81,10 +81,6 @@ write_bytes() {
     echo $total
 }
 rss_kib() { awk '/^VmRSS:/ {print $2}' /proc/"$1"/status; }
-# The State document's revision, which every saved settlement raises by one.
-revision() {
-    /usr/bin/python3 -c 'import sqlite3,sys; c=sqlite3.connect("file:"+sys.argv[1]+"?mode=ro", uri=True); print(c.execute("select json_extract(json, \"$.revision\") from app_state").fetchone()[0])' "$data/tolv-assistant.sqlite3"
-}
 
 "$program" 2>"$home/stderr" &
 pid=$!
@@ -105,7 +101,6 @@ procs=$(tree "$pid")
     mem1=$(pss_kib $procs)
     rss1=$(rss_kib "$pid")
     write1=$(write_bytes $procs)
-    revision1=$(revision)
     own1=$(cpu_ticks "$pid")
     all1=$(cpu_ticks $procs)
 }
@@ -143,12 +138,8 @@ procs=$(tree "$pid")
     mem2=$(pss_kib $procs)
     rss2=$(rss_kib "$pid")
     write2=$(write_bytes $procs)
-    revision2=$(revision)
 }
 document=$(/usr/bin/python3 -c 'import sqlite3,sys; c=sqlite3.connect("file:"+sys.argv[1]+"?mode=ro", uri=True); print(c.execute("select length(CAST(json AS BLOB)) from app_state").fetchone()[0])' "$data/tolv-assistant.sqlite3")
-awk -v r1="$revision1" -v r2="$revision2" -v min="$minutes" 'BEGIN {
-    printf "State document saves: %d in %d min (revision %d -> %d), %.0f per idle hour\n", r2 - r1, min, r1, r2, (r2 - r1) * 60 / min
-}'
 awk -v m1="$mem1" -v m2="$mem2" -v r1="$rss1" -v r2="$rss2" -v w1="$write1" -v w2="$write2" -v min="$minutes" -v doc="$document" 'BEGIN {
     printf "memory (PSS of the process tree): %.1f MiB at 1 min, %.1f MiB at %d min (%+.1f MiB); program RSS %.1f -> %.1f MiB\n", m1/1024, m2/1024, min + 1, (m2-m1)/1024, r1/1024, r2/1024
     per_hour = (w2 - w1) * 60 / min

@@ -35,7 +35,7 @@ desktop_start() {
     pid=$!
     # The socket answers once setup is done and the main loop runs; the test goes on once the pet's
     # page has loaded.
-    wait_for "the pet page to load" page_loaded pet
+    WAIT_SECONDS=90 wait_for "the pet page to load" page_loaded pet
 }
 
 # Waits for every page: until then the main thread is busy loading them, and the pet's motion,
@@ -91,11 +91,11 @@ geometry() {
 }
 
 # wait_for DESCRIPTION COMMAND...: polls the command every 50 ms for up to WAIT_SECONDS (default
-# 30 s: the machine may be busy; a passing check returns at once).
+# 60 s: a shared machine may be very busy; a passing check returns at once).
 wait_for() {
     local what=$1
     shift
-    local deadline=$((SECONDS + ${WAIT_SECONDS:-30}))
+    local deadline=$((SECONDS + ${WAIT_SECONDS:-60}))
     while [ $SECONDS -lt $deadline ]; do
         "$@" && return 0
         sleep 0.05

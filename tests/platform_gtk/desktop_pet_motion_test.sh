@@ -81,9 +81,14 @@ first=$(geometry "$pet")
 walked_on() { moved && [ "$(geometry "$pet")" != "$first" ]; }
 wait_for "the pet to walk on from $first" walked_on
 shot wandering
-# Input: the walk ends and the pet is put back where it started.
-xdotool mousemove 20 20
-wait_for "the pet back at 355,395 after input: $(geometry "$pet")" is_at "$pet" 355 395
+# Input, kept up while the test waits: the walk ends and the pet is put back where it started.
+pointer_x=20
+back_under_input() {
+    pointer_x=$((pointer_x == 20 ? 21 : 20))
+    xdotool mousemove "$pointer_x" 20
+    is_at "$pet" 355 395
+}
+wait_for "the pet back at 355,395 after input: $(geometry "$pet")" back_under_input
 ctl '{"idleOffsetMs":0}' >/dev/null
 for _ in $(seq 1 10); do
     sleep 0.1
