@@ -15,7 +15,7 @@ ensure_debian_packages \
 # display. Never dbus-x11: with it GLib starts session buses that outlive the tests.
 ensure_debian_packages \
     libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libxss-dev \
-    xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver dbus-daemon
+    xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver dbus-daemon python3
 
 # npm fetches SQLite's sources and, later, the pages' packages. Machines that bring their own Node.js
 # keep it; only a machine without npm gets Debian's.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_context/app_context.hpp"
@@ -13,6 +14,7 @@
 #include "lib/run.hpp"
 #include "lib/texts.hpp"
 #include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/gtk_test_control.hpp"
 
 extern const app::context::EmbeddedAssetTable kAppPages;
 
@@ -24,6 +26,24 @@ constexpr bool kDevelopment = true;
 constexpr bool kDevelopment = false;
 #endif
 
+// Development builds take --test-control=PATH, the socket the desktop program's tests drive it
+// through; it is removed from the arguments so a second launch never hands it over. Release builds
+// know no such flag.
+std::optional<std::string> take_test_control(std::vector<std::string>& args)
+{
+    constexpr std::string_view kFlag = "--test-control=";
+    std::optional<std::string> path;
+    if (!kDevelopment)
+        return path;
+    std::erase_if(args, [&](const std::string& arg) {
+        if (!arg.starts_with(kFlag))
+            return false;
+        path = arg.substr(kFlag.size());
+        return true;
+    });
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,8 +53,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<std::string> args(argv + 1, argv + argc);
+    const std::optional<std::string> control_path = take_test_control(args);
 
     app::platform::gtk::GtkPlatform gtk;
+    app::platform::gtk::TestControl control(gtk.windows, gtk.tray, gtk.input);
     std::optional<app::context::AppContext> context;
     app::lib::App app(gtk.platform());
 
@@ -45,8 +67,10 @@ int main(int argc, char** argv)
         context.emplace(std::move(built));
         return {};
     };
-    step.start = [&gtk, &context]() -> app::Result<void> {
+    step.start = [&gtk, &context, &control, &control_path]() -> app::Result<void> {
         gtk.windows.set_context(*context);
+        if (control_path)
+            APP_TRY(control.listen(*control_path));
         // The desktop shell builds the other windows and the tray during setup.
         APP_TRY(gtk.windows.create_window(context->main_window));
         return {};

@@ -2,7 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -44,7 +46,61 @@ struct IndicatorTray::State {
     TrayMenuHandler on_menu;
     TrayIconHandler on_icon;
     std::map<GtkWidget*, std::string> ids;
+    std::string icon_dir;
 };
+
+namespace {
+
+constexpr const char* kTrayIconName = "tolvane-desktop-assistant";
+
+// The window icon closest to the size trays draw at, or null when the program has none.
+GdkPixbuf* default_icon_for_tray()
+{
+    GList* icons = gtk_window_get_default_icon_list();
+    GdkPixbuf* best = nullptr;
+    for (GList* item = icons; item != nullptr; item = item->next) {
+        auto* pixbuf = static_cast<GdkPixbuf*>(item->data);
+        if (best == nullptr || std::abs(gdk_pixbuf_get_width(pixbuf) - 32) < std::abs(gdk_pixbuf_get_width(best) - 32))
+            best = pixbuf;
+    }
+    if (best != nullptr)
+        g_object_ref(best);
+    g_list_free(icons);
+    return best;
+}
+
+GdkPixbuf* pixbuf_of(const RgbaIcon& icon)
+{
+    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t { icon.width } * icon.height * 4)
+        return nullptr;
+    GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+    g_bytes_unref(bytes);
+    return pixbuf;
+}
+
+// Tray hosts load an indicator's icon by name from a folder, not from memory: the icon is written
+// as "<name>.png" into a private folder of the user's runtime (or cache) directory, replaced whole
+// by a rename so a host never reads half a file. Returns the folder, empty when it cannot be written.
+std::string write_tray_icon(GdkPixbuf* pixbuf)
+{
+    gchar* dir = g_build_filename(g_get_user_runtime_dir(), "tolvane-desktop-assistant", "icons", nullptr);
+    std::string folder = dir;
+    g_free(dir);
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
+        return {};
+    const std::string final_path = folder + "/" + kTrayIconName + ".png";
+    const std::string temp_path = final_path + ".tmp";
+    if (gdk_pixbuf_save(pixbuf, temp_path.c_str(), "png", nullptr, nullptr) != TRUE
+        || std::rename(temp_path.c_str(), final_path.c_str()) != 0) {
+        std::remove(temp_path.c_str());
+        return {};
+    }
+    return folder;
+}
+
+} // namespace
 
 IndicatorTray::IndicatorTray() = default;
 
@@ -62,10 +118,20 @@ Result<void> IndicatorTray::create(const TrayOptions& options, TrayIconHandler o
     m_state->on_menu = std::move(on_menu);
     m_state->on_icon = std::move(on_icon);
     m_state->indicator
-        = app_indicator_new(options.id.c_str(), "tolvane-desktop-assistant", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+        = app_indicator_new(options.id.c_str(), kTrayIconName, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (m_state->indicator == nullptr)
         return fail("无法创建托盘图标。");
     app_indicator_set_title(m_state->indicator, options.tooltip.c_str());
+    // The given pixels, or else the program's own icon; with neither the host shows its default.
+    GdkPixbuf* pixbuf = options.icon ? pixbuf_of(*options.icon) : default_icon_for_tray();
+    if (pixbuf != nullptr) {
+        m_state->icon_dir = write_tray_icon(pixbuf);
+        g_object_unref(pixbuf);
+        if (!m_state->icon_dir.empty()) {
+            app_indicator_set_icon_theme_path(m_state->indicator, m_state->icon_dir.c_str());
+            app_indicator_set_icon_full(m_state->indicator, kTrayIconName, options.tooltip.c_str());
+        }
+    }
     m_state->menu = gtk_menu_new();
     for (const TrayMenuItem& item : options.items) {
         GtkWidget* widget = gtk_menu_item_new_with_label(item.text.c_str());
@@ -96,6 +162,37 @@ Result<void> IndicatorTray::set_item_text(std::string_view item_id, std::string_
         return fail("no tray menu item " + std::string(item_id));
     gtk_menu_item_set_label(GTK_MENU_ITEM(found->second), std::string(text).c_str());
     return {};
+}
+
+bool IndicatorTray::activate_item(std::string_view item_id)
+{
+    if (!m_state)
+        return false;
+    // Through the menu the indicator holds, so the test reaches what a tray host would show.
+    GtkMenu* menu = app_indicator_get_menu(m_state->indicator);
+    if (menu == nullptr)
+        return false;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    GtkWidget* target = nullptr;
+    for (GList* child = children; child != nullptr; child = child->next) {
+        auto found = m_state->ids.find(GTK_WIDGET(child->data));
+        if (found != m_state->ids.end() && found->second == item_id)
+            target = found->first;
+    }
+    g_list_free(children);
+    if (target == nullptr)
+        return false;
+    gtk_menu_item_activate(GTK_MENU_ITEM(target));
+    return true;
+}
+
+std::pair<std::string, std::string> IndicatorTray::icon() const
+{
+    if (!m_state)
+        return {};
+    const char* name = app_indicator_get_icon(m_state->indicator);
+    const char* path = app_indicator_get_icon_theme_path(m_state->indicator);
+    return { name != nullptr ? name : "", path != nullptr ? path : "" };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,8 +513,11 @@ std::optional<std::uint32_t> X11Input::idle_ms() const
     if (info == nullptr)
         return std::nullopt;
     std::optional<std::uint32_t> idle;
-    if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0)
-        idle = static_cast<std::uint32_t>(info->idle);
+    if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info) != 0) {
+        // Held below 2^31, where the shell starts to read an idle time as unknown.
+        const std::uint64_t shifted = std::uint64_t { info->idle } + m_idle_offset.load();
+        idle = static_cast<std::uint32_t>(std::min<std::uint64_t>(shifted, 0x7FFFFFFFu));
+    }
     XFree(info);
     return idle;
 }

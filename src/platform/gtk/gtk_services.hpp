@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/autostart_store.hpp"
 #include "platform/file_dialogs.hpp"
@@ -31,6 +33,12 @@ public:
         const TrayOptions& options, TrayIconHandler on_icon, TrayMenuHandler on_menu) override;
     [[nodiscard]] Result<void> set_item_text(std::string_view item_id, std::string_view text) override;
     [[nodiscard]] bool delivers_clicks() const override { return false; }
+
+    // Activates a menu item as a click on it would (the test control uses it, since a virtual
+    // display has no tray host to click in). False when there is no such item.
+    bool activate_item(std::string_view item_id);
+    // The icon's name and the folder it is looked up in (empty before create).
+    [[nodiscard]] std::pair<std::string, std::string> icon() const;
 
     struct State;
 
@@ -88,7 +96,12 @@ public:
     [[nodiscard]] bool left_button_down() const override;
     [[nodiscard]] std::optional<std::uint32_t> idle_ms() const override;
 
+    // Adds `ms` to every idle time read from the server, so the desktop program's tests reach the
+    // wandering threshold in seconds while real input still resets the count (test control only).
+    void set_idle_offset(std::uint32_t ms) { m_idle_offset.store(ms); }
+
 private:
+    std::atomic<std::uint32_t> m_idle_offset { 0 };
     mutable std::mutex m_mutex;
     void* m_display = nullptr; // Display*
     bool m_screensaver = false;

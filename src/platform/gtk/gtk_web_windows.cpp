@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <gdk/gdkx.h>
+#include <optional>
 #include <utility>
 
 #include <gtk/gtk.h>
@@ -25,6 +26,8 @@ struct GtkWebWindows::View {
     bool allow_foreign_once = false;
     PhysPoint last_position;
     PhysSize last_size;
+    // Where the window was placed while hidden (logical pixels), applied again once it shows.
+    std::optional<std::pair<int, int>> hidden_position;
 };
 
 namespace {
@@ -444,6 +447,13 @@ Result<void> GtkWebWindows::show(std::string_view label)
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
     gtk_widget_show(view->window);
+    // GTK drops a position given to a realized window while it was hidden once its pending resize
+    // has run, and maps it at its old place; a window placed while hidden and shown much later
+    // (the pet, saved hidden and brought back from the tray) would appear at the top-left corner.
+    if (view->hidden_position) {
+        gtk_window_move(GTK_WINDOW(view->window), view->hidden_position->first, view->hidden_position->second);
+        view->hidden_position.reset();
+    }
     return {};
 }
 
@@ -523,7 +533,17 @@ Result<void> GtkWebWindows::set_outer_position(std::string_view label, PhysPoint
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
     const double scale = scale_of(view->window);
-    gtk_window_move(GTK_WINDOW(view->window), to_logical(position.x, scale), to_logical(position.y, scale));
+    const int x = to_logical(position.x, scale);
+    const int y = to_logical(position.y, scale);
+    gtk_window_move(GTK_WINDOW(view->window), x, y);
+    if (gtk_widget_get_visible(view->window) == TRUE) {
+        view->hidden_position.reset();
+    } else {
+        view->hidden_position.emplace(x, y);
+        // The X window moves at once as well, so its position reads back while it is hidden.
+        if (GdkWindow* gdk = gtk_widget_get_window(view->window); gdk != nullptr)
+            gdk_window_move(gdk, x, y);
+    }
     return {};
 }
 
@@ -613,6 +633,17 @@ bool GtkWebWindows::transparency_available() const
 void GtkWebWindows::set_invoke_handler(InvokeHandler handler)
 {
     m_invoke = std::move(handler);
+}
+
+bool GtkWebWindows::page_loaded(std::string_view label) const
+{
+    const View* view = find(label);
+    return view != nullptr && view->loaded;
+}
+
+bool GtkWebWindows::invoke(Invocation invocation)
+{
+    return m_invoke && m_invoke(std::move(invocation));
 }
 
 void GtkWebWindows::set_page_loaded_handler(std::function<void(const std::string&)> handler)

@@ -69,6 +69,13 @@ public:
     [[nodiscard]] Result<void> emit_to(
         std::string_view window, std::string_view event, std::string_view payload_json) override;
 
+    // Runs a command as if the page of `invocation.window` had called it: the test control's way in.
+    // Returns whether a handler took it, as the invoke handler does.
+    [[nodiscard]] bool invoke(Invocation invocation);
+
+    // Whether the page of a window has finished loading.
+    [[nodiscard]] bool page_loaded(std::string_view label) const;
+
     // Called once for each window whose page finished loading (tests and the start-up benchmark wait
     // for it). Main thread.
     void set_page_loaded_handler(std::function<void(const std::string& label)> handler);

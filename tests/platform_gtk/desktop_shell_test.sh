@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The desktop shell of the real program: the pet window at its first placement, above the other
+# windows and out of the taskbar, with the program's icon; the main window brought up by the tray's
+# entry and by a second launch; hiding the pet; start at log-in; quitting with 0 and finding
+# everything as it was saved on the next start.
+set -uo pipefail
+. "$(dirname "$0")/desktop_lib.sh"
+desktop_init "$1"
+
+# First start, on a fresh data folder: the main window opens for the adoption.
+desktop_start
+pet=$(x11_id pet)
+main=$(x11_id main)
+wait_for "the main window to open for the adoption" is_shown "$main"
+# The default placement: fractions 0.95 of the free width and height of the 1600 × 1000 work area.
+wait_for "the pet at 1349,751: $(geometry "$pet")" is_at "$pet" 1349 751
+is_shown "$pet" || fail "the pet is not shown"
+state=$(xprop -id "$pet" _NET_WM_STATE)
+for flag in ABOVE SKIP_TASKBAR; do
+    echo "$state" | grep -q "_NET_WM_STATE_$flag" || fail "the pet lacks $flag: $state"
+done
+for window in "$pet" "$main"; do
+    icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+    [ "$icons" = "Icon (32 x 32) Icon (128 x 128) " ] || fail "window icons: '$icons'"
+done
+# The tray icon is the program's own, written where the indicator's host looks it up.
+tray=$(ctl '{"trayIcon":true}')
+tray_png="$(field "$tray" themePath)/$(field "$tray" name).png"
+[ "$(identify -format '%wx%h' "$tray_png" 2>/dev/null)" = 32x32 ] || fail "tray icon $tray_png: $tray"
+shot adoption
+
+adopt
+invoke set_pet_visible '{"visible":false}' >/dev/null
+wait_for "the pet to hide" is_hidden "$pet"
+[ "$(invoke get_pet_visible)" = false ] || fail "get_pet_visible after hiding"
+status=$(invoke set_startup_enabled '{"enabled":true}')
+[ "$(field "$status" enabled)" = true ] || fail "set_startup_enabled: $status"
+entry="$XDG_CONFIG_HOME/autostart/tolvane-desktop-assistant.desktop"
+grep -qx "Exec=\"$(readlink -f "$program")\" --autostart" "$entry" || fail "autostart entry: $(cat "$entry" 2>&1)"
+grep -q '^Hidden=true' "$entry" && fail "the autostart entry is hidden: $(cat "$entry")"
+quit_with '{"invoke":"quit_app","args":{},"window":"main"}'
+
+# Second start: adopted, so the main window stays hidden; the pet stays hidden as saved, and start
+# at log-in still reads as enabled.
+desktop_start
+pet=$(x11_id pet)
+main=$(x11_id main)
+[ "$(invoke get_pet_visible)" = false ] || fail "the hidden pet came back after a restart"
+is_hidden "$pet" || fail "the pet window shows after a restart: $(geometry "$pet")"
+is_hidden "$main" || fail "the main window opened on an adopted start"
+[ "$(field "$(invoke get_startup_status)" enabled)" = true ] || fail "get_startup_status after a restart"
+# The tray: "toggle-pet" shows the pet again at its place; "control-panel" opens the main window.
+ctl '{"tray":"toggle-pet"}' >/dev/null
+wait_for "the tray to show the pet" is_shown "$pet"
+wait_for "the pet back at its place" is_at "$pet" 1349 751
+ctl '{"tray":"control-panel"}' >/dev/null
+wait_for "the tray's entry to open the main window" is_shown "$main"
+shot tray-opened-main
+quit_with '{"tray":"quit"}'
+
+# Third start: a second launch opens the main window of the copy that runs, and ends with 0.
+desktop_start
+main=$(x11_id main)
+is_shown "$(x11_id pet)" || fail "the pet shown through the tray was not saved as shown"
+is_hidden "$main" || fail "the main window opened on an adopted start"
+"$program" 2>/dev/null
+second=$?
+[ "$second" -eq 0 ] || fail "the second launch ended with $second"
+wait_for "a second launch to open the main window" is_shown "$main"
+kill -0 "$pid" 2>/dev/null || fail "the first copy ended after the second launch"
+quit_with '{"invoke":"quit_app","args":{},"window":"main"}'
+echo "desktop shell: all checks passed"
