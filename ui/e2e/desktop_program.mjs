@@ -13,13 +13,12 @@
 //
 // The program must embed the built pages (configure its build after ui/dist exists). The test
 // starts its own virtual display. Ends with "N passed, N failed".
-import { execFileSync, spawn, spawnSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { newSession } from "./support/webdriver.mjs";
+import { onOwnDisplay, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
 
 const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -34,37 +33,7 @@ if (!program || !existsSync(program)) {
   process.exit(1);
 }
 
-// Everything below runs on a display of its own, with a session bus of its own: the program's
-// single-instance lock is then private to this run, whatever else runs on the machine.
-// The bus activates nothing (no accessibility bus daemons to outlive the run).
-if (!process.env.TOLVANE_DESKTOP_E2E) {
-  const busDir = mkdtempSync(join(tmpdir(), "tolvane-bus-"));
-  const busConfig = join(busDir, "session.conf");
-  writeFileSync(
-    busConfig,
-    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=${busDir}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
-</busconfig>
-`,
-  );
-  const run = spawnSync(
-    "xvfb-run",
-    ["-a", "-s", "-screen 0 1600x1000x24", "dbus-run-session", `--config-file=${busConfig}`, "--", process.execPath, self],
-    { stdio: "inherit", env: { ...process.env, TOLVANE_DESKTOP_E2E: "1", NO_AT_BRIDGE: "1" }, timeout: 240_000 },
-  );
-  rmSync(busDir, { recursive: true, force: true });
-  if (run.error || run.status === null) {
-    console.error(`desktop program: could not run under xvfb-run: ${run.error ?? run.signal}`);
-    console.log("0 passed, 1 failed");
-    process.exit(1);
-  }
-  process.exit(run.status);
-}
+onOwnDisplay(self, 240_000);
 
 const assert = (condition, message) => {
   if (!condition) throw new Error(message);
@@ -192,55 +161,14 @@ function drawn(rgba) {
 
 // ---- The program and the driver.
 
-function freePort() {
-  return new Promise((done, fail) => {
-    const server = createServer();
-    server.once("error", fail);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
-}
-
 const home = mkdtempSync(join(tmpdir(), "tolvane-desktop-"));
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
-const inspectorPort = await freePort();
-const driverPort = await freePort();
-let programErrors = "";
-const app = spawn(program, ["--automation"], {
-  stdio: ["ignore", "ignore", "pipe"],
-  env: {
-    ...process.env,
-    XDG_DATA_HOME: join(home, "data"),
-    XDG_CONFIG_HOME: join(home, "config"),
-    XDG_CACHE_HOME: join(home, "cache"),
-    WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
-  },
-});
-app.stderr.on("data", (chunk) => (programErrors += chunk));
-let programEnded = null;
-app.on("exit", (code, signal) => (programEnded = signal ?? code));
-const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" });
-
+let run = null;
 try {
-  session = await newSession(`http://127.0.0.1:${driverPort}`);
-  // The pages of the program's windows, by their address: app://localhost/index.html?window=...
-  const pages = {};
-  const findPages = async () => {
-    for (const handle of await session.handles()) {
-      await session.switchTo(handle);
-      const kind = new URL(await session.url()).searchParams.get("window") ?? "main";
-      pages[kind] = handle;
-    }
-  };
-  await findPages();
-  const on = async (kind) => {
-    if (!pages[kind]) await findPages();
-    assert(pages[kind], `no page for the ${kind} window among ${JSON.stringify(Object.keys(pages))}`);
-    await session.switchTo(pages[kind]);
-  };
+  run = await startProgram(program, home);
+  session = run.session;
+  const on = run.on;
 
   // Page-side finders, passed to the page as function sources.
   // Text as it is read out: without the decorations hidden from assistive technology.
@@ -335,19 +263,30 @@ try {
     execFileSync("xdotool", ["mousemove", "20", "20"]);
     await waitForWindow(hover.id, false, "hover panel after the pointer left");
   });
+  await run.stop();
+  await step("without its test flag the program refuses WebDriver and runs on", async () => {
+    // On the same data folder, now that the first copy has ended: up once its pet window shows.
+    const petShown = async () => {
+      const deadline = Date.now() + 30_000;
+      while (Date.now() < deadline) {
+        const found = programWindows().find((w) => w.width === 180 && w.height === 210);
+        if (found && windowState(found.id).viewable) return;
+        await sleep(100);
+      }
+      throw new Error("no pet window");
+    };
+    const { opened, running } = await tryWithoutAutomation(program, home, petShown, 8_000);
+    equal({ opened, running }, { opened: false, running: true }, "session opened, program running");
+  });
 } catch (error) {
   results.push(false);
   console.log(`  FAIL ${String(error?.message ?? error)}`);
 } finally {
-  await session?.end();
-  driver.kill("SIGTERM");
-  app.kill("SIGTERM");
-  await Promise.race([new Promise((done) => app.once("exit", done)), sleep(3_000)]);
-  if (programEnded === null) app.kill("SIGKILL");
+  await run?.stop();
   rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }
 
-if (results.includes(false) && programErrors) console.log(`program's standard error:\n${programErrors}`);
+if (results.includes(false) && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);
 const passed = results.filter(Boolean).length;
 console.log(`desktop program screenshots: ${shots}`);
 console.log(`${passed} passed, ${results.length - passed} failed`);
