@@ -5,8 +5,9 @@
 // are driven through it with real input. A first launch goes from the privacy gate through the view
 // password, the recovery code and the three adoption steps to the dashboard. Then the pet window
 // must show the pet on the screen, and moving the pointer onto the pet (xdotool) must map the hover
-// panel beside it and moving away must hide it again. Screenshots of the real windows, taken from
-// the X server, land in test-results/desktop-program/.
+// panel beside it and moving away must hide it again. Started again without the test flag, the
+// program must refuse the driver. Screenshots of the real windows, taken from the X server, land
+// in test-results/desktop-program/.
 //
 //   TOLV_PROGRAM=/path/to/tolvane-desktop-assistant node e2e/desktop_program.mjs
 //   (or TOLV_HOST=/path/to/build/src/tools/tolv-host: the program is looked for next to it)
