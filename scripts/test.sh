@@ -47,6 +47,10 @@ run_preset() {
     rm -f "$log"
 }
 
+# The desktop program embeds ui/dist when it exists at configure time: build the pages first, so the
+# program that the tests start (the end-to-end test of its pages included) shows the real pages.
+"$root/scripts/test_ui.sh" --pages-only || echo "== ui: the pages did not build; the program embeds the stand-in pages"
+
 run_preset dev
 
 echo "== lint (format)"

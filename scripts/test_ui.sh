@@ -3,6 +3,10 @@
 # built file set, Vitest, and the browser tests in Debian's Chromium against tolv-host --serve.
 #
 #   scripts/test_ui.sh [path/to/tolv-host]     (default: the dev build's)
+#   scripts/test_ui.sh --pages-only            (only installs the packages and builds ui/dist)
+#
+# The browser tests include the real desktop program (e2e/desktop_program.mjs), found next to
+# tolv-host in the same build; it shows the pages that ui/dist held when its build was configured.
 #
 # Installs the pages' packages with npm ci when node_modules is missing or older than the lock file.
 # Ends with "N passed, N failed" for its own part.
@@ -59,6 +63,9 @@ fi
 echo "== ui: build"
 npm run --silent build
 build_status=$?
+if [ "$host" = "--pages-only" ]; then
+    exit $build_status
+fi
 count $build_status "build"
 if [ $build_status -ne 0 ]; then
     finish

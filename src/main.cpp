@@ -2,6 +2,7 @@
 // thread of its own, hands it to the GTK backend, which creates the hidden main window, runs setup
 // and then the GTK main loop until the program is asked to quit.
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
 
     app::platform::gtk::GtkPlatform gtk;
     app::platform::gtk::TestControl control(gtk.windows, gtk.tray, gtk.input);
+    // The end-to-end tests start the program through WebKit's WebDriver, which passes this flag.
+    if (std::find(args.begin(), args.end(), "--automation") != args.end())
+        gtk.windows.allow_automation();
     std::optional<app::context::AppContext> context;
     app::lib::App app(gtk.platform());
 

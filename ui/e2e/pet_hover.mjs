@@ -4,7 +4,11 @@
 // two-dimensional character and for moonbud, pressing, dragging and clicking, activity events,
 // and the hover panel masked and unmasked with its pin, close and recent items. The commands the
 // pages send are read off the bridge's requests, so their order is the order the page sent them.
-// Activity events are handed to the page through the bridge's own poll, as the shell delivers them.
+// The back end first lives a working week of care on time, which earns moonbud for real. What the
+// host cannot produce, since its shell workers do not run (it has no moving clock): wandering
+// activities, the 3-D presenter's preparation handshake, and the day state after work on the same
+// page; those events and replies are handed to the page through the bridge's own poll, as the shell
+// delivers them.
 //
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/pet_hover.mjs
 //
@@ -15,13 +19,14 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { startHost } from "./support/host.mjs";
+import { WEEK_START, claimMoonbud, liveWeek } from "./support/week.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
 const pages = process.env.PAGES ?? join(ui, "dist");
 const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "pet-hover");
-const MORNING = "2026-03-02T02:30:00Z"; // A Monday, 10:30 in Shanghai.
+const MORNING = "2026-03-09T02:30:00Z"; // The Monday after the week of care, 10:30 in Shanghai.
 const PASSWORD = "tolv2026";
 const SETTINGS = {
   petName: "小禾",
@@ -76,7 +81,7 @@ async function step(name, page, body, shot = {}) {
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-pet-"));
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
-const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
+const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: WEEK_START, pages });
 const browser = await chromium.launch({
   executablePath: browserPath,
   args: ["--no-sandbox", "--disable-dev-shm-usage", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking", "--disable-component-update"],
@@ -87,14 +92,15 @@ try {
   const context = await browser.newContext({ locale: "zh-CN" });
   await context.addInitScript({ content: bridgeScript });
 
-  // Opens a window at the shell's size, logs the commands it sends and lets the test hand it events.
-  // `rewrite` changes the replies the page receives (used to show a character the back end cannot
-  // switch to yet).
-  const open = async (kind, width, height, rewrite = null) => {
+  // Opens a window at the shell's size, logs the commands it sends and the replies it gets, and lets
+  // the test hand it events. `rewrite` changes the replies the page receives (for what the host's
+  // shell cannot answer).
+  const open = async (kind, width, height, rewrite = (message) => message) => {
     const page = await context.newPage();
     await page.setViewportSize({ width, height });
     await page.clock.setFixedTime(new Date(MORNING));
     const sent = [];
+    const replies = [];
     const byId = new Map();
     const pending = [];
     page.on("request", (request) => {
@@ -105,10 +111,13 @@ try {
     });
     await page.route("**/__tolvane/poll?**", async (route) => {
       if (pending.length > 0) return route.fulfill({ json: pending.splice(0) });
-      if (!rewrite) return route.continue();
       const response = await route.fetch({ timeout: 30_000 }).catch(() => null);
       if (!response) return route.abort().catch(() => {});
-      return route.fulfill({ response, json: (await response.json()).map((message) => rewrite(message, byId)) });
+      const messages = (await response.json()).map((message) => {
+        if (message.kind === "reply") replies.push({ command: byId.get(message.id), ok: message.ok, err: message.err });
+        return rewrite(message, byId);
+      });
+      return route.fulfill({ response, json: messages });
     });
     let seq = 1_000_000;
     const emit = async (event, payload) => {
@@ -117,7 +126,7 @@ try {
       await page.evaluate(() => window.__TOLVANE__.invoke("list_manual_reminders", {}).catch(() => null));
     };
     await page.goto(new URL(`index.html?window=${kind}`, url).href);
-    return { page, sent, emit };
+    return { page, sent, replies, emit };
   };
   const commands = (sent, names) => sent.filter((call) => names.includes(call.command));
 
@@ -125,13 +134,29 @@ try {
   await main.goto(new URL("index.html", url).href);
   const call = (command, args = {}) =>
     main.evaluate(([c, a]) => window.__TOLVANE__.invoke(c, a).catch((text) => ({ rejected: text })), [command, args]);
+  // The reply's data (inside the privacy envelope when there is one); a refusal throws.
+  const must = async (command, args = {}) => {
+    const reply = await call(command, args);
+    if (reply?.rejected !== undefined) throw new Error(`${command}: ${reply.rejected}`);
+    return reply && typeof reply === "object" && "data" in reply ? reply.data : reply;
+  };
+  const setClock = async (iso) => {
+    const reply = await fetch(new URL("__tolvane/test/clock", url), {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ clock: iso }),
+    });
+    assert(reply.ok, `clock: ${reply.status}`);
+  };
 
-  await step("the back end adopts the pet", null, async () => {
+  await step("the back end adopts the pet and lives a week of care on time", null, async () => {
     await main.waitForFunction(() => "__TOLVANE__" in window);
     const setup = await call("setup_privacy", { password: PASSWORD, confirmation: PASSWORD });
     assert(setup.privacy?.unlocked === true, `setup ${JSON.stringify(setup)}`);
     const adopted = await call("adopt_pet", { settings: SETTINGS, requestId: "adopt-pet-e2e" });
     equal(adopted.data?.adopted, true, "adopted");
+    await liveWeek(must, setClock);
+    await setClock(MORNING);
   });
 
   const pet = await open("pet", 180, 210);
@@ -159,31 +184,9 @@ try {
     await pet.page.mouse.up();
     await pet.page.waitForTimeout(300);
     equal(commands(pet.sent, ["open_main", "start_pet_drag"]), [{ command: "open_main", args: { section: "dashboard" } }], "commands");
-    // Until the shell's window commands are finished the back end refuses them; the page shows the refusal.
-    const reply = await call("open_main", { section: "dashboard" });
-    if (reply?.rejected) await pet.page.getByRole("alert").getByText(String(reply.rejected).replace(/^[a-z_]+: /, "")).waitFor();
-  }, { omitBackground: true });
-
-  await step("a press of 7 px hands over to the native drag, hover report first", pet.page, async () => {
-    const box = await pet.page.locator(".native-pet-button").boundingBox();
-    const x = box.x + box.width / 2;
-    const y = box.y + box.height / 2;
-    pet.sent.length = 0;
-    await pet.page.mouse.move(x, y);
-    await pet.page.mouse.down();
-    await pet.page.mouse.move(x + 7, y);
-    await pet.page.mouse.move(x + 20, y + 5);
-    await pet.page.mouse.up();
-    await pet.page.waitForTimeout(300);
-    equal(
-      commands(pet.sent, ["set_hover_active", "start_pet_drag", "open_main"]).slice(-2),
-      [
-        { command: "set_hover_active", args: { active: false, source: "pet" } },
-        { command: "start_pet_drag", args: {} },
-      ],
-      "commands",
-    );
-    equal(commands(pet.sent, ["open_main"]), [], "no click after a drag");
+    // The shell opens the main window: the reply is null and the pet shows no refusal.
+    equal(pet.replies.filter((r) => r.command === "open_main").map((r) => [r.ok, r.err]), [[null, undefined]], "open_main reply");
+    equal(await pet.page.getByRole("alert").count(), 0, "alerts under the pet");
   }, { omitBackground: true });
 
   await step("activity events set data-activity, data-facing and the label's tag", pet.page, async () => {
@@ -199,36 +202,31 @@ try {
   }, { omitBackground: true });
 
   await step("the care badge reads list_daily_tasks", pet.page, async () => {
-    const reply = await call("list_daily_tasks");
-    if (reply?.rejected) {
-      console.log(`       (list_daily_tasks: ${reply.rejected}; the badge is covered by the unit tests)`);
-      equal(await pet.page.locator(".native-task-badge").count(), 0, "no badge without a task list");
-      return;
-    }
-    const open = (reply.data.schedule?.enabled ? reply.data.tasks : []).filter((t) => t.enabled && t.rewardAvailable).length;
-    if (open > 0) await pet.page.getByRole("button", { name: `查看${open}件日常委托` }).getByText(`♡ ${open}件小事`).waitFor();
+    const list = await must("list_daily_tasks");
+    const open = (list.schedule?.enabled ? list.tasks : []).filter((t) => t.enabled && t.rewardAvailable).length;
+    assert(open > 0, `no open care task at 10:30: ${JSON.stringify(list.tasks)}`);
+    await pet.page.getByRole("button", { name: `查看${open}件日常委托` }).getByText(`♡ ${open}件小事`).waitFor({ timeout: 5_000 });
   }, { omitBackground: true });
 
-  await step("moonbud shows its poster while the 3-D view loads, then the canvas", null, async () => {
-    // Until the back end can switch characters, the snapshot replies of this window name moonbud.
-    const switched = await call("switch_character", { characterId: "moonbud", requestId: "switch-moonbud-e2e" });
-    // The presenter protocol of this window is scripted: the back end's own presenter rules are tested
-    // in the shell's suites, so here the page gets the answers a registered presenter gets:
-    // generation 1, then plain success.
-    const presenter = ["register_companion", "companion_heartbeat", "companion_ready", "unregister_companion"];
-    const asMoonbud = (message, byId) => {
-      const command = message.kind === "reply" ? byId.get(message.id) : null;
-      if (presenter.includes(command)) {
-        delete message.err;
-        message.ok = command === "register_companion" ? 1 : null;
-      }
-      if (switched?.rejected && message.kind === "reply" && message.ok?.data && "activeCharacterId" in message.ok.data) {
-        message.ok.data.activeCharacterId = "moonbud";
-        message.ok.data.equipment = { ...(message.ok.data.equipment ?? {}), skin: "skin.night" };
-      }
-      return message;
-    };
-    const moon = await open("pet", 180, 210, asMoonbud);
+  // One pet window at a time from here on: the back end has one presenter, and a second live pet
+  // page would take it over from the page under test.
+  await pet.page.close();
+
+  // Waits for the 3-D canvas; a failure says what the page showed and what the presenter answered.
+  const canvasShown = async (moon) => {
+    try {
+      await moon.page.locator(".companion-view canvas").waitFor({ timeout: 20_000 });
+    } catch (error) {
+      const shown = await moon.page.evaluate(() => document.querySelector("main")?.outerHTML.slice(0, 600)).catch(() => "");
+      const presenter = moon.replies.filter((r) => /companion/.test(r.command ?? ""));
+      throw new Error(`${error.message.split("\n")[0]}\npage: ${shown}\npresenter: ${JSON.stringify(presenter).slice(0, 600)}`);
+    }
+  };
+
+  await step("moonbud, earned by the week, shows its poster while the 3-D view loads, then the canvas", null, async () => {
+    // The streak of the week claims moonbud, and the back end makes it the active character.
+    await claimMoonbud(must);
+    const moon = await open("pet", 180, 210);
     // Hold the 3-D module back so the still picture can be seen in its place.
     let release;
     const held = new Promise((done) => (release = done));
@@ -240,7 +238,7 @@ try {
     await moon.page.locator('.native-pet-button img.pet-art[data-character="moonbud"]').waitFor({ timeout: 5_000 });
     await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-poster.png`), omitBackground: true });
     release();
-    await moon.page.locator(".companion-view canvas").waitFor({ timeout: 10_000 });
+    await canvasShown(moon);
     await moon.page.locator(".companion-poster").waitFor({ state: "detached", timeout: 10_000 });
     await moon.page.waitForFunction(() => document.querySelector(".companion-canvas")?.dataset.motion === "idle", null, {
       timeout: 10_000,
@@ -251,36 +249,55 @@ try {
       timeout: 10_000,
     });
     await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-3d.png`), omitBackground: true });
+    // The back end's presenter registered the view and answers its heartbeats.
+    const registered = moon.replies.filter((r) => r.command === "register_companion");
+    assert(registered.length === 1 && Number.isInteger(registered[0].ok) && registered[0].ok > 0, `registration ${JSON.stringify(registered)}`);
     await moon.page.close();
-    if (!switched?.rejected) await call("switch_character", { characterId: "tolv", requestId: "switch-tolv-e2e" });
   });
 
-  // The 3-D view with SwiftShader. The snapshot replies of these windows name moonbud (and, per
-  // test, the day state and reduced motion); the presenter commands get a registered presenter's
-  // scripted answers (the back end's presenter rules are tested in the shell's suites).
-  const presenterCommands = ["register_companion", "companion_heartbeat", "companion_ready", "unregister_companion"];
-  const openMoon = async (snapshotPatch = {}, settingsPatch = {}) => {
-    let generation = 0;
+  // The 3-D view with SwiftShader, moonbud being the back end's active character and its presenter
+  // the back end's. `snapshotPatch` changes the snapshot replies of the window (the day state);
+  // `readyAnswered` answers companion_ready as a pending preparation would (the motion ticker that
+  // asks for one does not run in the host).
+  const openMoon = async (snapshotPatch = {}, { readyAnswered = false } = {}) => {
     const rewrite = (message, byId) => {
       const command = message.kind === "reply" ? byId.get(message.id) : null;
-      if (presenterCommands.includes(command)) {
+      if (readyAnswered && command === "companion_ready") {
         delete message.err;
-        message.ok = command === "register_companion" ? ++generation : null;
+        message.ok = null;
       }
       const data = message.kind === "reply" ? message.ok?.data : null;
-      if (data && "activeCharacterId" in data) {
-        Object.assign(data, { activeCharacterId: "moonbud" }, snapshotPatch);
-        data.settings = { ...data.settings, ...settingsPatch };
-      }
+      if (data && "activeCharacterId" in data) Object.assign(data, snapshotPatch);
       return message;
     };
     const moon = await open("pet", 180, 210, rewrite);
-    await moon.page.locator(".companion-view canvas").waitFor({ timeout: 10_000 });
+    await canvasShown(moon);
     return moon;
   };
   const motionOf = (page) => page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.motion ?? "");
   const sentNames = (moon, name) => moon.sent.filter((entry) => entry.command === name);
+  const generationOf = async (moon) => {
+    await moon.page.waitForFunction(() => true);
+    const deadline = Date.now() + 10_000;
+    while (Date.now() < deadline) {
+      const registered = moon.replies.filter((r) => r.command === "register_companion" && Number.isInteger(r.ok));
+      if (registered.length > 0) return registered.at(-1).ok;
+      await moon.page.waitForTimeout(100);
+    }
+    throw new Error("the view never registered with the back end's presenter");
+  };
+  const setReduceMotion = async (on) => {
+    const snapshot = await must("get_snapshot");
+    await must("apply_public_settings", {
+      patch: { reduceMotion: on },
+      effective: "now",
+      requestId: `reduce-motion-${on}-${snapshot.revision}`,
+      expectedRevision: snapshot.revision,
+    });
+  };
 
+  // After work is a state of the day: the host's clock cannot go back to 10:30 afterwards without
+  // warning about it, so this window's snapshot says "off".
   await step("3-D: asleep after work the model lies down and sleeps", null, async () => {
     const moon = await openMoon({ state: "off" });
     const seen = [];
@@ -303,17 +320,21 @@ try {
   });
 
   await step("3-D: one companion_ready per preparation; reduced motion sends none and stops the loop", null, async () => {
-    const moon = await openMoon();
+    const moon = await openMoon({}, { readyAnswered: true });
     await moon.page.waitForFunction(() => document.querySelector(".companion-canvas")?.dataset.motion === "idle", null, { timeout: 10_000 });
-    const preparing = { activity: "walk", facing: 1, active: false, preparing: true, generation: 1, ticket: 7, visible: true };
+    const generation = await generationOf(moon);
+    const preparing = { activity: "walk", facing: 1, active: false, preparing: true, generation, ticket: 7, visible: true };
     await moon.emit("pet_activity_changed", preparing);
     await moon.page.waitForTimeout(800);
     await moon.emit("pet_activity_changed", { ...preparing });
     await moon.page.waitForTimeout(800);
-    equal(sentNames(moon, "companion_ready").map((c) => c.args), [{ generation: 1, ticket: 7 }], "ready calls");
+    equal(sentNames(moon, "companion_ready").map((c) => c.args), [{ generation, ticket: 7 }], "ready calls");
     await moon.page.close();
 
-    const still = await openMoon({}, { reduceMotion: true });
+    // Reduced motion is the back end's setting.
+    await setReduceMotion(true);
+    const still = await openMoon({}, { readyAnswered: true });
+    await still.page.waitForFunction(() => document.querySelector(".companion-canvas")?.dataset.frames !== undefined, null, { timeout: 10_000 });
     await still.emit("pet_activity_changed", { ...preparing, ticket: 8 });
     await still.page.waitForTimeout(1500);
     equal(sentNames(still, "companion_ready"), [], "ready under reduced motion");
@@ -321,18 +342,20 @@ try {
     await still.page.waitForTimeout(2000);
     equal(await still.page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.frames ?? ""), frames, "frames");
     await still.page.close();
+    await setReduceMotion(false);
   });
 
   await step("3-D: a hidden pet window draws nothing; shown again it draws from idle", null, async () => {
     const moon = await openMoon();
     const frames = () => moon.page.evaluate(() => Number(document.querySelector(".companion-canvas")?.dataset.frames ?? 0));
     await moon.page.waitForFunction(() => Number(document.querySelector(".companion-canvas")?.dataset.frames) >= 30, null, { timeout: 10_000 });
-    await moon.emit("pet_activity_changed", { activity: "rest", facing: 1, active: false, visible: false });
+    // The back end hides the pet window and tells its page.
+    await must("set_pet_visible", { visible: false });
     await moon.page.waitForTimeout(500);
     const hidden = await frames();
     await moon.page.waitForTimeout(2_500);
     equal(await frames(), hidden, "frames while hidden");
-    await moon.emit("pet_activity_changed", { activity: "rest", facing: 1, active: false, visible: true });
+    await must("set_pet_visible", { visible: true });
     await moon.page.waitForFunction((n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n, hidden, { timeout: 10_000 });
     equal(await motionOf(moon.page), "idle", "motion after showing");
     await moon.page.close();
@@ -341,6 +364,7 @@ try {
   await step("3-D: a lost context shows the status and unregisters; a restored one registers again", null, async () => {
     const moon = await openMoon();
     await moon.page.waitForFunction(() => !document.querySelector(".companion-poster"), null, { timeout: 10_000 });
+    const generation = await generationOf(moon);
     await moon.page.evaluate(() => {
       const canvas = document.querySelector(".companion-canvas canvas");
       const gl = canvas.getContext("webgl2") ?? canvas.getContext("webgl");
@@ -350,12 +374,16 @@ try {
     await moon.page.locator('.companion-status[title="图形上下文中断，正在等待恢复"]').waitFor({ timeout: 5_000 });
     await moon.page.locator(".companion-poster").waitFor();
     await moon.page.waitForTimeout(300);
-    equal(sentNames(moon, "unregister_companion").map((c) => c.args), [{ generation: 1 }], "unregister");
+    equal(sentNames(moon, "unregister_companion").map((c) => c.args), [{ generation }], "unregister");
     await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-context-lost.png`), omitBackground: true });
     await moon.page.evaluate(() => window.__lose.restoreContext());
     await moon.page.locator(".companion-status").waitFor({ state: "detached", timeout: 5_000 });
     await moon.page.waitForTimeout(300);
     equal(sentNames(moon, "register_companion").length, 2, "registrations");
+    assert(
+      moon.replies.filter((r) => r.command === "register_companion").every((r) => r.err === undefined),
+      `registrations refused: ${JSON.stringify(moon.replies)}`,
+    );
     await moon.page.close();
   });
 
@@ -371,21 +399,17 @@ try {
       await route.fulfill({ response, body: bytes });
     });
     await moon.setViewportSize({ width: 180, height: 210 });
-    await moon.route("**/__tolvane/poll?**", async (route) => {
-      const response = await route.fetch({ timeout: 30_000 }).catch(() => null);
-      if (!response) return route.abort().catch(() => {});
-      const json = (await response.json()).map((m) => {
-        if (m.kind === "reply" && m.ok?.data && "activeCharacterId" in m.ok.data) m.ok.data.activeCharacterId = "moonbud";
-        return m;
-      });
-      return route.fulfill({ response, json });
-    });
     await moon.goto(new URL("index.html?window=pet", url).href);
     await moon.locator('.companion-status[title="角色缺少动画：sleep"]').getByText("3D 暂不可用 · 显示静态角色").waitFor({ timeout: 10_000 });
     await moon.locator(".companion-poster").waitFor();
     equal(await moon.locator(".companion-canvas canvas").count(), 0, "no canvas");
     await moon.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-missing-clip.png`), omitBackground: true });
     await moon.close();
+  });
+
+  await step("the back end switches back to the 2-D pet", null, async () => {
+    const switched = await must("switch_character", { characterId: "tolv", requestId: "switch-tolv-e2e" });
+    equal(switched.activeCharacterId, "tolv", "active character");
   });
 
   // The hover panel, first with the amounts hidden.
@@ -413,22 +437,21 @@ try {
     });
   }, { omitBackground: true });
 
-  await step("pin and close send their commands; a refusal shows in the alert", hover.page, async () => {
+  await step("pin and close go through the shell; the pin follows hover_pinned_changed", hover.page, async () => {
     hover.sent.length = 0;
     const pin = hover.page.getByRole("button", { name: "固定信息卡" });
     await pin.click();
     await hover.page.waitForTimeout(300);
     equal(commands(hover.sent, ["pin_hover"]), [{ command: "pin_hover", args: { pinned: true } }], "pin");
-    const reply = await call("pin_hover", { pinned: true });
-    if (reply?.rejected) {
-      await hover.page.getByRole("alert").waitFor();
-      equal(await pin.getAttribute("aria-pressed"), "false", "pinned after a refusal");
-    } else {
-      await hover.page.getByRole("button", { name: "取消固定信息卡" }).waitFor();
-    }
+    // The shell pins the panel and tells every window.
+    await hover.page.getByRole("button", { name: "取消固定信息卡" }).waitFor({ timeout: 5_000 });
     await hover.page.getByRole("button", { name: "关闭信息卡" }).click();
     await hover.page.waitForTimeout(300);
     equal(commands(hover.sent, ["close_hover"]).length, 1, "close_hover sent");
+    // Closing drops the pin.
+    await hover.page.getByRole("button", { name: "固定信息卡" }).waitFor({ timeout: 5_000 });
+    equal(hover.replies.filter((r) => ["pin_hover", "close_hover"].includes(r.command)).map((r) => r.err), [undefined, undefined], "refusals");
+    equal(await hover.page.getByRole("alert").count(), 0, "alerts in the panel");
   }, { omitBackground: true });
 
   await step("the recent items show a reminder; its menu opens, Escape closes the menu, then the panel", hover.page, async () => {
@@ -458,6 +481,35 @@ try {
     await hover.page.keyboard.press("Escape");
     await hover.page.waitForTimeout(300);
     equal(commands(hover.sent, ["close_hover"]).length, 1, "the second Escape closes the panel");
+  }, { omitBackground: true });
+  // Last, because the drag the back end starts here never ends in the host: its shell has no
+  // pointer whose release would end it, and the pet stays held from then on.
+  const dragged = await open("pet", 180, 210);
+  await step("a press of 7 px hands over to the native drag, hover report first", dragged.page, async () => {
+    const pet = dragged;
+    await pet.page.locator(".native-pet-button .pet-art").waitFor({ timeout: 5_000 });
+    const box = await pet.page.locator(".native-pet-button").boundingBox();
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    pet.sent.length = 0;
+    await pet.page.mouse.move(x, y);
+    await pet.page.mouse.down();
+    await pet.page.mouse.move(x + 7, y);
+    await pet.page.mouse.move(x + 20, y + 5);
+    await pet.page.mouse.up();
+    await pet.page.waitForTimeout(300);
+    equal(
+      commands(pet.sent, ["set_hover_active", "start_pet_drag", "open_main"]).slice(-2),
+      [
+        { command: "set_hover_active", args: { active: false, source: "pet" } },
+        { command: "start_pet_drag", args: {} },
+      ],
+      "commands",
+    );
+    equal(commands(pet.sent, ["open_main"]), [], "no click after a drag");
+    // The shell takes the drag: it answers, and the page shows no refusal.
+    equal(pet.replies.filter((r) => r.command === "start_pet_drag").map((r) => r.err), [undefined], "start_pet_drag refused");
+    equal(await pet.page.getByRole("alert").count(), 0, "alerts under the pet");
   }, { omitBackground: true });
 } finally {
   await browser.close();

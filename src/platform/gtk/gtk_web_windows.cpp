@@ -279,6 +279,28 @@ GtkWebWindows::GtkWebWindows(MainThread& main_thread)
     webkit_web_context_register_uri_scheme(web_context, "app", serve_request, this, nullptr);
 }
 
+void GtkWebWindows::allow_automation()
+{
+    m_automation = true;
+    auto* web_context = static_cast<WebKitWebContext*>(m_web_context);
+    webkit_web_context_set_automation_allowed(web_context, TRUE);
+    g_signal_connect(web_context, "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+            WebKitApplicationInfo* info = webkit_application_info_new();
+            webkit_application_info_set_name(info, "tolvane-desktop-assistant");
+            webkit_automation_session_set_application_info(session, info);
+            webkit_application_info_unref(info);
+            // The session drives the windows the program made; it opens none of its own.
+            g_signal_connect(session, "create-web-view",
+                G_CALLBACK(+[](WebKitAutomationSession*, gpointer owner) -> WebKitWebView* {
+                    View* main = static_cast<GtkWebWindows*>(owner)->find("main");
+                    return main != nullptr ? main->web : nullptr;
+                }),
+                self);
+        }),
+        this);
+}
+
 void GtkWebWindows::set_context(const context::AppContext& context)
 {
     m_context = &context;
@@ -390,7 +412,8 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     webkit_user_script_unref(script);
 
     view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-        static_cast<WebKitWebContext*>(m_web_context), "user-content-manager", view->content, nullptr));
+        static_cast<WebKitWebContext*>(m_web_context), "user-content-manager", view->content,
+        "is-controlled-by-automation", m_automation ? TRUE : FALSE, nullptr));
     GdkRGBA background
         = options.transparent ? GdkRGBA { 0, 0, 0, 0 } : rgba_of(options.background_rgba.value_or(0xFFFFFFFFu));
     webkit_web_view_set_background_color(view->web, &background);

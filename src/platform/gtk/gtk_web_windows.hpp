@@ -39,6 +39,12 @@ public:
     void set_context(const context::AppContext& context);
     ~GtkWebWindows() override;
 
+    // Lets WebKit's WebDriver drive the program's own windows, for the end-to-end tests only (the
+    // program calls it when started with its test flag). Before the first window: the views made
+    // afterwards are marked as controlled by automation, and a new session's browsing context is
+    // the main window. Main thread.
+    void allow_automation();
+
     // WindowSystem
     [[nodiscard]] Result<void> create_window(const WindowOptions& options) override;
     [[nodiscard]] bool has_window(std::string_view label) const override;
@@ -124,6 +130,7 @@ private:
     std::string m_token; // Proves a message comes from our injected script.
     std::size_t m_refused = 0;
     std::uint64_t m_event_seq = 0;
+    bool m_automation = false;
 };
 
 } // namespace app::platform::gtk

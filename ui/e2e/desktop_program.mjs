@@ -1,0 +1,294 @@
+#!/usr/bin/env node
+// End-to-end test of the real desktop program: its own windows, WebKitGTK, the real bridge and back
+// end, on a fresh data folder, under Xvfb with a private session bus. The program is started with
+// its test flag (--automation) and WebKit's WebDriver (WebKitWebDriver) attaches to it; the pages
+// are driven through it with real input. A first launch goes from the privacy gate through the view
+// password, the recovery code and the three adoption steps to the dashboard. Then the pet window
+// must show the pet on the screen, and moving the pointer onto the pet (xdotool) must map the hover
+// panel beside it and moving away must hide it again. Started again without the test flag, the
+// program must refuse the driver. Screenshots of the real windows, taken from the X server, land
+// in test-results/desktop-program/.
+//
+//   TOLV_PROGRAM=/path/to/tolvane-desktop-assistant node e2e/desktop_program.mjs
+//   (or TOLV_HOST=/path/to/build/src/tools/tolv-host: the program is looked for next to it)
+//
+// The program must embed the built pages (configure its build after ui/dist exists). The test
+// starts its own virtual display. Ends with "N passed, N failed".
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { onOwnDisplay, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+
+const self = fileURLToPath(import.meta.url);
+const ui = fileURLToPath(new URL("..", import.meta.url));
+const shots = join(ui, "test-results", "desktop-program");
+const program =
+  process.env.TOLV_PROGRAM ?? (process.env.TOLV_HOST ? resolve(dirname(process.env.TOLV_HOST), "..", "tolvane-desktop-assistant") : "");
+const PASSWORD = "tolv2026";
+
+if (!program || !existsSync(program)) {
+  console.error(`desktop program: set TOLV_PROGRAM to the built tolvane-desktop-assistant (looked at "${program}")`);
+  console.log("0 passed, 1 failed");
+  process.exit(1);
+}
+
+onOwnDisplay(self, 240_000);
+
+const assert = (condition, message) => {
+  if (!condition) throw new Error(message);
+};
+const equal = (actual, expected, what) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  assert(a === e, `${what}: expected ${e}, got ${a}`);
+};
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+const results = [];
+let session = null;
+async function step(name, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`  ok   ${name}`);
+  } catch (error) {
+    results.push(false);
+    screenRegion(`failed-${results.length}`, { x: 0, y: 0, width: 1600, height: 1000 });
+    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
+  }
+}
+
+// ---- The X server: the program's windows, their state and their pixels.
+
+/** The program's top-level windows: { id, title, width, height, x, y }. */
+function programWindows() {
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const windows = [];
+  for (const line of tree.split("\n")) {
+    const match = /^\s*(0x[0-9a-f]+) "(.*)": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(line);
+    if (match) windows.push({ id: match[1], title: match[2], width: +match[3], height: +match[4], x: +match[5], y: +match[6] });
+  }
+  return windows;
+}
+
+/** The window of a given size (each of the program's windows has its own); throws when there is none. */
+function windowOfSize(width, height) {
+  const found = programWindows().find((w) => w.width === width && w.height === height);
+  assert(found, `no program window of ${width}x${height}: ${JSON.stringify(programWindows())}`);
+  return found;
+}
+
+/** Map state and absolute place of a window, as the X server reports them. */
+function windowState(id) {
+  const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
+  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
+  return {
+    viewable: /Map State: IsViewable/.test(info),
+    x: number("Absolute upper-left X"),
+    y: number("Absolute upper-left Y"),
+    width: number("Width"),
+    height: number("Height"),
+  };
+}
+
+async function waitForWindow(id, viewable, what, timeoutMs = 5_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const state = windowState(id);
+    if (state.viewable === viewable) return state;
+    if (Date.now() > deadline) throw new Error(`${what}: still ${state.viewable ? "mapped" : "unmapped"} after ${timeoutMs} ms`);
+    await sleep(50);
+  }
+}
+
+let shotNumber = 0;
+/** Saves what the screen shows in a rectangle (the window as the user sees it) and returns its RGBA bytes. */
+function screenRegion(name, { x, y, width, height }) {
+  const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name}.png`);
+  execFileSync("import", ["-silent", "-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", file]);
+  return { file, rgba: execFileSync("convert", [file, "-depth", "8", "rgba:-"], { maxBuffer: 64 << 20 }) };
+}
+
+/** Waits until the screen shows at least `colours` colours in a rectangle (the page has painted). */
+async function painted(name, rect, colours, timeoutMs = 30_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const region = screenRegion(name, rect);
+    const seen = drawn(region.rgba);
+    if (seen.colours >= colours) return { ...region, ...seen };
+    if (Date.now() > deadline) throw new Error(`${name}: ${seen.colours} colours on the screen after ${timeoutMs} ms`);
+    shotNumber -= 1; // The next try overwrites this picture.
+    await sleep(250);
+  }
+}
+
+/**
+ * Waits until the window on the screen shows what the page currently renders (the driver's picture
+ * of the page): the real window is painted, and painted up to date. A few pixels may differ, since
+ * clocks and the pet move between the two pictures.
+ */
+async function showsPage(name, rect, timeoutMs = 30_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const page = execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"], { input: await session.screenshot(), maxBuffer: 64 << 20 });
+    const screen = screenRegion(name, rect).rgba;
+    let differing = 0;
+    const count = Math.min(page.length, screen.length) / 4;
+    for (let i = 0; i < count * 4; i += 4) {
+      const delta = Math.abs(page[i] - screen[i]) + Math.abs(page[i + 1] - screen[i + 1]) + Math.abs(page[i + 2] - screen[i + 2]);
+      if (delta > 48) differing += 1;
+    }
+    const share = page.length === screen.length ? differing / count : 1;
+    if (share < 0.03) return;
+    if (Date.now() > deadline) throw new Error(`${name}: the window on the screen differs from the page in ${(share * 100).toFixed(1)} % of its pixels`);
+    shotNumber -= 1;
+    await sleep(250);
+  }
+}
+
+/** How much of a picture is drawn: the share of pixels that are not black, and the number of colours. */
+function drawn(rgba) {
+  let lit = 0;
+  const colours = new Set();
+  for (let i = 0; i + 3 < rgba.length; i += 4) {
+    const [r, g, b] = [rgba[i], rgba[i + 1], rgba[i + 2]];
+    if (r + g + b > 24) lit += 1;
+    colours.add((r << 16) | (g << 8) | b);
+  }
+  return { litShare: lit / (rgba.length / 4), colours: colours.size };
+}
+
+// ---- The program and the driver.
+
+const home = mkdtempSync(join(tmpdir(), "tolvane-desktop-"));
+rmSync(shots, { recursive: true, force: true });
+mkdirSync(shots, { recursive: true });
+let run = null;
+try {
+  run = await startProgram(program, home);
+  session = run.session;
+  const on = run.on;
+
+  // Page-side finders, passed to the page as function sources.
+  // Text as it is read out: without the decorations hidden from assistive technology.
+  const visibleText = (selector, text) =>
+    [...document.querySelectorAll(selector)].find((el) => {
+      if (el.getClientRects().length === 0) return false;
+      const copy = el.cloneNode(true);
+      for (const hidden of copy.querySelectorAll('[aria-hidden="true"]')) hidden.remove();
+      return copy.textContent.trim() === text;
+    }) ?? null;
+  const labelled = (label) =>
+    [...document.querySelectorAll("label")].find((el) => el.textContent.trim() === label && el.control)?.control ?? null;
+  const button = (name) => session.pick(`button "${name}"`, visibleText, ["button", name]);
+  const heading = (text, timeoutMs = 10_000) => session.pick(`heading "${text}"`, visibleText, ["h1, h2, h3", text], timeoutMs);
+  const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
+  const mainWindow = () => windowOfSize(1120, 820);
+
+  await step("a fresh data folder opens the main window on the privacy gate", async () => {
+    await on("main");
+    const pagesEmbedded = await session.waitFor("the page script", () => document.readyState === "complete" && document.title);
+    await heading("先保护你的收入信息", 15_000).catch((error) => {
+      throw new Error(`${error.message} (title "${pagesEmbedded}": does the program embed ui/dist?)`);
+    });
+    equal(await session.run(() => window.__TOLVANE__.label), "main", "bridge label");
+    const state = await waitForWindow(mainWindow().id, true, "main window");
+    equal([state.width, state.height], [1120, 820], "main window size");
+    await showsPage("gate", state);
+  });
+
+  let recoveryCode = "";
+  await step("the view password is set and its recovery code saved", async () => {
+    await session.click(await button("设置密码"));
+    await heading("设置查看密码");
+    await session.fill(await session.pick("新密码", labelled, ["新密码"]), PASSWORD);
+    await session.fill(await session.pick("确认密码", labelled, ["确认密码"]), PASSWORD);
+    await session.click(await button("保存密码"));
+    await heading("保存恢复码");
+    recoveryCode = await session.run(() => document.querySelector('[aria-label="一次性显示的恢复码"]')?.textContent ?? "");
+    assert(recoveryCode.length >= 8, `recovery code "${recoveryCode}"`);
+    const doneDisabled = () => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "完成")?.disabled;
+    equal(await session.run(doneDisabled), true, "完成 before the tick");
+  });
+
+  await step("the three adoption steps lead to 开始陪伴 and the dashboard", async () => {
+    await session.click(await session.pick("the saved-code tick", visibleText, ["label", "我已安全保存恢复码"]));
+    await session.click(await button("完成"));
+    await heading("把平常的一天，过得可爱一点。");
+    await session.fill(await session.find("#ob-pet-name"), "小禾");
+    await session.fill(await session.find("#ob-salary"), "12000");
+    await session.click(await button("下一步"));
+    await heading("工作认真一点，休息也一样。");
+    await session.click(await button("下一步"));
+    await heading("小小的陪伴，准备就绪。");
+    const review = await session.run(() => document.querySelector(".ob-review")?.innerText ?? "");
+    for (const part of ["09:00 — 18:00", "12,000.00"]) assert(review.includes(part), `summary lacks ${part}: ${review}`);
+    await session.click(await button("开始陪伴"));
+    await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'), [], 15_000);
+    const { data } = await invoke("get_snapshot");
+    equal([data.adopted, data.settings.petName], [true, "小禾"], "the back end's snapshot");
+    await showsPage("dashboard", windowState(mainWindow().id));
+  });
+
+  const pet = windowOfSize(180, 210);
+  await step("the pet window shows the adopted pet on the screen", async () => {
+    await on("pet");
+    await session.waitFor("the pet", () => document.querySelector('button[aria-label="小禾：点击打开手帐，按住拖动位置"] .pet-art'));
+    const state = await waitForWindow(pet.id, true, "pet window");
+    // Without a compositor the transparent part shows black; the pet and its name tag are the rest.
+    const { litShare, colours } = await painted("pet", state, 100);
+    assert(litShare > 0.15, `the pet window looks empty: ${(litShare * 100).toFixed(1)} % drawn, ${colours} colours`);
+  });
+
+  await step("the pointer on the pet maps the hover panel beside it; leaving hides it", async () => {
+    const hover = windowOfSize(360, 548);
+    equal(windowState(hover.id).viewable, false, "hover panel mapped before the pointer came");
+    const petState = windowState(pet.id);
+    const box = await session.run(() => {
+      const r = document.querySelector(".native-pet-button").getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    execFileSync("xdotool", ["mousemove", String(Math.round(petState.x + box.x)), String(Math.round(petState.y + box.y))]);
+    const shown = await waitForWindow(hover.id, true, "hover panel");
+    // Left of the pet with an 8 px gap, bottom edges aligned (the pet stands at the right of the screen).
+    equal(
+      [shown.x, shown.y + shown.height],
+      [petState.x - 360 - 8, petState.y + petState.height],
+      "hover panel place (left edge, bottom edge)",
+    );
+    await on("hover");
+    await session.waitFor("the hover panel's countdown", () => document.querySelector(".native-hover .hover-countdown"));
+    await painted("hover", shown, 300);
+    execFileSync("xdotool", ["mousemove", "20", "20"]);
+    await waitForWindow(hover.id, false, "hover panel after the pointer left");
+  });
+  await run.stop();
+  await step("without its test flag the program refuses WebDriver and runs on", async () => {
+    // On the same data folder, now that the first copy has ended: up once its pet window shows.
+    const petShown = async () => {
+      const deadline = Date.now() + 30_000;
+      while (Date.now() < deadline) {
+        const found = programWindows().find((w) => w.width === 180 && w.height === 210);
+        if (found && windowState(found.id).viewable) return;
+        await sleep(100);
+      }
+      throw new Error("no pet window");
+    };
+    const { opened, running } = await tryWithoutAutomation(program, home, petShown, 8_000);
+    equal({ opened, running }, { opened: false, running: true }, "session opened, program running");
+  });
+} catch (error) {
+  results.push(false);
+  console.log(`  FAIL ${String(error?.message ?? error)}`);
+} finally {
+  await run?.stop();
+  rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+}
+
+if (results.includes(false) && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);
+const passed = results.filter(Boolean).length;
+console.log(`desktop program screenshots: ${shots}`);
+console.log(`${passed} passed, ${results.length - passed} failed`);
+process.exit(passed === results.length ? 0 : 1);

@@ -1,0 +1,148 @@
+// What the runs of the real desktop program share: a virtual display and a session bus of their
+// own, and the program started with its test flag with WebKit's WebDriver attached to it.
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { newSession } from "./webdriver.mjs";
+
+/**
+ * Runs the script `self` again under xvfb-run and dbus-run-session, and ends this process with its
+ * status; returns at once when already there. The display and the bus are private to the run, so
+ * the program's single-instance lock meets no other copy on the machine, and the bus activates
+ * nothing (no accessibility daemons to outlive the run).
+ */
+export function onOwnDisplay(self, timeoutMs) {
+  if (process.env.TOLVANE_DESKTOP_E2E) return;
+  const busDir = mkdtempSync(join(tmpdir(), "tolvane-bus-"));
+  const busConfig = join(busDir, "session.conf");
+  writeFileSync(
+    busConfig,
+    `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${busDir}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+`,
+  );
+  const run = spawnSync(
+    "xvfb-run",
+    ["-a", "-s", "-screen 0 1600x1000x24", "dbus-run-session", `--config-file=${busConfig}`, "--", process.execPath, self, ...process.argv.slice(2)],
+    { stdio: "inherit", env: { ...process.env, TOLVANE_DESKTOP_E2E: "1", NO_AT_BRIDGE: "1" }, timeout: timeoutMs },
+  );
+  rmSync(busDir, { recursive: true, force: true });
+  if (run.error || run.status === null) {
+    console.error(`could not run under xvfb-run: ${run.error ?? run.signal}`);
+    console.log("0 passed, 1 failed");
+    process.exit(1);
+  }
+  process.exit(run.status);
+}
+
+export function freePort() {
+  return new Promise((done, fail) => {
+    const server = createServer();
+    server.once("error", fail);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+/**
+ * Starts the program without its test flag but with WebKit's inspector address set, waits for
+ * `started()` (the program is up), attaches the driver and tries to open a session for
+ * `timeoutMs`. Resolves with { opened, running }.
+ */
+export async function tryWithoutAutomation(program, home, started, timeoutMs) {
+  const inspectorPort = await freePort();
+  const driverPort = await freePort();
+  const app = spawn(program, [], {
+    stdio: "ignore",
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_CACHE_HOME: join(home, "cache"),
+      WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
+    },
+  });
+  let ended = false;
+  app.on("exit", () => (ended = true));
+  await started().catch(() => {});
+  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" });
+  let opened = false;
+  try {
+    const session = await newSession(`http://127.0.0.1:${driverPort}`, {}, timeoutMs);
+    opened = true;
+    await session.end();
+  } catch {
+    // Refused, as it must be.
+  }
+  const running = !ended;
+  driver.kill("SIGTERM");
+  app.kill("SIGTERM");
+  await Promise.race([new Promise((done) => app.once("exit", done)), new Promise((done) => setTimeout(done, 3_000))]);
+  if (!ended) app.kill("SIGKILL");
+  return { opened, running };
+}
+/**
+ * Starts the program with its data, configuration and cache under `home`, attaches WebKit's driver
+ * and opens a session. Resolves with { app, session, errors(), on(kind), stop() }: `on` switches
+ * the session to the page of a window ("main", "pet", "hover", "reminder").
+ */
+export async function startProgram(program, home) {
+  const inspectorPort = await freePort();
+  const driverPort = await freePort();
+  let errors = "";
+  const app = spawn(program, ["--automation"], {
+    stdio: ["ignore", "ignore", "pipe"],
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CONFIG_HOME: join(home, "config"),
+      XDG_CACHE_HOME: join(home, "cache"),
+      WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
+    },
+  });
+  app.stderr.on("data", (chunk) => (errors += chunk));
+  let ended = false;
+  app.on("exit", () => (ended = true));
+  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" });
+  let session = null;
+  const stop = async () => {
+    await session?.end();
+    driver.kill("SIGTERM");
+    if (!ended) {
+      app.kill("SIGTERM");
+      await Promise.race([new Promise((done) => app.once("exit", done)), new Promise((done) => setTimeout(done, 3_000))]);
+      if (!ended) app.kill("SIGKILL");
+    }
+  };
+  try {
+    session = await newSession(`http://127.0.0.1:${driverPort}`);
+  } catch (error) {
+    await stop();
+    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`);
+  }
+  const pages = {};
+  const findPages = async () => {
+    for (const handle of await session.handles()) {
+      await session.switchTo(handle);
+      const kind = new URL(await session.url()).searchParams.get("window") ?? "main";
+      pages[kind] = handle;
+    }
+  };
+  const on = async (kind) => {
+    if (!pages[kind]) await findPages();
+    if (!pages[kind]) throw new Error(`no page for the ${kind} window among ${JSON.stringify(Object.keys(pages))}`);
+    await session.switchTo(pages[kind]);
+  };
+  await findPages();
+  return { app, session, errors: () => errors, on, stop };
+}

@@ -1,0 +1,143 @@
+// A small W3C WebDriver client over fetch, for WebKit's own driver (WebKitWebDriver) attached to the
+// desktop program: sessions, window handles, elements, input, scripts and page screenshots. Every
+// call has a time limit, because a screenshot of a window that was never shown does not return.
+import { connect } from "node:net";
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+export class WebDriverError extends Error {}
+
+export class Session {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+
+  async send(method, path, body, timeoutMs = 20_000) {
+    const reply = await fetch(`${this.base}/session/${this.id}${path}`, {
+      method,
+      headers: body === undefined ? {} : { "Content-Type": "application/json; charset=utf-8" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeoutMs),
+    });
+    const json = await reply.json().catch(() => ({}));
+    if (!reply.ok) {
+      const { error, message } = json.value ?? {};
+      throw new WebDriverError(`${method} ${path}: ${error ?? reply.status} ${message ?? ""}`.trim());
+    }
+    return json.value;
+  }
+
+  handles() {
+    return this.send("GET", "/window/handles");
+  }
+  switchTo(handle) {
+    return this.send("POST", "/window", { handle });
+  }
+  url() {
+    return this.send("GET", "/url");
+  }
+
+  /** Runs `fn` (a function or its source) in the current page with `args`; resolves with its value. */
+  run(fn, ...args) {
+    return this.send("POST", "/execute/sync", { script: `return (${fn}).apply(null, arguments);`, args });
+  }
+
+  /** Like run, for a function returning a promise. */
+  runAsync(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve((${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+        .then((value) => done({ value }), (error) => done({ error: String(error && error.message ? error.message : error) }));`;
+    return this.send("POST", "/execute/async", { script, args }).then((reply) => {
+      if (reply && "error" in reply) throw new WebDriverError(reply.error);
+      return reply?.value;
+    });
+  }
+
+  /** Waits until `fn` returns a truthy value in the page (polled); resolves with that value. */
+  async waitFor(what, fn, args = [], timeoutMs = 10_000) {
+    const deadline = Date.now() + timeoutMs;
+    let last;
+    for (;;) {
+      try {
+        last = await this.run(fn, ...args);
+        if (last) return last;
+      } catch (error) {
+        last = error;
+      }
+      if (Date.now() > deadline) throw new WebDriverError(`timed out waiting for ${what} (last: ${String(last?.message ?? last)})`);
+      await new Promise((done) => setTimeout(done, 100));
+    }
+  }
+
+  async find(css) {
+    const found = await this.send("POST", "/element", { using: "css selector", value: css });
+    return found[ELEMENT];
+  }
+  /** The element a page function returns (a function returning a DOM element or null). */
+  async pick(what, fn, args = [], timeoutMs = 10_000) {
+    const found = await this.waitFor(what, fn, args, timeoutMs);
+    return found[ELEMENT];
+  }
+  click(element) {
+    return this.send("POST", `/element/${element}/click`, {});
+  }
+  clear(element) {
+    return this.send("POST", `/element/${element}/clear`, {});
+  }
+  type(element, text) {
+    return this.send("POST", `/element/${element}/value`, { text });
+  }
+  async fill(element, text) {
+    await this.clear(element);
+    await this.type(element, text);
+  }
+  /** A picture of the current page (the web view only), as PNG bytes. */
+  async screenshot() {
+    return Buffer.from(await this.send("GET", "/screenshot", undefined, 15_000), "base64");
+  }
+  end() {
+    return fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(10_000) }).catch(() => null);
+  }
+}
+
+/** Resolves once something accepts connections on the loopback port (the program's inspector server). */
+export async function waitForPort(port, timeoutMs = 60_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const open = await new Promise((done) => {
+      const socket = connect(port, "127.0.0.1");
+      socket.once("connect", () => {
+        socket.destroy();
+        done(true);
+      });
+      socket.once("error", () => done(false));
+    });
+    if (open) return;
+    if (Date.now() > deadline) throw new WebDriverError(`nothing listens on port ${port}`);
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
+/** Opens a session on the driver at `base` (http://127.0.0.1:PORT), retrying while the driver starts. */
+export async function newSession(base, capabilities = {}, timeoutMs = 30_000) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      const reply = await fetch(`${base}/session`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ capabilities: { alwaysMatch: capabilities } }),
+        signal: AbortSignal.timeout(60_000),
+      });
+      const json = await reply.json();
+      if (reply.ok) return new Session(base, json.value.sessionId);
+      last = `${json.value?.error}: ${json.value?.message}`;
+    } catch (error) {
+      last = String(error?.message ?? error);
+    }
+    await new Promise((done) => setTimeout(done, 250));
+  }
+  throw new WebDriverError(`no WebDriver session: ${last}`);
+}
