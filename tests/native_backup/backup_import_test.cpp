@@ -103,13 +103,13 @@ TEST_F(BackupImportTest, TamperedDocumentsGiveTheirTextsAndChangeNothing)
             },
             kOlderDocumentUnsupported },
         { "wallet", [](nlohmann::json& d) { d["state"]["balance"] = 5; }, "备份校验失败：钱包金额不一致。" },
-        { "adoption without days",
+        { "adoption without an achievement start",
             [](nlohmann::json& d) {
                 d["state"]["adoptedAt"] = "2026-03-01T00:00:00Z";
                 d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z";
                 d["state"]["owned"]["skin.lilac"] = { { "price", 0 }, { "acquiredAt", "2026-03-01T00:00:00Z" } };
             },
-            "备份校验失败：领养或结算时间无效。" },
+            "成就起点缺失。" },
         { "exported 4:59 ahead", [](nlohmann::json& d) { d["exportedAt"] = "2026-03-02T01:04:59Z"; }, "" },
         { "exported 5:01 ahead", [](nlohmann::json& d) { d["exportedAt"] = "2026-03-02T01:05:01Z"; },
             "备份校验失败：备份时间晚于当前时间，请检查系统时钟。" },
