@@ -28,6 +28,7 @@
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
 #include "store/wallet_ledger.hpp"
+#include "task_replanning/backup_task_checks.hpp"
 #include "task_statistics/backup_checks.hpp"
 #include "task_statistics/task_records.hpp"
 #include "task_statistics/task_schedule.hpp"
@@ -597,9 +598,11 @@ const BackupSubsystemChecks& standard_backup_checks()
             return manual_reminders::validate_backup_manual_reminders(
                 backup.manual_reminders, backup.manual_requests, backup.schema_version, now);
         };
-        built.tasks = [](const Backup& backup, Instant) {
-            return task_statistics::validate_backup_tasks(task_statistics::TaskBackupView {
-                backup.schema_version, backup.state, backup.task_schedule, backup.task_occurrences, backup.entries });
+        built.tasks = [](const Backup& backup, Instant now) {
+            return task_replanning::validate_backup_tasks(
+                task_replanning::TaskBackupView { backup.schema_version, backup.state, backup.task_schedule,
+                    backup.task_occurrences, backup.task_day_plans, backup.entries, backup.requests },
+                now);
         };
         built.task_statistics = [](const Backup& backup, Instant now) {
             return task_statistics::validate_backup_task_statistics(
