@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/value_reader.hpp"
+#include "base/time/rfc3339.hpp"
 #include "store/operation_frame_fixture.hpp"
 #include "store/request_log.hpp"
 #include "store/wallet_ledger.hpp"
@@ -247,6 +248,110 @@ TEST_F(BackupTaskChecks, TheDailyCapsAreReplayedInCompletionOrder)
     Document unpaid = good;
     unpaid.entries.pop_back();
     EXPECT_EQ(unpaid.check(now).error(), kM);
+}
+
+// One occurrence against the deadline, availability and snooze rules of its rule version. A snooze
+// needs its request, whose reply was made at the snooze and lists the task snoozed until it is available.
+TEST(BackupTaskEvidence, DeadlinesAndSnoozesOfEachRuleVersion)
+{
+    const Instant due = at("2026-03-02T02:30:00Z");
+    const Instant now = due.plus_seconds(7200);
+    struct Case {
+        const char* name;
+        std::function<void(std::uint32_t&, store::State&, ts::TaskOccurrence&)> change;
+        bool passes;
+        std::optional<std::int64_t> reply_offset_ms = std::nullopt; // the snooze reply's time off the snooze
+    };
+    auto snoozed_at = [](std::int64_t seconds) {
+        return [seconds](std::uint32_t&, store::State&, ts::TaskOccurrence& o) {
+            o.snooze_count = 1;
+            o.snoozed_at = o.due_at.plus_seconds(seconds);
+            o.available_at = o.snoozed_at->plus_seconds(600);
+            o.snoozed_until = o.available_at;
+            o.deadline = o.available_at->plus_seconds(600);
+            o.snooze_request_id = "s1";
+            o.status = "snoozed";
+        };
+    };
+    auto migrated = [snoozed_at](std::int64_t seconds) {
+        return [snoozed_at, seconds](std::uint32_t& v, store::State& s, ts::TaskOccurrence& o) {
+            s.achievements_start_at = o.due_at.plus_seconds(1800);
+            o.migrated_at = s.achievements_start_at;
+            snoozed_at(seconds)(v, s, o);
+        };
+    };
+    auto first_rules = [](std::uint32_t& v, store::State&, ts::TaskOccurrence& o) {
+        o.rule_version = 0;
+        o.available_at.reset();
+        o.deadline = o.due_at.plus_seconds(1800);
+        v = 5;
+    };
+    const std::vector<Case> cases {
+        { "current rules", [](std::uint32_t&, store::State&, ts::TaskOccurrence&) {}, true },
+        { "deadline a second late",
+            [](std::uint32_t&, store::State&, ts::TaskOccurrence& o) { o.deadline = o.deadline.plus_seconds(1); },
+            false },
+        { "no achievement start",
+            [](std::uint32_t&, store::State& s, ts::TaskOccurrence&) { s.achievements_start_at.reset(); }, false },
+        { "made before the achievement start",
+            [](std::uint32_t&, store::State& s, ts::TaskOccurrence& o) {
+                s.achievements_start_at = o.created_at.plus_seconds(1);
+            },
+            false },
+        { "rule version 1", [](std::uint32_t&, store::State&, ts::TaskOccurrence& o) { o.rule_version = 1; }, false },
+        { "rule version 3 without migration",
+            [](std::uint32_t&, store::State&, ts::TaskOccurrence& o) { o.rule_version = 3; }, false },
+        { "rule version 0 pending in schema 5", first_rules, true },
+        { "rule version 0 pending in schema 6",
+            [first_rules](std::uint32_t& v, store::State& s, ts::TaskOccurrence& o) {
+                first_rules(v, s, o);
+                v = 6;
+            },
+            false },
+        { "snoozed 599 s after the due time", snoozed_at(599), true },
+        { "snoozed 600 s after the due time", snoozed_at(600), false },
+        { "snoozed 1800 s after, before its migration", migrated(1800), true },
+        { "snoozed 1801 s after, after its migration", migrated(1801), false },
+        { "snooze reply a millisecond late", snoozed_at(300), false, 1 },
+    };
+    for (const Case& c : cases) {
+        std::uint32_t version = 8;
+        store::State state;
+        state.achievements_start_at = at("2026-03-02T00:00:00Z");
+        ts::TaskOccurrence o;
+        o.id = "1f2e3d4c-5b6a-4789-8a7b-6c5d4e3f2a1b";
+        o.template_id = "water";
+        o.due_at = due;
+        o.available_at = due;
+        o.deadline = due.plus_seconds(600);
+        o.created_at = at("2026-03-02T00:00:00Z");
+        o.status = "pending";
+        o.rule_version = 2;
+        c.change(version, state, o);
+        std::vector<store::Request> requests;
+        if (o.snoozed_at) {
+            ts::TaskActionResult reply;
+            reply.snapshot.now
+                = format_rfc3339_offset(o.snoozed_at->plus_nanos(c.reply_offset_ms.value_or(0) * 1000000));
+            ts::DailyTask listed;
+            listed.id = o.id;
+            listed.status = "snoozed";
+            listed.snoozed_until = format_rfc3339_offset(*o.available_at);
+            reply.tasks.tasks.push_back(listed);
+            requests.push_back(store::Request {
+                "s1", "[\"task_snooze\",\"" + o.id + "\"]", ts::write_task_action_result_json(reply) });
+        }
+        const std::optional<ts::TaskSchedule> schedule;
+        const std::vector<ts::TaskOccurrence> occurrences;
+        const std::vector<ts::TaskDayPlan> plans;
+        const std::vector<store::Entry> entries;
+        auto result = validate_backup_task_evidence(
+            TaskBackupView { version, state, schedule, occurrences, plans, entries, requests }, o, now);
+        if (c.passes)
+            EXPECT_TRUE(result) << c.name << ": " << result.error();
+        else
+            EXPECT_EQ(result ? std::string("passed") : result.error(), kTaskEvidenceInvalid) << c.name;
+    }
 }
 
 } // namespace
