@@ -1,6 +1,7 @@
 #include "achievement_store/backup_achievements.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -50,21 +51,14 @@ const store::Rule* find_rule(const std::vector<store::Rule>& rules, std::string_
     return nullptr;
 }
 
-const BackupDayPlan* find_plan(
-    const std::vector<BackupDayPlan>& plans, std::string_view date, Instant created_at, Instant bound)
-{
-    for (const BackupDayPlan& plan : plans) {
-        if (plan.local_date == date && plan.created_at == created_at && plan.created_at <= bound)
-            return &plan;
-    }
-    return nullptr;
-}
+using PlansByDate = std::multimap<std::string, const BackupDayPlan*, std::less<>>;
 
-const CareOccurrence* find_occurrence(const std::vector<CareOccurrence>& occurrences, std::string_view id)
+// The first plan of the date, in list order, created exactly at `created_at` and not after `bound`.
+const BackupDayPlan* find_plan(const PlansByDate& plans, std::string_view date, Instant created_at, Instant bound)
 {
-    for (const CareOccurrence& occurrence : occurrences) {
-        if (occurrence.id == id)
-            return &occurrence;
+    for (auto [it, end] = plans.equal_range(date); it != end; ++it) {
+        if (it->second->created_at == created_at && created_at <= bound)
+            return it->second;
     }
     return nullptr;
 }
@@ -73,6 +67,9 @@ struct Period {
     const TimeZone& zone;
     LocalDate first;
     LocalDate last;
+    // The first occurrence of each id, looked up once per evidence entry of every day.
+    std::map<std::string, const CareOccurrence*, std::less<>> occurrences;
+    PlansByDate plans;
 };
 
 Result<void> check_day(const AchievementBackupView& backup, Instant now, const Period& period, const std::string& key,
@@ -96,7 +93,7 @@ Result<void> check_day(const AchievementBackupView& backup, Instant now, const P
         return refuse(kHealthDayWorkingMismatch);
 
     if (day.plan_created_at) {
-        const BackupDayPlan* plan = find_plan(backup.day_plans, key, *day.plan_created_at, day.observed_at);
+        const BackupDayPlan* plan = find_plan(period.plans, key, *day.plan_created_at, day.observed_at);
         if (plan == nullptr)
             return refuse(kHealthDayPlanMissing);
         if (plan->rule_id != day.rule_id || plan->timezone != day.timezone || plan->has_work_intervals != day.working)
@@ -112,7 +109,8 @@ Result<void> check_day(const AchievementBackupView& backup, Instant now, const P
     }
 
     for (const auto& [template_id, occurrence_id] : day.evidence) {
-        const CareOccurrence* occurrence = find_occurrence(backup.occurrences, occurrence_id);
+        const auto found = period.occurrences.find(occurrence_id);
+        const CareOccurrence* occurrence = found == period.occurrences.end() ? nullptr : found->second;
         if (occurrence == nullptr)
             return refuse(kHealthEvidenceMissing);
         if (!used.insert(occurrence_id).second || !day.working)
@@ -148,8 +146,12 @@ Result<void> validate_backup_achievements(const AchievementBackupView& backup, I
     const std::optional<TimeZone> zone = find_time_zone(*state.achievement_timezone);
     if (!zone)
         return refuse(store::kAchievementZoneInvalid);
-    const Period period { *zone, zone->local_date(*state.achievements_start_at),
-        zone->local_date(state.last_clock.value_or(*state.achievements_start_at)) };
+    Period period { *zone, zone->local_date(*state.achievements_start_at),
+        zone->local_date(state.last_clock.value_or(*state.achievements_start_at)), {}, {} };
+    for (const BackupDayPlan& plan : backup.day_plans)
+        period.plans.emplace(plan.local_date, &plan);
+    for (const CareOccurrence& occurrence : backup.occurrences)
+        period.occurrences.emplace(occurrence.id, &occurrence);
 
     std::set<std::string> used;
     for (const auto& [key, day] : state.health_days)

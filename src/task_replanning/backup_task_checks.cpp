@@ -106,21 +106,64 @@ const ts::DailyTask* find_slot_task(const std::vector<ts::DailyTask>& tasks, con
     return nullptr;
 }
 
+// One request of the log as the revision replay reads it, parsed once for every revision of every
+// plan: a document may hold many revisions and many task actions, and parsing each stored reply again
+// for each revision would make a large document take hours.
+struct ParsedRequest {
+    std::optional<std::string> payload_error; // the payload is no JSON
+    bool action = false; // "task_skip", "task_snooze" or "task_complete"
+    std::string tag;
+    std::optional<std::string> id; // the payload's second element, when it is a text
+    bool pair = false; // the payload holds exactly the tag and the id
+    std::optional<std::string> result_error; // an action whose reply or reply time does not read
+    Instant at;
+    std::vector<ts::DailyTask> tasks;
+};
+
+std::vector<ParsedRequest> parse_requests(const std::vector<store::Request>& requests)
+{
+    std::vector<ParsedRequest> parsed(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        ParsedRequest& facts = parsed[i];
+        Result<nlohmann::json> payload = json::parse_value(requests[i].payload);
+        if (!payload) {
+            facts.payload_error = std::move(payload.error());
+            continue;
+        }
+        facts.action
+            = has_tag(*payload, "task_skip") || has_tag(*payload, "task_snooze") || has_tag(*payload, "task_complete");
+        if (!facts.action)
+            continue;
+        facts.tag = (*payload)[0].get<std::string>();
+        if (payload->size() >= 2 && (*payload)[1].is_string()) {
+            facts.id = (*payload)[1].get<std::string>();
+            facts.pair = payload->size() == 2;
+        }
+        Result<ts::TaskActionResult> result = ts::read_task_action_result(requests[i].result);
+        if (!result) {
+            facts.result_error = std::move(result.error());
+            continue;
+        }
+        Result<Instant> at = parse_rfc3339(result->snapshot.now);
+        if (!at) {
+            facts.result_error = std::move(at.error());
+            continue;
+        }
+        facts.at = *at;
+        facts.tasks = std::move(result->tasks.tasks);
+    }
+    return parsed;
+}
+
 // Whether a recorded completion or skip of the task, made by `effective_at`, shows it in `status`.
-bool has_action_proof(const std::vector<store::Request>& requests, const ts::DailyTask& task, Instant effective_at)
+bool has_action_proof(const std::vector<ParsedRequest>& requests, const ts::DailyTask& task, Instant effective_at)
 {
     const std::string_view tag = task.status == ts::kStatusCompleted ? "task_complete" : "task_skip";
-    for (const store::Request& request : requests) {
-        const Result<nlohmann::json> payload = json::parse_value(request.payload);
-        if (!payload || !is_action_pair(*payload, tag, task.id))
+    for (const ParsedRequest& request : requests) {
+        if (request.payload_error || !request.action || !request.pair || request.tag != tag || request.id != task.id
+            || request.result_error || request.at > effective_at)
             continue;
-        const Result<ts::TaskActionResult> result = ts::read_task_action_result(request.result);
-        if (!result)
-            continue;
-        const Result<Instant> at = parse_rfc3339(result->snapshot.now);
-        if (!at || *at > effective_at)
-            continue;
-        for (const ts::DailyTask& listed : result->tasks.tasks) {
+        for (const ts::DailyTask& listed : request.tasks) {
             if (listed.id == task.id && listed.status == task.status)
                 return true;
         }
@@ -130,6 +173,9 @@ bool has_action_proof(const std::vector<store::Request>& requests, const ts::Dai
 
 struct RevisionReplay {
     const TaskBackupView& backup;
+    const std::vector<ParsedRequest>& requests;
+    const std::multimap<std::string, const ts::TaskOccurrence*, std::less<>>& occurrences_by_id;
+    const std::map<std::string, const store::Request*, std::less<>>& first_request;
     const ts::TaskDayPlan& plan;
     std::vector<ts::TaskTemplate> templates;
     std::vector<PlanSlot> slots;
@@ -156,12 +202,12 @@ Result<std::optional<Instant>> check_retained_slots(
         if (task == nullptr)
             return revision_mismatch();
         const ts::TaskOccurrence* occurrence = nullptr;
-        for (const ts::TaskOccurrence& candidate : replay.backup.occurrences) {
-            if (candidate.id == task->id && candidate.template_id == slot.template_id
-                && candidate.slot_key == slot.slot_key && candidate.due_at == slot.due_at) {
+        for (auto [it, end] = replay.occurrences_by_id.equal_range(task->id); it != end && occurrence == nullptr;
+             ++it) {
+            const ts::TaskOccurrence& candidate = *it->second;
+            if (candidate.template_id == slot.template_id && candidate.slot_key == slot.slot_key
+                && candidate.due_at == slot.due_at)
                 occurrence = &candidate;
-                break;
-            }
         }
         if (occurrence == nullptr)
             return revision_mismatch();
@@ -172,7 +218,7 @@ Result<std::optional<Instant>> check_retained_slots(
                 && task->status == ts::kStatusExpired;
             bool justified = migrated_snooze || legacy_expiry;
             if (!justified && (task->status == ts::kStatusCompleted || task->status == ts::kStatusSkipped))
-                justified = has_action_proof(replay.backup.requests, *task, effective_at);
+                justified = has_action_proof(replay.requests, *task, effective_at);
             if (!justified)
                 return revision_mismatch();
         }
@@ -200,18 +246,18 @@ bool has_slot_text(const std::vector<PlanSlot>& slots, const ts::DailyTask& entr
 Result<void> check_touched_slots(
     const RevisionReplay& replay, const ts::TaskPlanRevision& revision, const std::vector<PlanSlot>& revised_slots)
 {
-    for (const store::Request& request : replay.backup.requests) {
-        APP_ASSIGN_OR_RETURN(nlohmann::json payload, json::parse_value(request.payload));
-        if (!has_tag(payload, "task_skip") && !has_tag(payload, "task_snooze") && !has_tag(payload, "task_complete"))
+    for (const ParsedRequest& request : replay.requests) {
+        if (request.payload_error)
+            return fail(*request.payload_error);
+        if (!request.action)
             continue;
-        APP_ASSIGN_OR_RETURN(ts::TaskActionResult result, ts::read_task_action_result(request.result));
-        APP_ASSIGN_OR_RETURN(Instant at, parse_rfc3339(result.snapshot.now));
-        if (at > revision.effective_at || result.tasks.tasks.empty() || payload.size() < 2 || !payload[1].is_string())
+        if (request.result_error)
+            return fail(*request.result_error);
+        if (request.at > revision.effective_at || request.tasks.empty() || !request.id)
             continue;
-        const std::string& id = payload[1].get_ref<const std::string&>();
         const ts::DailyTask* entry = nullptr;
-        for (const ts::DailyTask& task : result.tasks.tasks) {
-            if (task.id == id && task.template_id == revision.template_.id) {
+        for (const ts::DailyTask& task : request.tasks) {
+            if (task.id == *request.id && task.template_id == revision.template_.id) {
                 entry = &task;
                 break;
             }
@@ -234,7 +280,8 @@ Result<void> replay_revision(RevisionReplay& replay, const ts::TaskPlanRevision&
     *found = revised;
     APP_TRY(ts::validate_task_schedule(ts::TaskSchedule { true, replay.templates }));
 
-    const store::Request* request = ts::find_request_by_id(replay.backup.requests, revision.request_id);
+    const auto listed = replay.first_request.find(revision.request_id);
+    const store::Request* request = listed == replay.first_request.end() ? nullptr : listed->second;
     if (request == nullptr)
         return revision_mismatch();
     APP_ASSIGN_OR_RETURN(nlohmann::json payload, json::parse_value(request->payload));
@@ -267,14 +314,33 @@ Result<void> replay_revision(RevisionReplay& replay, const ts::TaskPlanRevision&
     return {};
 }
 
-} // namespace
+// What the revision replay reads of the whole document, prepared once for all plans.
+struct ReplayInputs {
+    std::vector<ParsedRequest> requests;
+    std::multimap<std::string, const ts::TaskOccurrence*, std::less<>> occurrences_by_id;
+    std::map<std::string, const store::Request*, std::less<>> first_request;
 
-Result<void> verify_day_plan_revisions(const TaskBackupView& backup, const ts::TaskDayPlan& plan, Instant now)
+    // Nothing is prepared when no plan has a revision to replay.
+    ReplayInputs(const TaskBackupView& backup, bool needed)
+    {
+        if (!needed)
+            return;
+        requests = parse_requests(backup.requests);
+        for (const ts::TaskOccurrence& occurrence : backup.occurrences)
+            occurrences_by_id.emplace(occurrence.id, &occurrence);
+        for (const store::Request& request : backup.requests)
+            first_request.emplace(request.id, &request);
+    }
+};
+
+Result<void> replay_plan_revisions(
+    const TaskBackupView& backup, const ReplayInputs& inputs, const ts::TaskDayPlan& plan, Instant now)
 {
     if (backup.schema_version <= 7 && !plan.revisions.empty())
         return revision_mismatch();
     APP_ASSIGN_OR_RETURN(std::vector<LaidOutSlot> laid_out, lay_out_plan_slots(plan));
-    RevisionReplay replay { backup, plan, plan.templates, {} };
+    RevisionReplay replay { backup, inputs.requests, inputs.occurrences_by_id, inputs.first_request, plan,
+        plan.templates, {} };
     for (LaidOutSlot& slot : laid_out)
         replay.slots.push_back(
             PlanSlot { std::move(slot.template_id), std::move(slot.slot_key), slot.due_at, plan.created_at });
@@ -288,6 +354,14 @@ Result<void> verify_day_plan_revisions(const TaskBackupView& backup, const ts::T
         previous = revision.effective_at;
     }
     return {};
+}
+
+} // namespace
+
+Result<void> verify_day_plan_revisions(const TaskBackupView& backup, const ts::TaskDayPlan& plan, Instant now)
+{
+    const ReplayInputs inputs(backup, !plan.revisions.empty());
+    return replay_plan_revisions(backup, inputs, plan, now);
 }
 
 const store::Request* find_snooze_request(
@@ -308,7 +382,11 @@ bool find_snoozed_occurrence(const std::vector<ts::DailyTask>& tasks, std::strin
     return false;
 }
 
-Result<void> validate_backup_task_evidence(const TaskBackupView& backup, const ts::TaskOccurrence& o, Instant now)
+namespace {
+
+// The evidence check with the occurrence's snooze request already looked up.
+Result<void> check_task_evidence(
+    const TaskBackupView& backup, const ts::TaskOccurrence& o, Instant now, const store::Request* snooze_request)
 {
     const Instant limit = now.plus_seconds(kClockAllowanceSeconds);
     if (o.rule_version == 0) {
@@ -347,7 +425,7 @@ Result<void> validate_backup_task_evidence(const TaskBackupView& backup, const t
     if (snoozed_at > limit || *o.available_at != snoozed_at.plus_seconds(kRewardWindowSeconds)
         || o.snoozed_until != o.available_at)
         return evidence_invalid();
-    const store::Request* request = find_snooze_request(backup.requests, o);
+    const store::Request* request = snooze_request;
     if (request == nullptr)
         return evidence_invalid();
     APP_ASSIGN_OR_RETURN(nlohmann::json payload, json::parse_value(request->payload));
@@ -360,7 +438,51 @@ Result<void> validate_backup_task_evidence(const TaskBackupView& backup, const t
     return {};
 }
 
+} // namespace
+
+Result<void> validate_backup_task_evidence(const TaskBackupView& backup, const ts::TaskOccurrence& o, Instant now)
+{
+    return check_task_evidence(backup, o, now, find_snooze_request(backup.requests, o));
+}
+
 namespace {
+
+// The document's lists indexed once, so that a large document is checked in time that grows with its
+// size rather than with its square. Each index keeps what a search from the list's start would find.
+struct DocumentIndex {
+    std::map<std::string, std::vector<const ts::TaskOccurrence*>, std::less<>> occurrences_by_date;
+    std::map<std::string, const ts::TaskOccurrence*, std::less<>> first_occurrence;
+    std::map<std::string, std::vector<const store::Entry*>, std::less<>> entries_by_key;
+    std::map<std::string, const store::Request*, std::less<>> first_request;
+    std::map<std::string, const ts::TaskDayPlan*, std::less<>> first_plan;
+
+    explicit DocumentIndex(const TaskBackupView& backup)
+    {
+        for (const ts::TaskDayPlan& plan : backup.day_plans)
+            first_plan.emplace(plan.local_date, &plan);
+        for (const ts::TaskOccurrence& occurrence : backup.occurrences) {
+            occurrences_by_date[occurrence.local_date].push_back(&occurrence);
+            first_occurrence.emplace(occurrence.id, &occurrence);
+        }
+        for (const store::Entry& entry : backup.entries)
+            entries_by_key[entry.source_key].push_back(&entry);
+        for (const store::Request& request : backup.requests)
+            first_request.emplace(request.id, &request);
+    }
+
+    const std::vector<const ts::TaskOccurrence*>& of_date(std::string_view date) const
+    {
+        static const std::vector<const ts::TaskOccurrence*> none;
+        const auto found = occurrences_by_date.find(date);
+        return found == occurrences_by_date.end() ? none : found->second;
+    }
+
+    template<typename Map> static auto find_in(const Map& map, std::string_view key) -> typename Map::mapped_type
+    {
+        const auto found = map.find(key);
+        return found == map.end() ? typename Map::mapped_type {} : found->second;
+    }
+};
 
 struct RewardReplay {
     std::map<std::string, std::uint64_t> growth_by_date;
@@ -372,8 +494,8 @@ struct RewardReplay {
     std::set<std::pair<std::string, std::uint64_t>> sequence;
 };
 
-Result<void> check_plan(
-    const TaskBackupView& backup, const ts::TaskDayPlan& plan, Instant now, std::set<std::string>& dates)
+Result<void> check_plan(const TaskBackupView& backup, const DocumentIndex& index, const ReplayInputs& inputs,
+    const ts::TaskDayPlan& plan, Instant now, std::set<std::string>& dates)
 {
     const store::State& state = backup.state;
     if (plan.local_date.size() != 10 || !dates.insert(plan.local_date).second)
@@ -396,19 +518,16 @@ Result<void> check_plan(
     if (plan.created_at > now.plus_seconds(kClockAllowanceSeconds) || !state.adopted_at
         || plan.created_at < *state.adopted_at || (!plan.legacy && plan.created_at < rule->starts_at))
         return mismatch();
-    APP_TRY(verify_day_plan_revisions(backup, plan, now));
+    APP_TRY(replay_plan_revisions(backup, inputs, plan, now));
     APP_ASSIGN_OR_RETURN(std::vector<PlanSlot> slots, plan_day_slots(plan));
-    std::size_t of_date = 0;
-    for (const ts::TaskOccurrence& occurrence : backup.occurrences)
-        of_date += occurrence.local_date == plan.local_date ? 1U : 0U;
-    if (of_date != slots.size())
+    const std::vector<const ts::TaskOccurrence*>& of_date = index.of_date(plan.local_date);
+    if (of_date.size() != slots.size())
         return mismatch();
     for (const PlanSlot& slot : slots) {
-        const bool filled
-            = std::any_of(backup.occurrences.begin(), backup.occurrences.end(), [&](const ts::TaskOccurrence& o) {
-                  return o.local_date == plan.local_date && o.template_id == slot.template_id
-                      && o.slot_key == slot.slot_key && o.due_at == slot.due_at && o.created_at == slot.planned_at;
-              });
+        const bool filled = std::any_of(of_date.begin(), of_date.end(), [&](const ts::TaskOccurrence* o) {
+            return o->template_id == slot.template_id && o->slot_key == slot.slot_key && o->due_at == slot.due_at
+                && o->created_at == slot.planned_at;
+        });
         if (!filled)
             return mismatch();
     }
@@ -416,15 +535,11 @@ Result<void> check_plan(
 }
 
 // The payment of one completed occurrence in the ledger and in its own stored task action result.
-Result<void> check_payment(const TaskBackupView& backup, const ts::TaskOccurrence& o, std::uint64_t growth,
+Result<void> check_payment(const DocumentIndex& index, const ts::TaskOccurrence& o, std::uint64_t growth,
     std::int64_t minor, RewardReplay& replay)
 {
     const std::string key = "task:" + o.id;
-    std::vector<const store::Entry*> rows;
-    for (const store::Entry& entry : backup.entries) {
-        if (entry.source_key == key)
-            rows.push_back(&entry);
-    }
+    const std::vector<const store::Entry*> rows = DocumentIndex::find_in(index.entries_by_key, key);
     if (minor > 0) {
         if (rows.size() != 1)
             return mismatch();
@@ -438,7 +553,7 @@ Result<void> check_payment(const TaskBackupView& backup, const ts::TaskOccurrenc
         return mismatch();
     }
 
-    const store::Request* request = ts::find_request_by_id(backup.requests, *o.request_id);
+    const store::Request* request = DocumentIndex::find_in(index.first_request, *o.request_id);
     if (request == nullptr)
         return mismatch();
     APP_ASSIGN_OR_RETURN(nlohmann::json payload, json::parse_value(request->payload));
@@ -456,8 +571,8 @@ Result<void> check_payment(const TaskBackupView& backup, const ts::TaskOccurrenc
     return {};
 }
 
-Result<void> check_occurrence(
-    const TaskBackupView& backup, const ts::TaskOccurrence& o, Instant now, RewardReplay& replay)
+Result<void> check_occurrence(const TaskBackupView& backup, const DocumentIndex& index, const ts::TaskOccurrence& o,
+    Instant now, RewardReplay& replay)
 {
     const store::State& state = backup.state;
     const Instant limit = now.plus_seconds(kClockAllowanceSeconds);
@@ -488,14 +603,9 @@ Result<void> check_occurrence(
     if (o.snoozed_until
         && (*o.snoozed_until < o.created_at || *o.snoozed_until > now.plus_seconds(kSnoozeAllowanceSeconds)))
         return mismatch();
-    APP_TRY(validate_backup_task_evidence(backup, o, now));
-    const ts::TaskDayPlan* plan = nullptr;
-    for (const ts::TaskDayPlan& candidate : backup.day_plans) {
-        if (candidate.local_date == o.local_date) {
-            plan = &candidate;
-            break;
-        }
-    }
+    APP_TRY(check_task_evidence(backup, o, now,
+        o.snooze_request_id ? DocumentIndex::find_in(index.first_request, *o.snooze_request_id) : nullptr));
+    const ts::TaskDayPlan* plan = DocumentIndex::find_in(index.first_plan, o.local_date);
     if (plan == nullptr || (!plan->legacy && o.reward_eligible != (o.due_at >= o.created_at)))
         return mismatch();
 
@@ -534,10 +644,10 @@ Result<void> check_occurrence(
     date_growth += growth;
     date_minor += minor;
     APP_ASSIGN_OR_RETURN(replay.earned, store::add_amount(replay.earned, minor));
-    return check_payment(backup, o, growth, minor, replay);
+    return check_payment(index, o, growth, minor, replay);
 }
 
-Result<void> check_task_requests(const TaskBackupView& backup)
+Result<void> check_task_requests(const TaskBackupView& backup, const DocumentIndex& index)
 {
     for (const store::Request& request : backup.requests) {
         APP_ASSIGN_OR_RETURN(nlohmann::json payload, json::parse_value(request.payload));
@@ -547,7 +657,7 @@ Result<void> check_task_requests(const TaskBackupView& backup)
         if (payload.size() < 2 || !payload[1].is_string())
             return mismatch();
         const ts::TaskOccurrence* o
-            = ts::find_occurrence_by_id(backup.occurrences, payload[1].get_ref<const std::string&>());
+            = DocumentIndex::find_in(index.first_occurrence, payload[1].get_ref<const std::string&>());
         if (o == nullptr || (o->status != ts::kStatusCompleted && o->status != ts::kStatusSkipped))
             return mismatch();
         const bool paid_here = o->request_id == request.id;
@@ -586,13 +696,17 @@ Result<void> validate_backup_tasks(const TaskBackupView& backup, Instant now)
     std::stable_sort(ordered.begin(), ordered.end(),
         [](const ts::TaskOccurrence* a, const ts::TaskOccurrence* b) { return ts::compare_day_sequence(*a, *b); });
 
+    const DocumentIndex index(backup);
+    const ReplayInputs inputs(backup,
+        std::any_of(backup.day_plans.begin(), backup.day_plans.end(),
+            [](const ts::TaskDayPlan& plan) { return !plan.revisions.empty(); }));
     std::set<std::string> dates;
     for (const ts::TaskDayPlan& plan : backup.day_plans)
-        APP_TRY(check_plan(backup, plan, now, dates));
+        APP_TRY(check_plan(backup, index, inputs, plan, now, dates));
 
     RewardReplay replay;
     for (const ts::TaskOccurrence* occurrence : ordered)
-        APP_TRY(check_occurrence(backup, *occurrence, now, replay));
+        APP_TRY(check_occurrence(backup, index, *occurrence, now, replay));
 
     std::erase_if(replay.growth_by_date, [](const auto& item) { return item.second == 0; });
     if (replay.growth_by_date != backup.state.task_growth || replay.earned != backup.state.task_earned)
@@ -601,7 +715,7 @@ Result<void> validate_backup_tasks(const TaskBackupView& backup, Instant now)
         if (entry.kind == "task_reward" && !replay.paid_keys.contains(entry.source_key))
             return mismatch();
     }
-    return check_task_requests(backup);
+    return check_task_requests(backup, index);
 }
 
 } // namespace app::task_replanning
