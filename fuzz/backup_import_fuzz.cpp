@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/time/rfc3339.hpp"
+#include "lib/store_steps.hpp"
 #include "native_backup/backup_import.hpp"
 #include "store/open_store.hpp"
 
@@ -20,6 +21,9 @@ namespace {
 app::sql::Connection& store()
 {
     static std::optional<app::sql::Connection> connection = [] {
+        // The catch-up of an accepted document reaches the care tasks and the health days through
+        // the steps the program installs at start-up.
+        app::lib::install_composed_store_steps();
         char folder[] = "/tmp/backup-import-fuzz-XXXXXX";
         if (::mkdtemp(folder) == nullptr)
             std::abort();
