@@ -21,6 +21,9 @@ namespace {
 app::sql::Connection& store()
 {
     static std::optional<app::sql::Connection> connection = [] {
+        // The catch-up of an accepted document reaches the care tasks and the health days through
+        // the steps the program installs at start-up.
+        app::lib::install_composed_store_steps();
         char folder[] = "/tmp/backup-import-fuzz-XXXXXX";
         if (::mkdtemp(folder) == nullptr)
             std::abort();

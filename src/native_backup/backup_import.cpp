@@ -1,8 +1,10 @@
 #include "native_backup/backup_import.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -12,15 +14,18 @@
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
 #include "base/unicode.hpp"
+#include "domain/schedule.hpp"
 #include "manual_reminders/manual_replace.hpp"
 #include "native_backup/backup_file.hpp"
 #include "privacy/lock_state.hpp"
 #include "privacy/texts.hpp"
 #include "store/entry.hpp"
 #include "store/operation_frame.hpp"
+#include "store/rule_calendar.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
 #include "store/working_time.hpp"
+#include "task_statistics/task_lookups.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 
@@ -73,6 +78,78 @@ Result<void> check_occurrence_dates(const Backup& backup)
     for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences) {
         if (occurrence.local_date.size() != 10 || !parse_local_date(occurrence.local_date))
             return fail(std::string(kOccurrenceDateInvalid));
+    }
+    return {};
+}
+
+// Schema-3 documents kept care tasks of the first task rules without day plans and without completion
+// numbers. When every occurrence is of that kind and no plan exists, the document is brought to the
+// present form in memory: completed occurrences are numbered by their position in completion order,
+// and every date gets a legacy plan whose template times are the local times its tasks were due at.
+bool needs_schema3_upgrade(const Backup& backup)
+{
+    if (backup.schema_version != 3 || backup.task_occurrences.empty() || !backup.task_day_plans.empty())
+        return false;
+    return std::all_of(backup.task_occurrences.begin(), backup.task_occurrences.end(),
+        [](const task_statistics::TaskOccurrence& o) { return o.slot_key == task_statistics::kLegacySlotKey; });
+}
+
+Result<void> upgrade_schema3_tasks(Backup& backup)
+{
+    std::vector<task_statistics::TaskOccurrence*> completed;
+    for (task_statistics::TaskOccurrence& occurrence : backup.task_occurrences) {
+        if (occurrence.status == task_statistics::kStatusCompleted)
+            completed.push_back(&occurrence);
+    }
+    const auto before = task_statistics::compare_completions(backup.entries);
+    std::stable_sort(completed.begin(), completed.end(),
+        [&](const task_statistics::TaskOccurrence* a, const task_statistics::TaskOccurrence* b) {
+            return before(*a, *b);
+        });
+    std::uint64_t position = 0;
+    for (task_statistics::TaskOccurrence* occurrence : completed) {
+        ++position;
+        if (occurrence->completed_seq == 0)
+            occurrence->completed_seq = position;
+    }
+
+    std::set<std::string> dates;
+    for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences)
+        dates.insert(occurrence.local_date);
+    for (const std::string& date : dates) {
+        const task_statistics::TaskOccurrence* first = nullptr;
+        for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences) {
+            if (occurrence.local_date == date && (first == nullptr || occurrence.created_at < first->created_at))
+                first = &occurrence;
+        }
+        const store::Rule* rule = task_statistics::find_rule_by_id(backup.state.rules, first->rule_id);
+        if (rule == nullptr)
+            return fail(std::string(kPlanRuleMissing));
+        const domain::Settings settings = store::day_calendar(*rule, std::string_view(date).substr(0, 7));
+        std::vector<task_statistics::TaskTemplate> templates = backup.task_schedule
+            ? backup.task_schedule->templates
+            : task_statistics::default_task_schedule(backup.state.settings).templates;
+        APP_ASSIGN_OR_RETURN(TimeZone zone, domain::parse_schedule_timezone(settings));
+        for (task_statistics::TaskTemplate& task_template : templates) {
+            for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences) {
+                if (occurrence.local_date == date && occurrence.template_id == task_template.id) {
+                    task_template.time = format_time_hm(zone.to_local(occurrence.due_at).time);
+                    break;
+                }
+            }
+        }
+        // The dates were read as dates before this runs.
+        APP_ASSIGN_OR_RETURN(domain::DaySchedule day, domain::work_day_for_date(settings, *parse_local_date(date)));
+        task_statistics::TaskDayPlan plan;
+        plan.local_date = date;
+        plan.timezone = settings.timezone;
+        plan.rule_id = rule->id;
+        plan.created_at = first->created_at;
+        for (const domain::WorkInterval& interval : day.intervals)
+            plan.intervals.push_back(task_statistics::PlanInterval { interval.start, interval.end });
+        plan.templates = std::move(templates);
+        plan.legacy = true;
+        backup.task_day_plans.push_back(std::move(plan));
     }
     return {};
 }
@@ -192,6 +269,8 @@ Result<domain::Snapshot> import_backup(
         return fail(std::string(kFormatInvalidPrefix) + read.error());
     Backup backup = std::move(*read);
     APP_TRY(check_occurrence_dates(backup));
+    if (needs_schema3_upgrade(backup))
+        APP_TRY(upgrade_schema3_tasks(backup));
     APP_TRY(validate_backup(backup, now, steps.checks));
     // The catch-up steps of older documents: refused here, before anything is written, when they are
     // not available, rather than imported half carried.

@@ -12,6 +12,7 @@
 
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
+#include "collection_store/economy_migration.hpp"
 #include "domain/snapshot.hpp"
 #include "native_backup/backup_validation.hpp"
 #include "platform/file_dialogs.hpp"
@@ -20,6 +21,7 @@
 #include "sql/database.hpp"
 #include "store/app_store.hpp"
 #include "store/state.hpp"
+#include "task_statistics/statistics_start.hpp"
 
 namespace app::native_backup {
 
@@ -30,17 +32,20 @@ inline constexpr char kCannotStatText[] = "无法读取备份信息。";
 inline constexpr char kNotTextText[] = "备份内容不是有效文本。";
 inline constexpr char kFormatInvalidPrefix[] = "备份格式无效：";
 inline constexpr char kOccurrenceDateInvalid[] = "委托日期格式无效。";
+inline constexpr char kPlanRuleMissing[] = "委托日历引用缺失。";
 inline constexpr char kOlderDocumentUnsupported[] = "此备份来自旧版本，当前客户端暂时无法导入，请更新客户端后再试。";
 inline constexpr char kOpenDialogTitle[] = "选择要恢复的禾朔桌宠备份";
 
 // The catch-up steps an older document needs on its way in, as the database upgrade runs them. A
 // document that needs a step left empty is refused with `kOlderDocumentUnsupported` before anything
-// is written, rather than imported half carried.
+// is written, rather than imported half carried; every step is filled unless a test empties it.
 struct ImportSteps {
     // Documents below schema version 6: the coin economy catch-up.
-    std::function<Result<void>(sql::Connection&, store::State&, Instant now)> migrate_economy;
+    std::function<Result<void>(sql::Connection&, store::State&, Instant now)> migrate_economy
+        = collection_store::migrate_economy;
     // Documents below schema version 7: the start of the care-task statistics.
-    std::function<Result<void>(sql::Connection&, store::State&, Instant now)> start_task_statistics;
+    std::function<Result<void>(sql::Connection&, store::State&, Instant now)> start_task_statistics
+        = task_statistics::start_task_statistics;
     BackupSubsystemChecks checks = standard_backup_checks();
 };
 

@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "achievement_store/backup_achievements.hpp"
 #include "base/json/value_reader.hpp"
 #include "base/time/calendar.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
 #include "base/time/time_zone.hpp"
+#include "collection_store/backup_collection.hpp"
 #include "collection_store/catalog.hpp"
 #include "collection_store/historic_prices.hpp"
 #include "domain/amount.hpp"
@@ -26,6 +28,7 @@
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
 #include "store/wallet_ledger.hpp"
+#include "task_replanning/backup_task_checks.hpp"
 #include "task_statistics/backup_checks.hpp"
 #include "task_statistics/task_records.hpp"
 #include "task_statistics/task_schedule.hpp"
@@ -490,6 +493,16 @@ Result<void> check_purchase_requests(const Backup& backup, const LedgerSums& sum
     return {};
 }
 
+std::vector<achievement_store::CareOccurrence> care_occurrences(const Backup& backup)
+{
+    std::vector<achievement_store::CareOccurrence> out;
+    out.reserve(backup.task_occurrences.size());
+    for (const task_statistics::TaskOccurrence& o : backup.task_occurrences)
+        out.push_back(achievement_store::CareOccurrence { o.id, o.template_id, o.local_date, o.timezone, o.due_at,
+            o.deadline, o.status, o.completed_at, o.reward_eligible, o.rule_version, o.available_at });
+    return out;
+}
+
 Result<void> run_check(
     const std::function<Result<void>(const Backup&, Instant)>& check, const Backup& backup, Instant now)
 {
@@ -563,13 +576,33 @@ const BackupSubsystemChecks& standard_backup_checks()
 {
     static const BackupSubsystemChecks checks = [] {
         BackupSubsystemChecks built;
+        built.achievements = [](const Backup& backup, Instant now) {
+            std::vector<achievement_store::BackupDayPlan> plans;
+            plans.reserve(backup.task_day_plans.size());
+            for (const task_statistics::TaskDayPlan& plan : backup.task_day_plans)
+                plans.push_back(achievement_store::BackupDayPlan {
+                    plan.local_date, plan.timezone, plan.rule_id, plan.created_at, !plan.intervals.empty() });
+            const std::vector<achievement_store::CareOccurrence> occurrences = care_occurrences(backup);
+            return achievement_store::validate_backup_achievements(
+                achievement_store::AchievementBackupView { backup.schema_version, backup.state, plans, occurrences },
+                now);
+        };
+        built.collection = [](const Backup& backup, Instant now) {
+            const std::vector<achievement_store::CareOccurrence> occurrences = care_occurrences(backup);
+            return collection_store::validate_backup_collection(
+                collection_store::CollectionBackupView {
+                    backup.schema_version, backup.state, backup.requests, backup.entries, occurrences },
+                now);
+        };
         built.manual_reminders = [](const Backup& backup, Instant now) {
             return manual_reminders::validate_backup_manual_reminders(
                 backup.manual_reminders, backup.manual_requests, backup.schema_version, now);
         };
-        built.tasks = [](const Backup& backup, Instant) {
-            return task_statistics::validate_backup_tasks(task_statistics::TaskBackupView {
-                backup.schema_version, backup.state, backup.task_schedule, backup.task_occurrences, backup.entries });
+        built.tasks = [](const Backup& backup, Instant now) {
+            return task_replanning::validate_backup_tasks(
+                task_replanning::TaskBackupView { backup.schema_version, backup.state, backup.task_schedule,
+                    backup.task_occurrences, backup.task_day_plans, backup.entries, backup.requests },
+                now);
         };
         built.task_statistics = [](const Backup& backup, Instant now) {
             return task_statistics::validate_backup_task_statistics(

@@ -125,6 +125,9 @@ protected:
             [this](sql::Transaction&) { return Result<std::vector<achievement_store::CareOccurrence>>(m_occurrences); };
     }
 
+    // The completed care tasks `qualify_working_days` laid out, as the claims read them.
+    const std::vector<achievement_store::CareOccurrence>& occurrences() const { return m_occurrences; }
+
     // Everything the operations may write: the state document, the ledger and the request log.
     std::string everything() { return stored_state() + "\n" + ledger() + "\n" + request_log(); }
 

@@ -1,5 +1,7 @@
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup_test_support.hpp"
+#include "collection_store/economy_migration.hpp"
 #include "collection_store/historic_prices.hpp"
 #include "native_backup/backup_document.hpp"
 #include "native_backup/backup_file.hpp"
@@ -15,6 +18,8 @@
 #include "native_backup/backup_validation.hpp"
 #include "store/open_store.hpp"
 #include "store/state_store.hpp"
+#include "task_statistics/statistics_start.hpp"
+#include "task_statistics/task_tables.hpp"
 
 namespace app::native_backup {
 namespace {
@@ -43,6 +48,18 @@ protected:
         auto select = connection->prepare("SELECT json FROM app_state WHERE id=1");
         EXPECT_TRUE(select && *select->step());
         return select->column_text(0);
+    }
+
+    // A fresh database in place of the one before.
+    void fresh_database()
+    {
+        connection.reset();
+        std::filesystem::remove(dir.file("main.db"));
+        std::filesystem::remove(dir.file("main.db-wal"));
+        std::filesystem::remove(dir.file("main.db-shm"));
+        auto opened = store::open_store(dir.file("main.db"));
+        ASSERT_TRUE(opened) << opened.error();
+        connection.emplace(std::move(*opened));
     }
 
     app::testing::TempDir dir;
@@ -101,21 +118,20 @@ TEST_F(BackupImportTest, TamperedDocumentsGiveTheirTextsAndChangeNothing)
                 d["schemaVersion"] = 6;
                 d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z";
             },
-            kOlderDocumentUnsupported },
+            "" },
         { "wallet", [](nlohmann::json& d) { d["state"]["balance"] = 5; }, "备份校验失败：钱包金额不一致。" },
-        { "adoption without days",
+        { "adoption without an achievement start",
             [](nlohmann::json& d) {
                 d["state"]["adoptedAt"] = "2026-03-01T00:00:00Z";
                 d["state"]["statisticsStartedAt"] = "2026-03-01T00:00:00Z";
                 d["state"]["owned"]["skin.lilac"] = { { "price", 0 }, { "acquiredAt", "2026-03-01T00:00:00Z" } };
             },
-            "备份校验失败：领养或结算时间无效。" },
+            "成就起点缺失。" },
         { "exported 4:59 ahead", [](nlohmann::json& d) { d["exportedAt"] = "2026-03-02T01:04:59Z"; }, "" },
         { "exported 5:01 ahead", [](nlohmann::json& d) { d["exportedAt"] = "2026-03-02T01:05:01Z"; },
             "备份校验失败：备份时间晚于当前时间，请检查系统时钟。" },
         { "schema 9", [](nlohmann::json& d) { d["schemaVersion"] = 9; }, "备份校验失败：不支持的应用或存档版本。" },
         { "device", [](nlohmann::json& d) { d["deviceId"] = "not-a-uuid"; }, "备份校验失败：设备来源标识不一致。" },
-        { "older document", [](nlohmann::json& d) { d["schemaVersion"] = 6; }, kOlderDocumentUnsupported },
         { "nine-byte date",
             [](nlohmann::json& d) {
                 nlohmann::json occurrence = nlohmann::json::parse(fixture("occurrence.json"));
@@ -169,6 +185,83 @@ TEST_F(BackupImportTest, SizeLimitsOfTheTextAndTheFile)
     auto read = read_backup_file(exact);
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->size(), kMaxBackupBytes);
+}
+
+// Documents of every schema version, written by hand from the key tables of each version: an adopted pet
+// at the moment of its adoption. Each imports; the older ones pass through the catch-up steps their
+// version needs and no other.
+TEST_F(BackupImportTest, DocumentsOfEverySchemaVersionImportThroughTheirCatchUpSteps)
+{
+    const Instant later = at("2026-03-02T03:00:00Z"); // 11:00 in Shanghai, two hours after the adoption
+    for (std::uint32_t version = 1; version <= 8; ++version) {
+        fresh_database();
+        std::vector<std::string> ran;
+        ImportSteps steps;
+        steps.migrate_economy = [&](sql::Connection& c, store::State& s, Instant t) {
+            ran.push_back("economy");
+            return collection_store::migrate_economy(c, s, t);
+        };
+        steps.start_task_statistics = [&](sql::Connection& c, store::State& s, Instant t) {
+            ran.push_back("statistics");
+            return task_statistics::start_task_statistics(c, s, t);
+        };
+        const std::string name = "import_v" + std::to_string(version) + "_adopted.json";
+        const std::int64_t points = restore_points();
+        auto snapshot = import_backup(*connection, fixture(name), later, steps);
+        ASSERT_TRUE(snapshot) << name << ": " << snapshot.error();
+        EXPECT_EQ(snapshot->settings.pet_name, "豆豆") << name;
+        EXPECT_EQ(restore_points(), points + 1) << name;
+        const std::vector<std::string> expected = version < 6 ? std::vector<std::string> { "economy", "statistics" }
+            : version < 7                                     ? std::vector<std::string> { "statistics" }
+                                                              : std::vector<std::string> {};
+        EXPECT_EQ(ran, expected) << name;
+
+        auto state = store::load_state(*connection);
+        ASSERT_TRUE(state) << state.error();
+        EXPECT_EQ(state->economy_version, 2U) << name;
+        EXPECT_EQ(
+            state->statistics_started_at, version < 7 ? std::optional<Instant>(later) : at("2026-03-02T01:00:00Z"))
+            << name;
+        EXPECT_EQ(state->achievements_start_at, version < 6 ? later : at("2026-03-02T01:00:00Z")) << name;
+        // The two working hours since the adoption were settled on the way in: growth only, since the
+        // economy pays no work-time coins after its cutoff at the adoption.
+        EXPECT_EQ(state->settled_through, later) << name;
+        EXPECT_EQ(state->growth_seconds, (std::map<std::string, std::uint64_t> { { "2026-03-02", 7200 } })) << name;
+        EXPECT_EQ(state->earned, 0) << name;
+    }
+}
+
+// A schema-3 document keeps care tasks of the first rules without day plans: the import lays out one
+// legacy plan for their date, its template times taken from when the tasks were due.
+TEST_F(BackupImportTest, ASchemaThreeDocumentGetsLegacyPlansFromItsTasks)
+{
+    auto snapshot = import_backup(*connection, fixture("import_v3_adopted.json"), at("2026-03-02T03:00:00Z"));
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    auto plan = task_statistics::load_task_day_plan(*connection, "2026-03-02");
+    ASSERT_TRUE(plan && *plan);
+    EXPECT_TRUE((*plan)->legacy);
+    EXPECT_EQ((*plan)->created_at, at("2026-03-02T01:00:00Z"));
+    ASSERT_EQ((*plan)->templates.size(), 3U);
+    EXPECT_EQ((*plan)->templates[0].id, "water");
+    EXPECT_EQ((*plan)->templates[0].time, "10:45");
+    EXPECT_EQ((*plan)->intervals.size(), 2U);
+    // The economy migration moved the open tasks to the current rules; the water task, due at 10:45,
+    // ran out at 10:55.
+    auto water = task_statistics::load_task_occurrence(*connection, "4b1e8c3a-9d2f-4a6b-8e7c-1f0a3b5d7c91");
+    ASSERT_TRUE(water && *water);
+    EXPECT_EQ((*water)->rule_version, 2U);
+    EXPECT_EQ((*water)->status, "expired");
+
+    // A task whose rule the document does not hold cannot be given a plan.
+    fresh_database();
+    nlohmann::json document = nlohmann::json::parse(fixture("import_v3_adopted.json"));
+    for (nlohmann::json& occurrence : document["taskOccurrences"])
+        occurrence["ruleId"] = "9e2a1c3b-4d5e-4f60-8172-93a4b5c6d7e8";
+    const std::string before = stored_state();
+    auto refused = import_backup(*connection, document.dump(), at("2026-03-02T03:00:00Z"));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "委托日历引用缺失。");
+    EXPECT_EQ(stored_state(), before);
 }
 
 TEST(BackupHistoricPrices, VersionZeroAndOne)
