@@ -74,8 +74,9 @@ bool is_writable_instant(Instant instant)
 
 Result<ManualReminderInput> normalize_manual_input(const ManualReminderInput& input)
 {
-    ManualReminderInput out = input;
-    APP_ASSIGN_OR_RETURN(out.title, normalize_title(input.title));
+    // The title is checked before anything is copied, so a huge one is refused without a copy.
+    APP_ASSIGN_OR_RETURN(std::string title, normalize_title(input.title));
+    ManualReminderInput out { std::move(title), input.mode, input.minutes, input.due_at, input.time_zone };
     if (!find_time_zone(input.time_zone))
         return fail(kInvalidTimeZone);
     if (input.mode == kModeRelative) {
