@@ -48,4 +48,17 @@ std::optional<std::vector<Utf8Char>> decode_utf8(std::string_view text)
     return out;
 }
 
+std::string echo_prefix(std::string_view text)
+{
+    if (text.size() <= kMaxEchoBytes)
+        return std::string(text);
+    std::size_t end = kMaxEchoBytes;
+    // Step back over continuation bytes so no character is cut in two.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U)
+        --end;
+    std::string out(text.substr(0, end));
+    out += "…";
+    return out;
+}
+
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct Utf8Char {
     std::size_t length = 0;
 };
 
+// The most bytes one character takes in UTF-8: a text of more than n × 4 bytes holds more than n
+// characters, which lets a length limit refuse a huge text before decoding it.
+inline constexpr std::size_t kMaxUtf8CharBytes = 4;
+
 // Decodes the first character of `text` (which must not be empty). Only well-formed UTF-8 is
 // accepted: overlong forms, surrogates, values above U+10FFFF and cut-off sequences give none.
 std::optional<Utf8Char> decode_utf8_char(std::string_view text);
@@ -21,6 +26,14 @@ std::optional<Utf8Char> decode_utf8_char(std::string_view text);
 // Decodes the whole text, or gives none when any part of it is not well-formed UTF-8 (user texts
 // that cannot be decoded can be neither counted nor shown).
 std::optional<std::vector<Utf8Char>> decode_utf8(std::string_view text);
+
+// How many bytes of a value an error text repeats at most.
+inline constexpr std::size_t kMaxEchoBytes = 64;
+
+// `text` as an error text repeats it: whole when it has at most kMaxEchoBytes bytes, otherwise its
+// first bytes up to that limit, cut before a character rather than inside one, followed by "…". A
+// megabyte sent where a number belongs must not come back as a megabyte of error text.
+std::string echo_prefix(std::string_view text);
 
 // The Unicode White_Space property: what a user sees as blank, including the ideographic space that
 // Chinese input methods type.

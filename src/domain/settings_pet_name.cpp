@@ -14,6 +14,9 @@ constexpr std::size_t kMaxPetNameChars = 24;
 
 bool is_valid_pet_name(std::string_view name)
 {
+    // More bytes than 24 characters can take is too long whatever it holds, and is not decoded.
+    if (name.size() > kMaxPetNameChars * kMaxUtf8CharBytes)
+        return false;
     const auto chars = decode_utf8(name);
     if (!chars || chars->size() > kMaxPetNameChars)
         return false;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "base/result.hpp"
 
@@ -17,5 +20,44 @@ class App;
 // holds salary figures and the view password's hash. Existing folders keep their modes; an existing
 // directory is no error. Fails with the operating system's text, "<message> (os error <code>)".
 [[nodiscard]] Result<void> create_data_dir(const std::filesystem::path& dir);
+
+// The file in the data folder whose exclusive lock a program holds for as long as it runs.
+inline constexpr std::string_view kFolderLockFile = "tolv-assistant.lock";
+
+// "数据文件夹“<dir>”正在被另一个程序使用，请先关闭它。"
+[[nodiscard]] std::string data_dir_in_use_text(const std::filesystem::path& dir);
+
+// The exclusive lock on a data folder. Two programs on one folder (the desktop program and
+// tolv-host, or two hosts) would each keep their own copy of what the files hold and undo each
+// other's changes, so only one may open the folder at a time. The lock ends with the object, or with
+// the process however it ends.
+class DataDirLock {
+public:
+    explicit DataDirLock(int fd)
+        : m_fd(fd)
+    {
+    }
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+    ~DataDirLock();
+
+    // Gives the folder up now, for a later start in the same process (as tests make one) while this
+    // program's objects still live. Nothing of this program may write to the folder afterwards.
+    void release();
+
+private:
+    int m_fd;
+};
+
+// Takes the lock of `dir` (which must exist), creating its lock file private to the user. Fails with
+// `data_dir_in_use_text` when another process holds it, and with the operating system's text when
+// the file cannot be made or locked.
+[[nodiscard]] Result<std::unique_ptr<DataDirLock>> lock_data_dir(const std::filesystem::path& dir);
+
+// Takes away the access of other users from the data folder (0700) and from the program's files in
+// it (0600: the databases with their journal, WAL and shared-memory files, the preference files
+// and the lock file) where a file made by an earlier version, a copy or a restore left them looser.
+// Contents are not touched; symbolic links are not followed; what cannot be changed stays as it is.
+void make_data_dir_private(const std::filesystem::path& dir);
 
 } // namespace app::lib

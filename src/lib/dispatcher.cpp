@@ -73,6 +73,13 @@ bool invoke_handler(App& app, platform::Invocation invocation)
     const CommandInfo& info = kCommands[*index];
     const Body& body = kBodies[*index];
 
+    if (invocation.args_json.size() > kMaxArgsBytes) {
+        const std::string reason = "argument text of " + std::to_string(invocation.args_json.size())
+            + " bytes exceeds the limit of " + std::to_string(kMaxArgsBytes) + " bytes";
+        wipe_string(invocation.args_json);
+        invocation.responder.reject(unreadable_args_text(info.name, reason));
+        return true;
+    }
     Result<nlohmann::json> args = json::parse_value(invocation.args_json);
     // The text may carry a typed password; only the parsed value is kept, and its secrets are taken
     // out and wiped by the commands that read them.

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/web_bridge.hpp"
 
 namespace app::lib {
 
 class App;
+
+// The longest argument text a command call may carry: above the largest backup the import takes
+// (25,000,000 bytes), far below what would strain memory. A longer text is refused unread with
+// "invalid args for command `<name>`: argument text of <n> bytes exceeds the limit of 30000000 bytes".
+inline constexpr std::size_t kMaxArgsBytes = 30'000'000;
 
 // The invoke handler: takes one command call from a page and returns whether it was handled.
 //

@@ -109,6 +109,11 @@ Result<void> setup_app(App& app)
 {
     APP_ASSIGN_OR_RETURN(std::filesystem::path data_dir, app_data_dir(app));
     APP_TRY(create_data_dir(data_dir));
+    // Before any file is opened: a second program on the folder is refused here, while the first
+    // keeps working.
+    APP_ASSIGN_OR_RETURN(std::unique_ptr<DataDirLock> folder_lock, lock_data_dir(data_dir));
+    app.services().manage(std::shared_ptr<DataDirLock>(std::move(folder_lock)));
+    make_data_dir_private(data_dir);
 
     // The store's steps that belong to the modules above it, before anything reaches the store.
     install_composed_store_steps();

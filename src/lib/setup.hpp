@@ -15,7 +15,8 @@ inline constexpr std::string_view kWorkRemindersFile = "work-reminders.sqlite3";
 
 // The one-time setup, run on the main thread once the event loop is ready and before any page
 // command is handled. In this order, each step only after all earlier ones succeeded: find and
-// create the data folder, open and migrate the main store, run the start-up snapshot and only then
+// create the data folder, take its lock (refused while another program holds it), make the folder
+// and its files private to the user, open and migrate the main store, run the start-up snapshot and only then
 // register the store as `AppStore`, open the privacy protection and register it, open the work
 // reminders, set up the desktop shell, apply the pet window state and, while no pet is adopted,
 // open the main window on "settings". The error is the failing step's own text, unchanged. What

@@ -47,12 +47,11 @@ Result<ManualReminder> execute_manual_command(
     // transition receives it and the journal stores it, so inputs that differ only in surrounding
     // spaces replay.
     auto prepare = [&given]() -> Result<ManualCommand> {
-        ManualCommand command = given;
-        if (command.input) {
-            APP_ASSIGN_OR_RETURN(ManualReminderInput input, normalize_manual_input(*command.input));
-            command.input = std::move(input);
-        }
-        return command;
+        if (!given.input)
+            return given;
+        // Checked before the command is copied, so a refused input costs no copy of its title.
+        APP_ASSIGN_OR_RETURN(ManualReminderInput input, normalize_manual_input(*given.input));
+        return ManualCommand { given.kind, given.id, std::move(input), given.expected_revision };
     };
     auto work
         = [&connection, now](sql::Transaction& transaction, const ManualCommand& command) -> Result<ManualReminder> {

@@ -16,26 +16,53 @@ namespace {
 // 9999-12-31T23:59:59Z as Unix seconds: the last second that time text can hold.
 constexpr std::int64_t kLastWritableSecond = 253402300799;
 
+// The character that ends just before `end`, for trimming from the back without decoding the rest.
+std::optional<Utf8Char> decode_utf8_char_before(std::string_view text, std::size_t end)
+{
+    std::size_t begin = end - 1;
+    while (begin > 0 && end - begin < 4 && (static_cast<unsigned char>(text[begin]) & 0xC0U) == 0x80U)
+        --begin;
+    std::optional<Utf8Char> c = decode_utf8_char(text.substr(begin, end - begin));
+    if (!c || c->length != end - begin)
+        return std::nullopt;
+    c->offset = begin;
+    return c;
+}
+
+// Trims from both ends one character at a time and decodes only what lies between, and only when
+// it can be short enough: a title of 60 characters has at most 240 bytes, so a huge text is refused
+// without being decoded (decoding it whole once took gigabytes).
 Result<std::string> normalize_title(std::string_view title)
 {
-    const auto chars = decode_utf8(title);
-    if (!chars)
-        return fail(kInvalidTitle);
     std::size_t first = 0;
-    std::size_t last = chars->size();
-    while (first < last && is_unicode_white_space((*chars)[first].value))
-        ++first;
-    while (last > first && is_unicode_white_space((*chars)[last - 1].value))
-        --last;
-    if (last - first < 1 || last - first > kMaxTitleChars)
+    while (first < title.size()) {
+        std::optional<Utf8Char> c = decode_utf8_char(title.substr(first));
+        if (!c)
+            return fail(kInvalidTitle);
+        if (!is_unicode_white_space(c->value))
+            break;
+        first += c->length;
+    }
+    std::size_t last = title.size();
+    while (last > first) {
+        std::optional<Utf8Char> c = decode_utf8_char_before(title, last);
+        if (!c)
+            return fail(kInvalidTitle);
+        if (!is_unicode_white_space(c->value))
+            break;
+        last = c->offset;
+    }
+    if (last == first || last - first > kMaxTitleChars * kMaxUtf8CharBytes)
         return fail(kInvalidTitle);
-    for (std::size_t i = first; i < last; ++i) {
-        if (is_control_character((*chars)[i].value))
+    const std::string_view trimmed = title.substr(first, last - first);
+    const auto chars = decode_utf8(trimmed);
+    if (!chars || chars->size() > kMaxTitleChars)
+        return fail(kInvalidTitle);
+    for (const Utf8Char& c : *chars) {
+        if (is_control_character(c.value))
             return fail(kInvalidTitle);
     }
-    const std::size_t begin = (*chars)[first].offset;
-    const std::size_t end = (*chars)[last - 1].offset + (*chars)[last - 1].length;
-    return std::string(title.substr(begin, end - begin));
+    return std::string(trimmed);
 }
 
 } // namespace
@@ -47,8 +74,9 @@ bool is_writable_instant(Instant instant)
 
 Result<ManualReminderInput> normalize_manual_input(const ManualReminderInput& input)
 {
-    ManualReminderInput out = input;
-    APP_ASSIGN_OR_RETURN(out.title, normalize_title(input.title));
+    // The title is checked before anything is copied, so a huge one is refused without a copy.
+    APP_ASSIGN_OR_RETURN(std::string title, normalize_title(input.title));
+    ManualReminderInput out { std::move(title), input.mode, input.minutes, input.due_at, input.time_zone };
     if (!find_time_zone(input.time_zone))
         return fail(kInvalidTimeZone);
     if (input.mode == kModeRelative) {

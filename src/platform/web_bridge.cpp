@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/unicode.hpp"
+
 namespace app::platform {
 
 struct Responder::State {
@@ -58,7 +60,7 @@ bool Responder::answered() const
 
 std::string command_not_found_text(std::string_view command)
 {
-    return "Command " + std::string(command) + " not found";
+    return "Command " + echo_prefix(command) + " not found";
 }
 
 } // namespace app::platform

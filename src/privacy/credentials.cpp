@@ -118,7 +118,8 @@ Result<RecoveryCodeReply> setup_view_password(PrivacyService& service, SecretStr
     APP_ASSIGN_OR_RETURN(auto state, service.state().lock());
     if (state->vault || state->epoch != epoch)
         return fail(std::string(kStateChangedSetupText));
-    APP_TRY(save_vault(*state, PrivacyVault { std::move(fresh.password_hash), std::move(fresh.recovery_hash), 1, 0 }));
+    APP_TRY(save_vault(*state, PrivacyVault { std::move(fresh.password_hash), std::move(fresh.recovery_hash), 1, 0 },
+        kStateChangedSetupText));
     MonotonicInstant now = service.now();
     ++state->epoch;
     state->unlock_until = now + kUnlockDuration;

@@ -55,6 +55,28 @@ Result<std::optional<PrivacyVault>> load_vault(sql::Connection& connection)
     return std::optional<PrivacyVault>(std::move(vault));
 }
 
+bool same_vault(const std::optional<PrivacyVault>& a, const std::optional<PrivacyVault>& b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value();
+    return a->password_hash == b->password_hash && a->recovery_hash == b->recovery_hash && a->revision == b->revision
+        && a->failures == b->failures;
+}
+
+// Another process changed the row since this one last read or wrote it. Memory takes what the file
+// holds now, so the next attempt acts on it; a password set, changed or recovered elsewhere also
+// ends this process's unlock, as it would have here.
+void adopt_stored_vault(PrivacyState& state, std::optional<PrivacyVault> stored)
+{
+    const bool credentials_changed = stored.has_value() != state.vault.has_value()
+        || (stored && state.vault && stored->revision != state.vault->revision);
+    state.vault = std::move(stored);
+    if (credentials_changed) {
+        state.unlock_until.reset();
+        ++state.epoch;
+    }
+}
+
 } // namespace
 
 PrivacyService::PrivacyService(PrivacyState state, PrivacyOptions options)
@@ -89,17 +111,33 @@ Result<std::unique_ptr<PrivacyService>> open_privacy_service(const std::string& 
     return std::make_unique<PrivacyService>(std::move(state), std::move(options));
 }
 
-Result<void> save_vault(PrivacyState& state, PrivacyVault vault)
+Result<void> save_vault(PrivacyState& state, PrivacyVault vault, std::string_view changed_text)
 {
+    auto save_failed = [] { return fail(std::string(kSaveFailedText)); };
+    // The write transaction keeps any other connection from writing between the check and the
+    // write; it waits for one that is writing, up to the busy timeout.
+    auto transaction = sql::Transaction::begin_immediate(state.connection);
+    if (!transaction)
+        return save_failed();
+    Result<std::optional<PrivacyVault>> stored = load_vault(state.connection);
+    if (!stored)
+        return save_failed();
+    if (!same_vault(*stored, state.vault)) {
+        transaction->rollback();
+        adopt_stored_vault(state, std::move(*stored));
+        return fail(std::string(changed_text));
+    }
     auto statement = state.connection.prepare(kSaveSql);
     if (!statement)
-        return fail(std::string(kSaveFailedText));
+        return save_failed();
     statement->bind(1, std::string_view(vault.password_hash))
         .bind(2, std::string_view(vault.recovery_hash))
         .bind(3, static_cast<std::int64_t>(vault.revision))
         .bind(4, static_cast<std::int64_t>(vault.failures));
     if (!statement->run())
-        return fail(std::string(kSaveFailedText));
+        return save_failed();
+    if (!transaction->commit())
+        return save_failed();
     state.vault = std::move(vault);
     return {};
 }

@@ -5,12 +5,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/poison_mutex.hpp"
 #include "base/random.hpp"
 #include "base/result.hpp"
 #include "privacy/argon2_hash.hpp"
 #include "privacy/clock.hpp"
+#include "privacy/texts.hpp"
 #include "sql/database.hpp"
 
 namespace app::privacy {
@@ -78,6 +80,12 @@ private:
 
 // Writes the row and, only once that succeeded, replaces the in-memory vault, so memory and file
 // always agree. Fails with "金额保护设置无法保存。". Call with the state lock held.
-[[nodiscard]] Result<void> save_vault(PrivacyState& state, PrivacyVault vault);
+//
+// The write is a transaction that first checks the stored row still equals the vault in memory. When
+// another process changed it in the meantime, nothing is written: memory takes the stored row (a
+// changed password also locks, raising the epoch) and the save fails with `changed_text`, so a lost
+// race never overwrites an answered change.
+[[nodiscard]] Result<void> save_vault(
+    PrivacyState& state, PrivacyVault vault, std::string_view changed_text = kStateChangedVerifyText);
 
 } // namespace app::privacy

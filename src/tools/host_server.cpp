@@ -445,6 +445,8 @@ int serve(FakePlatform& fake, const ServeOptions& options, std::ostream& out, st
     // open besides the browser's own parallel connections: plenty of workers, short keep-alives.
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_keep_alive_timeout(1);
+    // cpp-httplib answers a longer body with 413 Payload Too Large before reading it.
+    server.set_payload_max_length(kMaxRequestBytes);
 
     // Only pages of this very address may drive the host. A page of another site in the same browser
     // could otherwise post commands here (a plain cross-site form post needs no permission), or

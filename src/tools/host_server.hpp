@@ -8,9 +8,14 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "lib/dispatcher.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace app::tools {
+
+// The longest request the host takes, an input line or an HTTP body: a command's longest argument
+// text and room for the rest of the request around it. Longer ones are refused unread.
+inline constexpr std::size_t kMaxRequestBytes = lib::kMaxArgsBytes + 1'000'000;
 
 struct ServeOptions {
     std::uint16_t port = 0; // 0 picks a free port.

@@ -21,8 +21,9 @@
 // line is read once the reply is out. The clock starts at the real time (or --clock) and then stands
 // still; setting it later moves both the wall and the monotonic clock forward, as time passing does,
 // and setting it earlier moves the wall clock alone, as a user changing it does. quit_app ends the
-// host with status 0; end of input ends it too. Start-up failures go to standard error with status 1.
-// Lines that are not understood are reported on standard error and skipped.
+// host with status 0; end of input ends it too. Start-up failures go to standard error with status 1;
+// a data folder another program is using is refused so. Lines that are not understood, and lines
+// longer than kMaxRequestBytes, are reported on standard error and skipped.
 
 #include <chrono>
 #include <cstddef>
@@ -30,6 +31,7 @@
 #include <iostream>
 #include <optional>
 #include <span>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +40,7 @@
 #include "base/json/value_reader.hpp"
 #include "base/json/writer.hpp"
 #include "base/random.hpp"
+#include "base/secret_string.hpp"
 #include "base/time/rfc3339.hpp"
 #include "lib/app.hpp"
 #include "lib/command_contract.hpp"
@@ -201,12 +204,47 @@ app::Result<void> handle_line(FakePlatform& fake, std::string_view line)
     return {};
 }
 
+enum class LineRead { Line, TooLong, End };
+
+// Reads one line without its newline, keeping at most `limit` bytes of it: a longer line is read
+// to its end and dropped, so a huge input line costs no more memory than the limit.
+LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t limit)
+{
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    bool read_any = false;
+    bool too_long = false;
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+        read_any = true;
+        if (c == '\n')
+            break;
+        if (line.size() < limit)
+            line.push_back(static_cast<char>(c));
+        else
+            too_long = true;
+    }
+    if (too_long) {
+        app::wipe_string(line); // It may hold a typed password.
+        line = std::string();
+        return LineRead::TooLong;
+    }
+    return read_any ? LineRead::Line : LineRead::End;
+}
+
 int read_lines(FakePlatform& fake)
 {
     Printer printer(fake);
     printer.flush(); // Anything start-up sent.
     std::string line;
-    for (std::size_t number = 1; !fake.main_thread.exit_code() && std::getline(std::cin, line); ++number) {
+    for (std::size_t number = 1; !fake.main_thread.exit_code(); ++number) {
+        const LineRead read = read_bounded_line(std::cin, line, app::tools::kMaxRequestBytes);
+        if (read == LineRead::End)
+            break;
+        if (read == LineRead::TooLong) {
+            std::cerr << "tolv-host: line " << number << ": longer than " << app::tools::kMaxRequestBytes
+                      << " bytes, skipped\n";
+            continue;
+        }
         if (line.find_first_not_of(" \t\r") == std::string::npos)
             continue;
         if (app::Result<void> handled = handle_line(fake, line); !handled)

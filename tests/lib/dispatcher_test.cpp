@@ -98,6 +98,35 @@ TEST_F(DispatcherTest, TheFirstUnreadableArgumentInParameterOrderIsNamed)
     EXPECT_EQ(fake.journal.lines_of({ "emit" }), std::vector<std::string>());
 }
 
+// A huge value must not come back whole in its refusal, and a huge argument text is refused unread;
+// short values keep being repeated exactly as before.
+TEST_F(DispatcherTest, HugeArgumentsAreRefusedWithoutBeingRepeatedWhole)
+{
+    const std::string megabyte(1'000'000, '9');
+    EXPECT_EQ(call("companion_ready", R"({"generation":")" + megabyte + R"(","ticket":1})"),
+        "err invalid args `generation` for command `companion_ready`: invalid type: string \"" + std::string(64, '9')
+            + "…\", expected u64");
+    // Cut before a character, never inside one: 21 three-byte characters fill 63 of the 64 bytes.
+    const std::string chinese = [] {
+        std::string text;
+        for (int i = 0; i < 100; ++i)
+            text += "水";
+        return text;
+    }();
+    std::string twenty_one;
+    for (int i = 0; i < 21; ++i)
+        twenty_one += "水";
+    EXPECT_EQ(call("pin_hover", R"({"pinned":")" + chinese + R"("})"),
+        "err invalid args `pinned` for command `pin_hover`: invalid type: string \"" + twenty_one
+            + "…\", expected a boolean");
+    EXPECT_EQ(call(megabyte), "err Command " + std::string(64, '9') + "… not found");
+
+    const std::string oversized = R"({"pinned":")" + std::string(kMaxArgsBytes, ' ') + R"("})";
+    EXPECT_EQ(call("pin_hover", oversized),
+        "err invalid args for command `pin_hover`: argument text of " + std::to_string(oversized.size())
+            + " bytes exceeds the limit of 30000000 bytes");
+}
+
 TEST_F(DispatcherTest, ACommandGetsPastItsArgumentsToItsBody)
 {
     // equip_item without itemId reads it as null and gets past its arguments to the store.

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_fixture.hpp"
+#include "lib/data_dir.hpp"
 #include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {
@@ -190,6 +191,7 @@ TEST_F(ReminderCommandsTest, SavedWorkReminderSwitchesAreReadBackAndAnnouncedOnc
     EXPECT_EQ(call("get_work_reminder_settings"), R"(ok {"lunchEnabled":false,"offEnabled":false})");
 
     // A later start reads the switches from the file.
+    app.services().get<DataDirLock>()->release();
     platform::fake::FakePlatform again;
     again.paths.set_app_data_root(dir.path());
     App second(again.platform(), testing::fast_app_options());

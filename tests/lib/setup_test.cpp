@@ -1,18 +1,28 @@
+#include <atomic>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <pthread.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "lib/app.hpp"
+#include "lib/data_dir.hpp"
 #include "lib/run.hpp"
 #include "lib/setup.hpp"
+#include "lib/texts.hpp"
 #include "lib_test_support.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
 #include "store/app_store.hpp"
+#include "store/open_store.hpp"
+#include "support/instants.hpp"
 #include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {
@@ -63,13 +73,110 @@ TEST_F(StartUpTest, AFirstStartCreatesThePrivateFolderAndBothDatabasesAndRegiste
     EXPECT_NE(app.services().get<store::AppStore>(), nullptr);
     EXPECT_NE(app.services().get<privacy::PrivacyService>(), nullptr);
     EXPECT_NE(app.services().get<work_reminders::WorkReminders>(), nullptr);
+}
 
-    // A second start over the same folder opens what is there.
-    platform::fake::FakePlatform again;
-    again.paths.set_app_data_root(dir.path() / "home" / ".local" / "share");
-    App second(again.platform(), testing::fast_app_options());
-    Result<void> reopened = setup_app(second);
-    EXPECT_TRUE(reopened) << reopened.error();
+// Two programs on one folder would each keep their own copy of what the files hold and undo each
+// other's changes: a second start is refused, naming the folder, while the first goes on; once the
+// first has given the folder up, a later start opens what is there.
+TEST_F(StartUpTest, ASecondProgramOnTheSameFolderIsRefusedWhileTheFirstKeepsWorking)
+{
+    ASSERT_EQ(run_program(), 0);
+    auto start_another = [this](std::ostringstream& out) {
+        platform::fake::FakePlatform other;
+        other.paths.set_app_data_root(dir.path() / "home" / ".local" / "share");
+        App another(other.platform(), testing::fast_app_options());
+        return run(another, {}, out, [] { return 0; });
+    };
+
+    std::ostringstream refused;
+    EXPECT_EQ(start_another(refused), 1);
+    EXPECT_EQ(refused.str(), std::string(kSetupFailedPrefix) + data_dir_in_use_text(data_dir()) + "\n");
+    EXPECT_NE(refused.str().find(data_dir().string()), std::string::npos);
+    auto* privacy_service = app.services().get<privacy::PrivacyService>();
+    ASSERT_NE(privacy_service, nullptr);
+    EXPECT_TRUE(privacy::privacy_status_now(*privacy_service));
+    EXPECT_TRUE(app.services().get<store::AppStore>()->lock());
+
+    app.services().get<DataDirLock>()->release();
+    std::ostringstream later;
+    EXPECT_EQ(start_another(later), 0);
+    EXPECT_EQ(later.str(), "");
+}
+
+// Files an earlier version, a copy or a restore left readable by others hold salary figures and
+// password hashes: a start takes the others' access away from the folder and from the program's own
+// files, leaving their contents, other files and whatever a link points to as they were.
+TEST_F(StartUpTest, AStartMakesALooseFolderAndItsFilesPrivateWithoutTouchingTheirContents)
+{
+    std::filesystem::create_directories(data_dir());
+    ASSERT_EQ(::chmod(data_dir().c_str(), 0755), 0);
+    const std::string placement = R"({"x":10,"y":20})";
+    std::ofstream(data_dir() / "window-preferences.json") << placement;
+    std::ofstream(data_dir() / "notes.txt") << "mine";
+    std::ofstream(dir.path() / "elsewhere.json") << "{}";
+    std::filesystem::create_symlink(dir.path() / "elsewhere.json", data_dir() / "idle-activity.json");
+    const std::vector<std::string> ours { "tolv-assistant.sqlite3", "security.sqlite3", "work-reminders.sqlite3",
+        "window-preferences.json" };
+    for (const std::string& name : ours) {
+        std::ofstream(data_dir() / name, std::ios::app).flush();
+        ASSERT_EQ(::chmod((data_dir() / name).c_str(), 0644), 0);
+    }
+    for (const auto& other : { data_dir() / "notes.txt", dir.path() / "elsewhere.json" })
+        ASSERT_EQ(::chmod(other.c_str(), 0644), 0);
+
+    ASSERT_EQ(run_program(), 0) << err.str();
+
+    EXPECT_EQ(mode_of(data_dir()), 0700U);
+    for (const std::string& name : ours)
+        EXPECT_EQ(mode_of(data_dir() / name), 0600U) << name;
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir())) {
+        // The databases' journal, WAL and shared-memory files too.
+        if (entry.path().filename().string().find(".sqlite3") != std::string::npos) {
+            EXPECT_EQ(mode_of(entry.path()), 0600U) << entry.path();
+        }
+    }
+    EXPECT_EQ(mode_of(data_dir() / "tolv-assistant.lock"), 0600U);
+    EXPECT_EQ(mode_of(data_dir() / "notes.txt"), 0644U);
+    EXPECT_EQ(mode_of(dir.path() / "elsewhere.json"), 0644U);
+    std::ifstream kept(data_dir() / "window-preferences.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), placement);
+}
+
+// Without the folder's lock (two programs started at the same moment, or a tool beside the program)
+// every database waits for the others' writes instead of failing its opening with a busy error.
+TEST(DatabasesOpenedTogether, EachWaitsForTheOthersInsteadOfFailing)
+{
+    for (int round = 0; round < 4; ++round) {
+        testing::TempDir dir;
+        constexpr int kOpeners = 4;
+        std::atomic<int> ready = 0;
+        std::vector<std::string> failures;
+        std::mutex failures_mutex;
+        {
+            std::vector<std::jthread> threads;
+            for (int i = 0; i < kOpeners; ++i) {
+                threads.emplace_back([&] {
+                    ++ready;
+                    while (ready.load() < kOpeners)
+                        std::this_thread::yield();
+                    auto note = [&](const std::string& what) {
+                        std::lock_guard lock(failures_mutex);
+                        failures.push_back(what);
+                    };
+                    if (auto main = store::open_store((dir.path() / "tolv-assistant.sqlite3").string()); !main)
+                        note("main: " + main.error());
+                    if (auto security = privacy::open_privacy_service((dir.path() / "security.sqlite3").string());
+                        !security)
+                        note("privacy: " + security.error());
+                    if (auto reminders = work_reminders::open_work_reminders(
+                            (dir.path() / "work-reminders.sqlite3").string(), app::testing::at("2026-03-02T00:00:00Z"));
+                        !reminders)
+                        note("work reminders: " + reminders.error());
+                });
+            }
+        }
+        EXPECT_EQ(failures, std::vector<std::string>()) << "round " << round;
+    }
 }
 
 TEST_F(StartUpTest, ADamagedPrivacyDatabaseStopsSetupWithItsOwnTextBeforeAnythingLater)

@@ -46,6 +46,26 @@ TEST(ManualInput, TitlesAreTrimmedAndCountedInCharacters)
     }
 }
 
+// Long texts are refused by their bytes before anything is decoded, which must not change what is
+// accepted: blanks around the title do not count however many there are, and a title of 60
+// four-byte characters (240 bytes) is still within the limit.
+TEST(ManualInput, LongTitlesAreMeasuredAfterTrimmingAndWithoutChangingTheLimit)
+{
+    const std::string blanks(1'000'000, ' ');
+    auto padded = normalize_manual_input(relative(blanks + "\u3000喝水" + blanks + "\u3000"));
+    ASSERT_TRUE(padded) << padded.error();
+    EXPECT_EQ(padded->title, "喝水");
+    EXPECT_TRUE(normalize_manual_input(relative(repeat("\U0001F4A7", 60))));
+
+    for (const std::string& bad : { std::string(50'000'000, 'a'), repeat("\U0001F4A7", 61), blanks + "\xff" + "a",
+             "a\xff" + blanks, "a" + blanks + "\x9f", blanks + "a\x01" + blanks, std::string("\xe6\xb0") }) {
+        SCOPED_TRACE(bad.size());
+        auto result = normalize_manual_input(relative(bad));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), kInvalidTitle);
+    }
+}
+
 TEST(ManualInput, ModeMinutesAndZoneAreCheckedInOrder)
 {
     struct Case {

@@ -300,6 +300,7 @@ TEST_F(ImportCommandTest, ADamagedStateDocumentStartsAndRecoversByImport)
     }
 
     // A second start over the same folder.
+    app.services().get<DataDirLock>()->release();
     platform::fake::FakePlatform again;
     again.clock.set_utc(testing::kMondayMorning);
     again.paths.set_app_data_root(dir.path());

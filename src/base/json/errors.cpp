@@ -1,6 +1,7 @@
 #include "base/json/errors.hpp"
 
 #include "base/json/float_format.hpp"
+#include "base/unicode.hpp"
 
 namespace app::json {
 
@@ -40,7 +41,7 @@ std::string expected_keys_text(std::span<const std::string> keys)
 std::string unknown_field_error(std::string_view key, std::span<const std::string> keys)
 {
     std::string out = "unknown field ";
-    append_backquoted(out, key);
+    append_backquoted(out, echo_prefix(key));
     out += ", expected ";
     out += expected_keys_text(keys);
     return out;
@@ -49,7 +50,7 @@ std::string unknown_field_error(std::string_view key, std::span<const std::strin
 std::string duplicate_field_error(std::string_view key)
 {
     std::string out = "duplicate field ";
-    append_backquoted(out, key);
+    append_backquoted(out, echo_prefix(key));
     return out;
 }
 
@@ -131,9 +132,10 @@ std::string found_float(double value)
     return out;
 }
 
-std::string found_string(std::string_view value)
+std::string found_string(std::string_view whole)
 {
     static constexpr char kHex[] = "0123456789abcdef";
+    const std::string value = echo_prefix(whole);
     std::string out = "string \"";
     for (std::size_t i = 0; i < value.size(); ++i) {
         const auto c = static_cast<unsigned char>(value[i]);
