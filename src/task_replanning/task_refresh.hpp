@@ -8,7 +8,6 @@
 
 namespace app::task_replanning {
 
-inline constexpr char kInvalidScheduleZone[] = "排班时区无效。";
 // How long after its due time a care task can still be done.
 inline constexpr std::int64_t kTaskWindowSeconds = 10 * 60;
 
