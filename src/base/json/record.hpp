@@ -191,7 +191,7 @@ template<typename T, typename M, typename Codec> void set_optional_writers(Field
     }
     f.is_none = [member](const T& v) { return !(v.*member).has_value(); };
 }
-
+// NOLINTBEGIN(performance-unnecessary-value-param): the field makers move their key in; clang-tidy 14 misses it.
 template<typename T, typename M, typename Codec>
 FieldDecl<T> optional_field(std::string key, std::optional<M> T::*member, FieldKind kind)
 {
@@ -266,7 +266,7 @@ requires std::constructible_from<M, D> FieldDecl<T> defaulted(
     detail::set_writers<T, M, Codec>(f, member);
     return f;
 }
-
+// NOLINTEND(performance-unnecessary-value-param)
 // Reads record T from the next value of `r` (a containing reader positioned at the value). The text
 // before and after the value belongs to the caller.
 template<DeclaredRecord T> [[nodiscard]] Result<T> read_record(Reader& r)
