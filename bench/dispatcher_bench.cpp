@@ -46,6 +46,9 @@ public:
         m_fake.paths.set_app_data_root(m_dir);
         lib::AppOptions options;
         options.password_hashing = app::privacy::Argon2Params { 1, 8, 1 };
+        // No desktop shell: its workers sleep on the fake clock, which nothing here moves on, so the
+        // program's teardown would wait for them forever.
+        options.shell_workers = false;
         m_app = std::make_unique<lib::App>(m_fake.platform(), options);
         m_fake.bridge.set_invoke_handler([this](app::platform::Invocation invocation) {
             return lib::invoke_handler(*m_app, std::move(invocation));
