@@ -132,6 +132,7 @@ private:
     static std::vector<std::string> keys_of(const std::vector<FieldDecl<T>>& fields)
     {
         std::vector<std::string> keys;
+        keys.reserve(fields.size());
         for (const auto& f : fields)
             keys.push_back(f.key);
         return keys;
@@ -139,6 +140,7 @@ private:
     static std::vector<FieldKind> kinds_of(const std::vector<FieldDecl<T>>& fields)
     {
         std::vector<FieldKind> kinds;
+        kinds.reserve(fields.size());
         for (const auto& f : fields)
             kinds.push_back(f.kind);
         return kinds;
