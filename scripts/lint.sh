@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Checks the house habits, so drift fails the build instead of piling up:
 #   1. clang-format 14 over every tracked C++ file (nothing is rewritten; a file that would change fails);
-#   2. with --tidy: clang-tidy 14 with the repository's .clang-tidy over the sources of lib, store and
-#      base, through the dev preset's compile database. Not yet part of the default run: the existing
-#      sources still carry findings (macro parentheses in result.hpp, by-value keys in record.hpp, a
-#      use-after-move report in the runtime's channel) that have to be worked off first.
-# Usage: scripts/lint.sh [--tidy] [files...]   (files: check only these)
+#   2. clang-tidy 14 with the repository's .clang-tidy over every source under src/ that the dev
+#      preset compiles (headers under src/ come along through the header filter), through
+#      scripts/tidy.py: in parallel, and skipping a source whose inputs are unchanged since it last
+#      passed (cache in ~/.cache/tolv-tidy), so a re-run over an unchanged tree takes seconds.
+#      Needs the dev preset built (scripts/test.sh builds it first).
+# Usage: scripts/lint.sh [--format-only] [files...]   (files: check only these)
 # Prints "lint: ok" or the findings, and exits non-zero on any finding.
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
 cd "$root"
 
-format_only=1
-if [ "${1:-}" = "--tidy" ]; then
-    format_only=0
+format_only=0
+if [ "${1:-}" = "--format-only" ]; then
+    format_only=1
+    shift
+elif [ "${1:-}" = "--tidy" ]; then
+    # Once the way to ask for clang-tidy; it is part of every run now.
     shift
 fi
 
@@ -42,25 +46,33 @@ if ! "$clang_format" --dry-run --Werror "${files[@]}"; then
 fi
 
 if [ "$format_only" -eq 0 ]; then
+    # The same for clang-tidy: a use after a move has to be reported, or a missing tool or an empty
+    # configuration would pass every source (and the cache would remember those passes).
+    probe_dir=$(mktemp -d)
+    printf '#include <string>\n#include <utility>\nstd::size_t probe()\n{\n    std::string a = "x";\n    std::string b = std::move(a);\n    return a.size() + b.size();\n}\n' >"$probe_dir/lint_probe.cpp"
+    cp "$root/.clang-tidy" "$probe_dir/.clang-tidy"
+    if "$clang_tidy" --quiet --warnings-as-errors='*' "$probe_dir/lint_probe.cpp" -- -std=c++20 >/dev/null 2>&1; then
+        rm -rf "$probe_dir"
+        echo "lint: clang-tidy accepted a use after a move; the tidy check is not working"
+        exit 1
+    fi
+    rm -rf "$probe_dir"
+
     database="$root/build/dev/compile_commands.json"
     if [ ! -f "$database" ]; then
         cmake --preset dev >/dev/null || { echo "lint: cannot configure the dev preset"; exit 1; }
     fi
-    # Only translation units of the checked modules; their headers come along through the header filter.
-    mapfile -t sources < <(git ls-files 'src/lib/*.cpp' 'src/store/*.cpp' 'src/base/*.cpp')
-    echo "== lint: clang-tidy (${#sources[@]} sources of lib, store and base)"
-    # clang does not announce the coroutines asio's awaitables need the way g++ does; tell asio.
-    log=$(mktemp)
-    printf '%s\n' "${sources[@]}" | xargs -P "$(nproc 2>/dev/null || echo 2)" -n 4 \
-        "$clang_tidy" -p "$root/build/dev" --quiet --warnings-as-errors='*' \
-        --extra-arg=-DASIO_HAS_CO_AWAIT --extra-arg=-DASIO_HAS_STD_COROUTINE >"$log" 2>&1
-    tidy_status=$?
-    grep -E 'warning:|error:' "$log" | sort -u
-    if [ "$tidy_status" -ne 0 ]; then
-        echo "lint: clang-tidy found problems (full output above)"
-        status=1
+    sources=()
+    for file in "${files[@]}"; do
+        case "$file" in src/*.cpp) sources+=("$file") ;; esac
+    done
+    if [ "$#" -eq 0 ] || [ "${#sources[@]}" -gt 0 ]; then
+        echo "== lint: clang-tidy"
+        if ! python3 "$root/scripts/tidy.py" "$root/build/dev" "${sources[@]}"; then
+            echo "lint: clang-tidy found problems (above)"
+            status=1
+        fi
     fi
-    rm -f "$log"
 fi
 
 [ "$status" -eq 0 ] && echo "lint: ok"

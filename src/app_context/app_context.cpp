@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/app_name.hpp"
+
 namespace app::context {
 
 namespace {
@@ -56,7 +58,7 @@ Result<AppContext> build_app_context(std::shared_ptr<const AssetProvider> assets
     platform::WindowOptions& main = context.main_window;
     main.label = "main";
     main.page = page_of("main");
-    main.title = "禾朔桌宠";
+    main.title = platform::kAppName;
     main.width = 1120;
     main.height = 820;
     main.min_width = 720;

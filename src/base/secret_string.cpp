@@ -92,7 +92,8 @@ void SecretString::append(std::string_view text)
         return;
     if (m_size + text.size() > m_capacity)
         reserve(std::max(m_size + text.size(), m_capacity * 2));
-    std::memcpy(m_data + m_size, text.data(), text.size());
+    // The reserve above leaves room, and so a buffer, for any non-empty text; the analyzer does not follow it.
+    std::memcpy(m_data + m_size, text.data(), text.size()); // NOLINT(clang-analyzer-core.NonNullParamChecker)
     m_size += text.size();
 }
 

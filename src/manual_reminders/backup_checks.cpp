@@ -8,6 +8,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "manual_reminders/manual_input.hpp"
+#include "manual_reminders/manual_time.hpp"
 #include "manual_reminders/manual_transition.hpp"
 #include "store/request_id.hpp"
 
@@ -17,7 +18,7 @@ namespace {
 
 constexpr std::size_t kMaxRecords = 20000;
 constexpr std::size_t kMaxRequests = 150000;
-constexpr char kEntryTimeInvalid[] = "提醒日期时间无效，请使用含时区的日期时间。";
+constexpr const auto& kEntryTimeInvalid = kInvalidManualTime;
 
 tl::unexpected<std::string> invalid()
 {

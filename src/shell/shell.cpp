@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/app_name.hpp"
 #include "shell/activity.hpp"
 #include "shell/hover.hpp"
 #include "shell/placement.hpp"
@@ -214,7 +215,7 @@ Result<std::shared_ptr<ShellState>> setup_desktop_shell(
     ShellState& s = *shell;
     platform::WindowSystem& windows = platform.windows;
 
-    APP_TRY(windows.create_window(shell_window(kPetWindow, "禾朔桌宠", kPetWidth, kPetHeight)));
+    APP_TRY(windows.create_window(shell_window(kPetWindow, platform::kAppName, kPetWidth, kPetHeight)));
     APP_TRY(windows.create_window(shell_window(kHoverWindow, "禾朔桌宠 · 活跃概览", 360, 548)));
     APP_TRY(windows.create_window(shell_window(kReminderWindow, "禾朔桌宠 · 日常陪伴", 360, 290)));
 
@@ -257,7 +258,7 @@ platform::WindowOptions main_window_options()
     platform::WindowOptions options;
     options.label = std::string(kMainWindow);
     options.page = "index.html";
-    options.title = "禾朔桌宠";
+    options.title = platform::kAppName;
     options.width = 1120;
     options.height = 820;
     options.min_width = 720;

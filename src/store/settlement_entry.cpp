@@ -35,7 +35,10 @@ std::string earn_source_key(std::string_view rule_id, Instant start, Instant pay
 std::string earn_description(std::string_view month, const TimeZone& zone, Instant start, Instant end)
 {
     std::string text(month);
-    text.append(" 排班收入 · ").append(month_day_time(zone, start)).append(" 至 ").append(month_day_time(zone, end));
+    text.append(" 排班收入 · ")
+        .append(month_day_time(zone, start))
+        .append(kEarnSpanSeparator)
+        .append(month_day_time(zone, end));
     return text;
 }
 

@@ -21,6 +21,10 @@ std::int64_t unix_millis(Instant instant);
 // later span continues an earlier one.
 std::string earn_source_key(std::string_view rule_id, Instant start, Instant pay_end);
 
+// Between the two ends of a span in its description. The ledger splits descriptions at it when it joins
+// a span to the one it continues, so writing and joining read this one constant.
+inline constexpr char kEarnSpanSeparator[] = " 至 ";
+
 // "{month} 排班收入 · {start %m-%d %H:%M} 至 {end %m-%d %H:%M}", for example
 // "2026-03 排班收入 · 03-02 09:00 至 03-02 12:00". It names the whole span, also when coins stopped
 // before its end.

@@ -10,6 +10,8 @@ namespace app::store {
 
 inline constexpr char kClockWarning[]
     = "系统时间早于上次有效时间，新增奖励暂时暂停；不会扣回或重复发放。设置从上次有效时间生效。";
+// The time-zone library's own text for a zone name it does not know. The snapshot, the day plans and
+// the task view report it unchanged, and the pages show it as it stands.
 inline constexpr char kAchievementZoneInvalid[] = "failed to parse timezone";
 inline constexpr char kUnconfiguredState[] = "unconfigured";
 inline constexpr char kUnconfiguredStatusText[] = "等待领养";

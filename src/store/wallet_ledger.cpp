@@ -7,6 +7,7 @@
 #include "base/time/rfc3339.hpp"
 #include "domain/amount.hpp"
 #include "sql/rows.hpp"
+#include "store/settlement_entry.hpp"
 
 namespace app::store {
 
@@ -26,7 +27,7 @@ constexpr char kNewestPageSql[] = "SELECT id,kind,amount,description,created_at 
                                   "LIMIT ?1";
 
 constexpr std::int64_t kMaxAmount = static_cast<std::int64_t>(domain::kMaxAmountMinor);
-constexpr std::string_view kSpanSeparator = " 至 ";
+constexpr std::string_view kSpanSeparator = kEarnSpanSeparator;
 
 const char* type_name(sql::Statement::Type type)
 {

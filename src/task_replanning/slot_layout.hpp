@@ -9,6 +9,7 @@
 
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
+#include "store/snapshot_builder.hpp"
 #include "task_statistics/task_records.hpp"
 
 namespace app::task_replanning {
@@ -20,7 +21,7 @@ using task_statistics::TaskTemplate;
 
 inline constexpr char kAmbiguousTaskTime[] = "委托时刻存在夏令时歧义。";
 inline constexpr char kRetainedSlotsInvalid[] = "健康关怀日计划保留记录无效。";
-inline constexpr char kBadPlanTimezone[] = "failed to parse timezone";
+inline constexpr const auto& kBadPlanTimezone = store::kAchievementZoneInvalid;
 inline constexpr char kLunchSlotKey[] = "lunch";
 
 struct LaidOutSlot {

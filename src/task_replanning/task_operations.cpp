@@ -7,6 +7,7 @@
 #include "base/time/local_text.hpp"
 #include "base/time/time_zone.hpp"
 #include "domain/amount.hpp"
+#include "domain/settings.hpp"
 #include "store/operation_frame.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
@@ -55,7 +56,7 @@ Result<std::string> today_text(const store::State& state, Instant now)
     APP_ASSIGN_OR_RETURN(store::RuleCalendar calendar, store::effective_rule_calendar(state, now));
     std::optional<TimeZone> zone = find_time_zone(calendar.settings.timezone);
     if (!zone)
-        return fail(kInvalidScheduleZone);
+        return fail(domain::timezone_invalid_error());
     return format_local_date(zone->local_date(now));
 }
 

@@ -4,6 +4,7 @@
 #include "base/time/time_zone.hpp"
 #include "base/uuid.hpp"
 #include "domain/schedule.hpp"
+#include "domain/settings.hpp"
 #include "store/rule_calendar.hpp"
 #include "task_replanning/slot_layout.hpp"
 #include "task_statistics/statistics_evidence.hpp"
@@ -90,7 +91,7 @@ Result<void> refresh_daily_tasks_of(sql::Transaction& transaction, const store::
     APP_ASSIGN_OR_RETURN(store::RuleCalendar calendar, store::effective_rule_calendar(state, now));
     std::optional<TimeZone> zone = find_time_zone(calendar.settings.timezone);
     if (!zone)
-        return fail(kInvalidScheduleZone);
+        return fail(domain::timezone_invalid_error());
     const LocalDate today_date = zone->local_date(now);
     const std::string today = format_local_date(today_date);
     // The user's own settings decide the default schedule, not the rule's copy: the default follows

@@ -8,9 +8,8 @@
 
 namespace app::task_replanning {
 
-inline constexpr char kInvalidScheduleZone[] = "排班时区无效。";
 // How long after its due time a care task can still be done.
-inline constexpr std::int64_t kTaskWindowSeconds = 10 * 60;
+inline constexpr std::int64_t kTaskWindowSeconds = std::int64_t { 10 } * 60;
 
 // Expires an open occurrence whose deadline has come (at full precision); an occurrence of the older
 // task rules also loses its snooze end. Whether anything changed.

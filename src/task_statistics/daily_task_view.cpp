@@ -6,6 +6,7 @@
 #include "base/time/rfc3339.hpp"
 #include "base/time/time_zone.hpp"
 #include "domain/schedule.hpp"
+#include "domain/settings.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/wallet_ledger.hpp"
 #include "task_statistics/daily_statistics.hpp"
@@ -17,8 +18,6 @@
 namespace app::task_statistics {
 
 namespace {
-
-constexpr char kScheduleZoneInvalid[] = "排班时区无效。";
 
 bool is_open(const TaskOccurrence& occurrence)
 {
@@ -49,7 +48,7 @@ Result<DailyTasks> evaluate_daily_tasks(sql::Connection& connection, const store
     APP_ASSIGN_OR_RETURN(store::RuleCalendar calendar, store::effective_rule_calendar(state, now));
     std::optional<TimeZone> zone = find_time_zone(calendar.settings.timezone);
     if (!zone)
-        return fail(kScheduleZoneInvalid);
+        return fail(domain::timezone_invalid_error());
     const LocalDate today_date = zone->local_date(now);
     const std::string today = format_local_date(today_date);
     APP_ASSIGN_OR_RETURN(domain::DaySchedule day, domain::work_day_for_date(calendar.settings, today_date));

@@ -7,6 +7,7 @@
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
 #include "sql/database.hpp"
+#include "store/snapshot_builder.hpp"
 #include "store/state.hpp"
 #include "task_statistics/task_records.hpp"
 
@@ -17,7 +18,7 @@ inline constexpr char kNoticeRestDay[] = "今天是休息日，不安排委托�
 inline constexpr char kNoticeOutsideWork[]
     = "部分提醒时刻不在今天的实际工作时段内，今天暂停这些委托；可调整后续日期的提醒时间。";
 inline constexpr char kTemplateMissing[] = "委托模板缺失。";
-inline constexpr char kTaskZoneInvalid[] = "failed to parse timezone";
+inline constexpr const auto& kTaskZoneInvalid = store::kAchievementZoneInvalid;
 
 // The view of today at `now` from the stored occurrences, schedule and the state (read only). Runs
 // inside the caller's transaction, after the caller has refreshed today's tasks.

@@ -5,11 +5,12 @@
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
 #include "sql/database.hpp"
+#include "store/working_time.hpp"
 #include "task_statistics/task_records.hpp"
 
 namespace app::task_statistics {
 
-inline constexpr char kPreviewBeforeAdoption[] = "请先完成领养与排班设置。";
+inline constexpr const auto& kPreviewBeforeAdoption = store::kNotAdopted;
 
 // The body of `preview_task_schedule`: checks the given schedule against the settings in force at
 // `now` (a pending change that has come due included) and returns the preview reply as text, with the

@@ -8,16 +8,13 @@
 
 #include "achievement_store/care_evidence.hpp"
 #include "achievement_store/health_day_inputs.hpp"
-#include "base/time/rfc3339.hpp"
 #include "domain/settings.hpp"
 #include "store/state.hpp"
+#include "support/instants.hpp"
 
 namespace app::achievement_store::testing {
 
-inline Instant at(std::string_view text)
-{
-    return *parse_rfc3339(text);
-}
+using app::testing::at;
 
 // Fixed care-task tables; counts what the refresh asked for.
 class FakeInputs final : public HealthDayInputs {

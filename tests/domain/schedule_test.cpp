@@ -2,21 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "base/time/rfc3339.hpp"
 #include "domain/daylight_saving.hpp"
 #include "domain/income.hpp"
 #include "domain/schedule.hpp"
 #include "domain/schedule_view.hpp"
+#include "support/instants.hpp"
 
 namespace app::domain {
 namespace {
 
-Instant at(const char* text)
-{
-    Result<Instant> instant = parse_rfc3339(text);
-    EXPECT_TRUE(instant) << text;
-    return instant.value_or(Instant {});
-}
+using app::testing::at;
 
 Snapshot view_at(const Settings& settings, const char* text)
 {

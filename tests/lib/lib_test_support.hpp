@@ -1,38 +1,16 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "lib/app.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "support/temp_dir.hpp"
 
 namespace app::lib::testing {
 
-// A fresh folder under the system's temporary folder, removed again with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lib-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        m_path = pattern;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-
-    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using app::testing::TempDir;
 
 // Cheap hashing: the command layer only hands the work on, so the full cost would only slow tests.
 inline AppOptions fast_app_options()

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "base/time/rfc3339.hpp"
 #include "manual_reminders/manual_records.hpp"
 #include "manual_reminders/manual_tables.hpp"
 #include "store/open_store.hpp"
 #include "store/state_json.hpp"
 #include "store/state_store.hpp"
+#include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 #include "task_statistics/task_records.hpp"
 #include "task_statistics/task_tables.hpp"
@@ -29,12 +29,7 @@ inline std::string fixture(const std::string& name)
     return read_file(std::string(APP_FIXTURES_DIR) + "/" + name);
 }
 
-inline Instant at(const char* text)
-{
-    auto instant = parse_rfc3339(text);
-    EXPECT_TRUE(instant) << instant.error();
-    return instant ? *instant : Instant {};
-}
+using app::testing::at;
 
 // A store with a little of everything the backup carries: the default state, two stored requests (one
 // receipt with task figures and statistics inside, one failure text that is not JSON), one care-task

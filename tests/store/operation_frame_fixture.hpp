@@ -6,22 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "base/time/rfc3339.hpp"
 #include "store/open_store.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/state.hpp"
 #include "store/state_store.hpp"
 #include "store_test_support.hpp"
+#include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app::store::testing {
 
-inline Instant at(std::string_view text)
-{
-    auto parsed = parse_rfc3339(text);
-    EXPECT_TRUE(parsed) << text;
-    return parsed ? *parsed : Instant {};
-}
+using app::testing::at;
 
 // A state as adoption leaves it at `adopted_at`, with the default settings (Shanghai, 09:00-18:00,
 // Monday to Friday). Economy 1 pays salary coins for every settled span, so settlement writes ledger

@@ -1,24 +1,23 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace app::testing {
 
 // A fresh directory under the system's temporary folder, removed with everything in it when the
-// object goes out of scope.
+// object goes out of scope. mkdtemp makes it in one step with a unique name, readable only by us.
 class TempDir {
 public:
     TempDir()
     {
-        std::random_device random;
-        auto base = std::filesystem::temp_directory_path();
-        for (;;) {
-            m_path = base / ("tolv-test-" + std::to_string(random()));
-            if (std::filesystem::create_directory(m_path))
-                break;
-        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolv-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "mkdtemp failed";
+        m_path = pattern;
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -28,8 +27,8 @@ public:
         std::filesystem::remove_all(m_path, ignored);
     }
 
-    const std::filesystem::path& path() const { return m_path; }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+    [[nodiscard]] std::string file(const std::string& name) const { return (m_path / name).string(); }
 
 private:
     std::filesystem::path m_path;

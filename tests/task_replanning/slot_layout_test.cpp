@@ -3,19 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "base/time/rfc3339.hpp"
 #include "base/time/time_zone.hpp"
+#include "support/instants.hpp"
 #include "task_replanning/slot_layout.hpp"
 
 namespace app::task_replanning {
 namespace {
 
-Instant at(const std::string& text)
-{
-    auto parsed = parse_rfc3339(text);
-    EXPECT_TRUE(parsed) << text;
-    return parsed ? *parsed : Instant {};
-}
+using app::testing::at;
 
 // A local Shanghai time of 2026-03-02 ("HH:MM") as an instant.
 Instant local(const std::string& hm)

@@ -5,16 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/time/rfc3339.hpp"
+#include "support/instants.hpp"
 #include "task_statistics/backup_checks.hpp"
 
 namespace app::task_statistics {
 namespace {
 
-Instant at(const char* text)
-{
-    return *parse_rfc3339(text);
-}
+using app::testing::at;
 
 constexpr char kOccurrence[]
     = R"({"id":"occ-water-1","templateId":"water","slotKey":"water@10:30","localDate":"2026-03-02","timezone":"Asia/Shanghai","ruleId":"rule-1","dueAt":"2026-03-02T02:30:00Z","deadline":"2026-03-02T02:40:00Z","createdAt":"2026-03-02T00:00:00Z","status":"pending","snoozedUntil":null,"remindedAt":null,"rewardGrowth":10,"rewardMinor":100,"awardedGrowth":0,"awardedMinor":0,"completedAt":null,"requestId":null,"rewardEligible":true,"completedSeq":0,"ruleVersion":2,"availableAt":"2026-03-02T02:30:00Z","snoozeCount":0,"snoozedAt":null,"migratedAt":null,"snoozeRequestId":null,"statisticsEvidence":{"version":1,"startedAt":"2026-03-02T00:00:00Z","date":"2026-03-02","timeZone":"Asia/Shanghai","expiryEligible":true,"eligibleSince":"2026-03-02T02:30:00Z","interruptedAt":null,"exclusionReason":null,"outcome":"pending","resolvedAt":null,"legacy":false}})";

@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/time/rfc3339.hpp"
+#include "support/instants.hpp"
 #include "task_statistics/task_lookups.hpp"
 
 namespace app::task_statistics {
 namespace {
 
-Instant at(const char* text)
-{
-    return *parse_rfc3339(text);
-}
+using app::testing::at;
 
 DailyTask view(const char* id, bool reminder, const char* status = "pending", const char* awarded = "0")
 {

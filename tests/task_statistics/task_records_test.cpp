@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/time/rfc3339.hpp"
+#include "support/instants.hpp"
 #include "task_statistics/task_records.hpp"
 
 namespace app::task_statistics {
 namespace {
 
-Instant at(const char* text)
-{
-    return *parse_rfc3339(text);
-}
+using app::testing::at;
 
 constexpr char kMinimalOccurrence[]
     = R"({"id":"o1","templateId":"water","localDate":"2026-03-02","timezone":"Asia/Shanghai","ruleId":"r",)"

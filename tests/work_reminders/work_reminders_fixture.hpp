@@ -6,22 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "base/time/rfc3339.hpp"
 #include "domain/settings.hpp"
 #include "sql/database.hpp"
+#include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 #include "work_reminders/evaluation.hpp"
 #include "work_reminders/work_reminders.hpp"
 
 namespace app::work_reminders::testing {
 
-// Parses an instant the test spells out; a typo is a broken test, not a case.
-inline Instant at(const std::string& rfc3339)
-{
-    auto parsed = parse_rfc3339(rfc3339);
-    EXPECT_TRUE(parsed) << rfc3339;
-    return parsed ? *parsed : Instant {};
-}
+using app::testing::at;
 
 // Monday 2 March 2026 in Shanghai (UTC+8), a plain working day: work 09:00–12:00 and 13:30–18:00.
 inline Instant local(const std::string& hms, const std::string& date = "2026-03-02")

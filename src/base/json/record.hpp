@@ -132,6 +132,7 @@ private:
     static std::vector<std::string> keys_of(const std::vector<FieldDecl<T>>& fields)
     {
         std::vector<std::string> keys;
+        keys.reserve(fields.size());
         for (const auto& f : fields)
             keys.push_back(f.key);
         return keys;
@@ -139,6 +140,7 @@ private:
     static std::vector<FieldKind> kinds_of(const std::vector<FieldDecl<T>>& fields)
     {
         std::vector<FieldKind> kinds;
+        kinds.reserve(fields.size());
         for (const auto& f : fields)
             kinds.push_back(f.kind);
         return kinds;
@@ -191,7 +193,7 @@ template<typename T, typename M, typename Codec> void set_optional_writers(Field
     }
     f.is_none = [member](const T& v) { return !(v.*member).has_value(); };
 }
-
+// NOLINTBEGIN(performance-unnecessary-value-param): the field makers move their key in; clang-tidy 14 misses it.
 template<typename T, typename M, typename Codec>
 FieldDecl<T> optional_field(std::string key, std::optional<M> T::*member, FieldKind kind)
 {
@@ -266,7 +268,7 @@ requires std::constructible_from<M, D> FieldDecl<T> defaulted(
     detail::set_writers<T, M, Codec>(f, member);
     return f;
 }
-
+// NOLINTEND(performance-unnecessary-value-param)
 // Reads record T from the next value of `r` (a containing reader positioned at the value). The text
 // before and after the value belongs to the caller.
 template<DeclaredRecord T> [[nodiscard]] Result<T> read_record(Reader& r)

@@ -57,14 +57,14 @@ public:
 
     // Starts a task on the worker pool. An exception escaping the task ends only that task.
     void spawn(asio::awaitable<void> task);
-
+    // NOLINTBEGIN(bugprone-move-forwarding-reference): run_blocking takes the job over, whatever it is.
     // Runs `job` once on the blocking pool and awaits its value without blocking the task's thread.
     // A job that throws, or that the runtime drops unrun, completes as NotCompleted. The job is
     // taken over; see HandedOverSafely for why a capturing closure must be named first.
     template<typename Fn>
     requires HandedOverSafely<Fn> asio::awaitable < Completion < std::invoke_result_t < std::remove_cvref_t<Fn>
     & >>> run_blocking(Fn&& job) { return run_blocking_owned(std::remove_cvref_t<Fn>(std::move(job))); }
-
+    // NOLINTEND(bugprone-move-forwarding-reference)
 private:
     template<typename Job> asio::awaitable<Completion<std::invoke_result_t<Job&>>> run_blocking_owned(Job job)
     {

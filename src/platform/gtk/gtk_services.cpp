@@ -23,6 +23,7 @@
 #include <gtk/gtk.h>
 
 #include "base/random.hpp"
+#include "platform/app_name.hpp"
 #include "platform/gtk/gtk_web_windows.hpp"
 
 namespace app::platform::gtk {
@@ -750,7 +751,7 @@ tl::expected<void, OsError> XdgAutostart::write_command(const std::vector<std::u
         return tl::unexpected(OsError { made.value(), made.message() });
     GKeyFile* keys = g_key_file_new();
     g_key_file_set_string(keys, kEntry, "Type", "Application");
-    g_key_file_set_string(keys, kEntry, "Name", "禾朔桌宠");
+    g_key_file_set_string(keys, kEntry, "Name", kAppName);
     g_key_file_set_string(keys, kEntry, "Exec", utf8_of_utf16le(utf16le).c_str());
     g_key_file_set_boolean(keys, kEntry, "Terminal", FALSE);
     g_key_file_set_boolean(keys, kEntry, "X-GNOME-Autostart-enabled", TRUE);

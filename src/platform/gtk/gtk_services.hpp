@@ -53,7 +53,7 @@ private:
 class GtkSingleInstance final : public SingleInstance {
 public:
     // The most a later launch may hand over; more is cut off rather than read without bound.
-    static constexpr std::size_t kMaxHandover = 64 * 1024;
+    static constexpr std::size_t kMaxHandover = std::size_t { 64 } * 1024;
 
     explicit GtkSingleInstance(MainThread& main_thread);
     ~GtkSingleInstance() override;
