@@ -44,7 +44,7 @@ Result<SettingsChangePreview> preview_change(
     APP_ASSIGN_OR_RETURN(preview.proposed, build_snapshot(at_effect, preview.effective_at));
     APP_ASSIGN_OR_RETURN(domain::Snapshot today, build_snapshot(changed, now));
     preview.proposed.wallet = std::move(today.wallet);
-    preview.proposed.growth = std::move(today.growth);
+    preview.proposed.growth = today.growth;
     return preview;
 }
 

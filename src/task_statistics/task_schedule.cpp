@@ -19,8 +19,8 @@ constexpr std::array<std::string_view, 3> kTemplateIds { kWaterTemplate, kLunchT
 
 constexpr std::uint32_t kDefaultWaterInterval = 60;
 constexpr std::uint32_t kDefaultOtherInterval = 90;
-constexpr std::int64_t kLunchLeadSeconds = 30 * 60;
-constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+constexpr std::int64_t kLunchLeadSeconds = std::int64_t { 30 } * 60;
+constexpr std::int64_t kSecondsPerDay = std::int64_t { 24 } * 60 * 60;
 
 constexpr char kSelectConfig[] = "SELECT enabled FROM task_config WHERE id=1";
 constexpr char kSelectTemplates[] = "SELECT id,enabled,time,interval_minutes FROM task_templates ORDER BY CASE id "
