@@ -7,6 +7,7 @@
 #include "shell/hover.hpp"
 #include "shell/placement.hpp"
 #include "shell/reminder_cards.hpp"
+#include "shell/window_math.hpp"
 
 namespace app::shell {
 
@@ -22,19 +23,6 @@ constexpr std::uint32_t kIdleUnknownFrom = 0x80000000u;
 PetActivity rest_record()
 {
     return PetActivity {};
-}
-
-std::int32_t saturate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-std::int32_t clamp_into(std::int32_t value, std::int32_t start, std::uint32_t area, std::uint32_t pet)
-{
-    if (value < start)
-        return start;
-    return std::min(value, saturate(std::int64_t { start } + (area > pet ? area - pet : 0)));
 }
 
 // A shown window blocks wandering; a query that fails counts as shown, so an unknown state never

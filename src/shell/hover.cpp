@@ -6,6 +6,7 @@
 
 #include "shell/activity.hpp"
 #include "shell/reminder_cards.hpp"
+#include "shell/window_math.hpp"
 
 namespace app::shell {
 
@@ -14,30 +15,6 @@ namespace {
 constexpr double kPanelWidth = 360;
 constexpr double kPanelHeight = 548;
 constexpr double kPanelGap = 8;
-
-std::uint32_t scaled_u32(double logical, double scale)
-{
-    const double value = std::round(logical * scale);
-    if (!(value > 0))
-        return 0;
-    if (value >= 4294967295.0)
-        return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(value);
-}
-
-std::int32_t scaled_i32(double logical, double scale)
-{
-    const double value = std::round(logical * scale);
-    if (std::isnan(value))
-        return 0;
-    return static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
-
-std::int32_t saturate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 // Clamps a coordinate from above to the far end of the area less the panel, then from below to the
 // area's start, so a panel larger than the area starts at the area's start.

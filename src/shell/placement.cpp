@@ -15,6 +15,7 @@
 #include "shell/activity.hpp"
 #include "shell/hover.hpp"
 #include "shell/shell.hpp"
+#include "shell/window_math.hpp"
 
 namespace app::shell {
 
@@ -73,18 +74,6 @@ std::uint64_t axis_distance(std::int32_t a, std::int32_t b)
 {
     const std::int64_t d = std::int64_t { a } - std::int64_t { b };
     return static_cast<std::uint64_t>(d < 0 ? -d : d);
-}
-
-// The side of the pet window at scale `scale`: halves round away from zero, negative or not a
-// number gives 0, and the result saturates at the unsigned 32-bit limit.
-std::uint32_t scaled_u32(double logical, double scale)
-{
-    const double value = std::round(logical * scale);
-    if (!(value > 0))
-        return 0;
-    if (value >= 4294967295.0)
-        return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(value);
 }
 
 std::int32_t round_i32(double value)

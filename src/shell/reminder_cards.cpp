@@ -7,6 +7,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "shell/activity.hpp"
+#include "shell/window_math.hpp"
 
 namespace app::shell {
 
@@ -99,39 +100,6 @@ std::optional<Instant> parse_time(const std::string& text)
     if (!parsed)
         return std::nullopt;
     return *parsed;
-}
-
-std::uint32_t scaled_u32(double logical, double scale)
-{
-    const double value = std::round(logical * scale);
-    if (!(value > 0))
-        return 0;
-    if (value >= 4294967295.0)
-        return std::numeric_limits<std::uint32_t>::max();
-    return static_cast<std::uint32_t>(value);
-}
-
-std::int32_t scaled_i32(double logical, double scale)
-{
-    const double value = std::round(logical * scale);
-    if (std::isnan(value))
-        return 0;
-    return static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
-}
-
-std::int32_t saturate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-// The area's start when the value lies before it, else the smaller of the value and the far end of
-// the area less the window.
-std::int32_t clamp_into(std::int32_t value, std::int32_t start, std::uint32_t area, std::uint32_t window)
-{
-    if (value < start)
-        return start;
-    return std::min(value, saturate(std::int64_t { start } + (area > window ? area - window : 0)));
 }
 
 // The closing note of a held care-task card whose task now reads `task` (none: no longer listed).
