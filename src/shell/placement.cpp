@@ -61,15 +61,6 @@ std::uint32_t free_room(std::uint32_t area, std::uint32_t pet)
     return area > pet ? area - pet : 0;
 }
 
-// Clamps one coordinate of the pet into the work area along that axis; the lower bound wins when
-// the pet is larger than the area.
-std::int32_t clamp_into(std::int32_t value, std::int32_t area_start, std::uint32_t area_size, std::uint32_t pet)
-{
-    if (value < area_start)
-        return area_start;
-    return std::min(value, saturating_i32(std::int64_t { area_start } + free_room(area_size, pet)));
-}
-
 std::uint64_t axis_distance(std::int32_t a, std::int32_t b)
 {
     const std::int64_t d = std::int64_t { a } - std::int64_t { b };
