@@ -23,10 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/json/value_reader.hpp"
-#include "lib/app.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/setup.hpp"
-#include "platform/fake/fake_platform.hpp"
+#include "bench_program.hpp"
 
 namespace {
 
@@ -64,48 +61,21 @@ void reset_peak()
 class Program {
 public:
     Program()
+        : m_program("argument-bench")
     {
-        std::random_device random;
-        m_dir = std::filesystem::temp_directory_path() / ("tolv-argument-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(m_dir);
-        m_fake.paths.set_app_data_root(m_dir);
-        lib::AppOptions options;
-        options.password_hashing = app::privacy::Argon2Params { 1, 8, 1 };
-        options.shell_workers = false;
-        m_app = std::make_unique<lib::App>(m_fake.platform(), options);
-        m_fake.bridge.set_invoke_handler([this](app::platform::Invocation invocation) {
-            return lib::invoke_handler(*m_app, std::move(invocation));
-        });
-        if (auto setup = lib::setup_app(*m_app); !setup)
-            throw std::runtime_error(setup.error());
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-    ~Program()
-    {
-        m_app.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
     }
 
     // Calls the command and requires one of the two refusals: anything else measures something else.
     void create_refused(std::string args)
     {
-        auto pending = m_fake.bridge.invoke("main", "create_manual_reminder", std::move(args));
-        while (!pending->reply()) {
-            m_fake.main_thread.run_until_idle();
-            (void)pending->wait(1ms);
-        }
-        const std::optional<app::platform::Reply> reply = pending->reply();
-        const auto* error = std::get_if<app::platform::ReplyError>(&*reply);
+        const app::platform::Reply reply = m_program.invoke("create_manual_reminder", std::move(args));
+        const auto* error = std::get_if<app::platform::ReplyError>(&reply);
         if (error == nullptr || (error->text != kTitleRefusal && !error->text.starts_with(kTooLongRefusal)))
             throw std::runtime_error("expected a refusal of the title or of the argument text");
     }
 
 private:
-    std::filesystem::path m_dir;
-    app::platform::fake::FakePlatform m_fake;
-    std::unique_ptr<lib::App> m_app;
+    app::bench::BenchProgram m_program;
 };
 
 void oversized_title(benchmark::State& state)

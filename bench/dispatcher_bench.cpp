@@ -16,10 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lib/app.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/setup.hpp"
-#include "platform/fake/fake_platform.hpp"
+#include "bench_program.hpp"
 #include "sql/database.hpp"
 
 namespace {
@@ -39,26 +36,12 @@ const std::string kAdopt
 class Bench {
 public:
     Bench()
+        : m_program("dispatcher-bench")
     {
-        std::random_device random;
-        m_dir = std::filesystem::temp_directory_path() / ("tolv-dispatcher-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(m_dir);
-        m_fake.paths.set_app_data_root(m_dir);
-        lib::AppOptions options;
-        options.password_hashing = app::privacy::Argon2Params { 1, 8, 1 };
-        // The shell's worker threads sleep on the fake clock, which only the test moves: without them
-        // the store is measured alone and the program ends.
-        options.shell_workers = false;
-        m_app = std::make_unique<lib::App>(m_fake.platform(), options);
-        m_fake.bridge.set_invoke_handler([this](app::platform::Invocation invocation) {
-            return lib::invoke_handler(*m_app, std::move(invocation));
-        });
-        if (auto setup = lib::setup_app(*m_app); !setup)
-            throw std::runtime_error(setup.error());
         call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})");
         call("adopt_pet", kAdopt);
 
-        auto bare = app::sql::Connection::open((m_dir / "bare.sqlite3").string());
+        auto bare = app::sql::Connection::open((m_program.dir() / "bare.sqlite3").string());
         if (!bare)
             throw std::runtime_error(bare.error());
         m_bare.emplace(std::move(*bare));
@@ -68,29 +51,13 @@ public:
     }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
-    ~Bench()
-    {
-        m_bare.reset();
-        m_app.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
+    ~Bench() { m_bare.reset(); }
 
     // One command to its reply; a failure ends the benchmark, since a fast error measures nothing.
-    void call(const std::string& command, const std::string& args)
-    {
-        auto pending = m_fake.bridge.invoke("main", command, args);
-        while (!pending->reply()) {
-            m_fake.main_thread.run_until_idle();
-            (void)pending->wait(1ms);
-        }
-        const std::optional<app::platform::Reply> reply = pending->reply();
-        if (const auto* error = std::get_if<app::platform::ReplyError>(&*reply))
-            throw std::runtime_error(command + ": " + error->text);
-    }
+    void call(const std::string& command, const std::string& args) { (void)m_program.call(command, args); }
 
     // A second later on every call, as a page polling or a user editing would be.
-    void tick() { m_fake.clock.advance(1s); }
+    void tick() { m_program.fake().clock.advance(1s); }
 
     void bare_write() { must(m_bare->execute_batch("BEGIN IMMEDIATE;UPDATE counter SET n=n+1 WHERE id=1;COMMIT")); }
 
@@ -103,9 +70,7 @@ private:
             throw std::runtime_error(result.error());
     }
 
-    std::filesystem::path m_dir;
-    app::platform::fake::FakePlatform m_fake;
-    std::unique_ptr<lib::App> m_app;
+    app::bench::BenchProgram m_program;
     std::optional<app::sql::Connection> m_bare;
     std::uint64_t m_revision = 1; // the adoption's
 };

@@ -22,10 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "lib/app.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/setup.hpp"
-#include "platform/fake/fake_platform.hpp"
+#include "bench_program.hpp"
 #include "sql/database.hpp"
 
 namespace {
@@ -47,35 +44,22 @@ constexpr auto kToday = std::chrono::sys_days { std::chrono::year { 2026 } / 3 /
 class Bench {
 public:
     explicit Bench(int history_days)
+        : m_program("task-bench", [history_days](app::platform::fake::FakePlatform& fake) {
+            fake.clock.set_utc(kToday - std::chrono::days { history_days });
+        })
     {
-        std::random_device random;
-        m_dir = std::filesystem::temp_directory_path() / ("tolv-task-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(m_dir);
-        m_fake.paths.set_app_data_root(m_dir);
-        m_fake.clock.set_utc(kToday - std::chrono::days { history_days });
-        lib::AppOptions options;
-        options.password_hashing = app::privacy::Argon2Params { 1, 8, 1 };
-        // The shell's worker threads sleep on the fake clock, which only the test moves: without them
-        // the store is measured alone and the program ends.
-        options.shell_workers = false;
-        m_app = std::make_unique<lib::App>(m_fake.platform(), options);
-        m_fake.bridge.set_invoke_handler([this](app::platform::Invocation invocation) {
-            return lib::invoke_handler(*m_app, std::move(invocation));
-        });
-        if (auto setup = lib::setup_app(*m_app); !setup)
-            throw std::runtime_error(setup.error());
         call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})");
         call("adopt_pet", kAdopt);
         for (int day = 0; day <= history_days; ++day) {
             if (day > 0)
-                m_fake.clock.advance(24h);
+                m_program.fake().clock.advance(24h);
             const std::string water = water_at_half_past_ten();
             if (!water.empty())
                 call("complete_task", R"({"id":")" + water + R"(","requestId":"day-)" + std::to_string(day) + "\"}");
         }
         m_today_water = water_at_half_past_ten();
 
-        auto bare = app::sql::Connection::open((m_dir / "bare.sqlite3").string());
+        auto bare = app::sql::Connection::open((m_program.dir() / "bare.sqlite3").string());
         if (!bare)
             throw std::runtime_error(bare.error());
         m_bare.emplace(std::move(*bare));
@@ -85,26 +69,9 @@ public:
     }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
-    ~Bench()
-    {
-        m_bare.reset();
-        m_app.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
+    ~Bench() { m_bare.reset(); }
 
-    std::string call(const std::string& command, const std::string& args)
-    {
-        auto pending = m_fake.bridge.invoke("main", command, args);
-        while (!pending->reply()) {
-            m_fake.main_thread.run_until_idle();
-            (void)pending->wait(1ms);
-        }
-        const std::optional<app::platform::Reply> reply = pending->reply();
-        if (const auto* error = std::get_if<app::platform::ReplyError>(&*reply))
-            throw std::runtime_error(command + ": " + error->text);
-        return std::get<app::platform::ReplyOk>(*reply).json;
-    }
+    std::string call(const std::string& command, const std::string& args) { return m_program.call(command, args); }
 
     // The id of today's water task due at 10:30, empty on a rest day.
     std::string water_at_half_past_ten()
@@ -117,7 +84,7 @@ public:
     }
 
     const std::string& today_water() const { return m_today_water; }
-    void tick() { m_fake.clock.advance(1s); }
+    void tick() { m_program.fake().clock.advance(1s); }
     void bare_write() { must(m_bare->execute_batch("BEGIN IMMEDIATE;UPDATE counter SET n=n+1 WHERE id=1;COMMIT")); }
 
 private:
@@ -127,9 +94,7 @@ private:
             throw std::runtime_error(result.error());
     }
 
-    std::filesystem::path m_dir;
-    app::platform::fake::FakePlatform m_fake;
-    std::unique_ptr<lib::App> m_app;
+    app::bench::BenchProgram m_program;
     std::optional<app::sql::Connection> m_bare;
     std::string m_today_water;
 };
