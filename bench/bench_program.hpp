@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "lib/allocator.hpp"
 #include "lib/app.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/setup.hpp"
@@ -23,11 +24,14 @@ namespace app::bench {
 // of its own (removed at the end), with cheap password hashing and without the shell's worker
 // threads, which sleep on the fake clock that only the benchmark moves and would keep the program
 // from ending. `before_start` sees the fake platform before setup (to set the clock, for example).
+// The allocator is set up as the program's main does, since its settings change what a store
+// operation costs.
 class BenchProgram {
 public:
     explicit BenchProgram(
         std::string_view name, const std::function<void(platform::fake::FakePlatform&)>& before_start = {})
     {
+        lib::keep_freed_memory_for_reuse();
         std::random_device random;
         m_dir = std::filesystem::temp_directory_path() / ("tolv-" + std::string(name) + "-" + std::to_string(random()));
         std::filesystem::create_directories(m_dir);

@@ -2,7 +2,9 @@
 // whose every working day was opened at 10:30 and had its 10:30 water task completed, as a daily user
 // leaves it. Each timed call is followed by a bare SQLite write transaction (BEGIN IMMEDIATE, a
 // one-row UPDATE, COMMIT) on a database in the same folder with WAL and synchronous=FULL; the "ratio"
-// counter is command time over bare time, so the figures compare across machines.
+// counter is command time over bare time, so the figures compare across machines. Wall time holds
+// the waits for the disk, which a loaded machine stretches; "cpu_ratio" compares the process's CPU
+// time of the two instead. "state_kb" is the size of the stored State document the command rewrites.
 //
 // ListDailyTasks runs at 30, 365 and 1095 days of history and should stay flat. CompleteTask runs on a
 // year of history; a day holds too few due tasks for a thousand first completions, so every call
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,6 +66,7 @@ public:
         if (!bare)
             throw std::runtime_error(bare.error());
         m_bare.emplace(std::move(*bare));
+        m_state_bytes = stored_state_bytes();
         must(m_bare->execute_batch("PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;"
                                    "CREATE TABLE counter(id INTEGER PRIMARY KEY,n INTEGER NOT NULL);"
                                    "INSERT INTO counter(id,n) VALUES(1,0)"));
@@ -84,10 +88,31 @@ public:
     }
 
     const std::string& today_water() const { return m_today_water; }
+    std::int64_t state_bytes() const { return m_state_bytes; }
     void tick() { m_program.fake().clock.advance(1s); }
     void bare_write() { must(m_bare->execute_batch("BEGIN IMMEDIATE;UPDATE counter SET n=n+1 WHERE id=1;COMMIT")); }
 
 private:
+    // The length of the State document in the program's main database, read over a second connection.
+    std::int64_t stored_state_bytes() const
+    {
+        for (const auto& file : std::filesystem::recursive_directory_iterator(m_program.dir())) {
+            if (file.path().filename() != "tolv-assistant.sqlite3")
+                continue;
+            auto reader = app::sql::Connection::open(file.path().string());
+            if (!reader)
+                throw std::runtime_error(reader.error());
+            auto statement = reader->prepare("SELECT length(json) FROM app_state WHERE id=1");
+            if (!statement)
+                throw std::runtime_error(statement.error());
+            auto row = statement->step();
+            if (!row || !*row)
+                throw std::runtime_error("no State document");
+            return statement->column_int64(0);
+        }
+        throw std::runtime_error("no main database");
+    }
+
     static void must(const app::Result<void>& result)
     {
         if (!result)
@@ -97,7 +122,16 @@ private:
     app::bench::BenchProgram m_program;
     std::optional<app::sql::Connection> m_bare;
     std::string m_today_water;
+    std::int64_t m_state_bytes = 0;
 };
+
+// CPU time of the whole process: the dispatcher runs the command on its own threads.
+std::chrono::nanoseconds process_cpu_time()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds { now.tv_sec } + std::chrono::nanoseconds { now.tv_nsec };
+}
 
 template<typename Command> void side_by_side(benchmark::State& state, int history_days, Command&& command)
 {
@@ -105,22 +139,32 @@ template<typename Command> void side_by_side(benchmark::State& state, int histor
     Bench bench(history_days);
     Clock::duration command_total {};
     Clock::duration bare_total {};
+    std::chrono::nanoseconds command_cpu {};
+    std::chrono::nanoseconds bare_cpu {};
     std::int64_t call = 0;
     for (auto _ : state) {
         bench.tick();
+        const auto c0 = process_cpu_time();
         const auto t0 = Clock::now();
         command(bench, call);
         const auto t1 = Clock::now();
+        const auto c1 = process_cpu_time();
         bench.bare_write();
         const auto t2 = Clock::now();
+        const auto c2 = process_cpu_time();
         command_total += t1 - t0;
         bare_total += t2 - t1;
+        command_cpu += c1 - c0;
+        bare_cpu += c2 - c1;
         ++call;
     }
     const double calls = static_cast<double>(state.iterations());
     state.counters["command_us"] = std::chrono::duration<double, std::micro>(command_total).count() / calls;
     state.counters["bare_us"] = std::chrono::duration<double, std::micro>(bare_total).count() / calls;
     state.counters["ratio"] = static_cast<double>(command_total.count()) / static_cast<double>(bare_total.count());
+    state.counters["command_cpu_us"] = std::chrono::duration<double, std::micro>(command_cpu).count() / calls;
+    state.counters["cpu_ratio"] = static_cast<double>(command_cpu.count()) / static_cast<double>(bare_cpu.count());
+    state.counters["state_kb"] = static_cast<double>(bench.state_bytes()) / 1024.0;
 }
 
 void list_daily_tasks_vs_bare(benchmark::State& state)

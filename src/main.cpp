@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app_context/app_context.hpp"
+#include "lib/allocator.hpp"
 #include "lib/app.hpp"
 #include "lib/run.hpp"
 #include "lib/texts.hpp"
@@ -49,6 +50,7 @@ std::optional<std::string> take_test_control(std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    app::lib::keep_freed_memory_for_reuse();
     if (!app::platform::gtk::init_toolkit(argc, argv)) {
         std::cerr << app::lib::kStartFailedText << ": cannot open the display\n";
         return 1;

@@ -14,8 +14,11 @@ constexpr char kDeleteOccurrence[] = "DELETE FROM task_occurrences WHERE id=?1";
 constexpr char kListOccurrences[] = "SELECT json FROM task_occurrences ORDER BY local_date,template_id";
 constexpr char kListCompleted[] = "SELECT json FROM task_occurrences WHERE json_extract(json,'$.status')='completed' "
                                   "ORDER BY local_date,template_id";
+// The unary plus keeps SQLite off the status index, which it would otherwise prefer: every completed
+// occurrence of the whole history would be read and then filtered by date. The date index reads only
+// the few recent days a health-day refresh asks for.
 constexpr char kListCompletedFrom[]
-    = "SELECT json FROM task_occurrences WHERE local_date>=?1 AND json_extract(json,'$.status')='completed' "
+    = "SELECT json FROM task_occurrences WHERE local_date>=?1 AND +json_extract(json,'$.status')='completed' "
       "ORDER BY local_date,template_id";
 constexpr char kListOccurrencesOfDate[]
     = "SELECT json FROM task_occurrences WHERE local_date=?1 ORDER BY template_id,slot_key";

@@ -42,6 +42,7 @@
 #include "base/random.hpp"
 #include "base/secret_string.hpp"
 #include "base/time/rfc3339.hpp"
+#include "lib/allocator.hpp"
 #include "lib/app.hpp"
 #include "lib/command_contract.hpp"
 #include "lib/run.hpp"
@@ -258,6 +259,7 @@ int read_lines(FakePlatform& fake)
 
 int main(int argc, char** argv)
 {
+    app::lib::keep_freed_memory_for_reuse();
     if (argc == 2 && std::string_view(argv[1]) == "--describe") {
         std::cout << app::lib::describe_command_contract() << '\n';
         return 0;
