@@ -206,5 +206,73 @@ TEST(BackupAchievements, ObservationsMayLieAtMostFiveMinutesAhead)
     EXPECT_EQ(refused.error(), "成就日键无效。");
 }
 
+// A day recorded without a stored plan is judged by the rule in force at local noon of its date in the
+// achievement zone. Where the wall clock skipped noon (a daylight-saving gap, or a whole day lost when
+// a zone moved across the date line) or showed it twice (an overlap), that instant does not exist and
+// the day is refused; a stored plan of the same date judges it without noon. The rule is kept in
+// Shanghai so that only the achievement zone meets the odd day.
+TEST(BackupAchievements, ADayWhoseLocalNoonIsNotOneInstantIsJudgedOnlyByItsStoredPlan)
+{
+    struct Day {
+        const char* date;
+        bool working; // Monday to Friday under the weekday rule
+        bool planned = false;
+    };
+    struct Case {
+        const char* name;
+        const char* zone;
+        const char* start; // the achievement start, at midnight of the first date in the zone
+        std::vector<Day> days;
+        std::string expected; // empty: passes
+    };
+    const std::vector<Case> cases {
+        { "Ceuta, the day before summer time began at noon", "Africa/Ceuta", "1967-06-02T00:00:00Z",
+            { { "1967-06-02", true } }, "" },
+        { "Ceuta, noon skipped as the clock went from 12:00 to 13:00", "Africa/Ceuta", "1967-06-02T00:00:00Z",
+            { { "1967-06-02", true }, { "1967-06-03", false } }, "成就日期无效。" },
+        { "Ceuta, the skipped noon with its stored plan, and the day after", "Africa/Ceuta", "1967-06-02T00:00:00Z",
+            { { "1967-06-02", true }, { "1967-06-03", false, true }, { "1967-06-04", false } }, "" },
+        { "Kwajalein, noon shown twice as the clock went back across the date line", "Pacific/Kwajalein",
+            "1969-09-29T00:00:00+11:00", { { "1969-09-29", true }, { "1969-09-30", true } }, "成就日期无效。" },
+        { "Apia, all of 30 December 2011 skipped", "Pacific/Apia", "2011-12-29T00:00:00-10:00",
+            { { "2011-12-29", true }, { "2011-12-30", true } }, "成就日期无效。" },
+        { "Apia, the skipped date with its stored plan", "Pacific/Apia", "2011-12-29T00:00:00-10:00",
+            { { "2011-12-29", true }, { "2011-12-30", true, true } }, "" },
+    };
+    for (const Case& c : cases) {
+        const Instant start = at(c.start);
+        const Instant last_clock = start.plus_seconds(5 * 86400);
+        Document d;
+        d.state = testing::adopted_state();
+        d.state.rules.front().starts_at = start.minus_seconds(86400);
+        d.state.adopted_at = start;
+        d.state.achievements_start_at = start;
+        d.state.work_coin_cutoff = start;
+        d.state.settled_through = last_clock;
+        d.state.last_clock = last_clock;
+        d.state.economy_version = 2;
+        d.state.achievement_timezone = c.zone;
+        for (const Day& entry : c.days) {
+            store::HealthDay day;
+            day.date = entry.date;
+            day.timezone = "Asia/Shanghai";
+            day.rule_id = "rule-1";
+            day.working = entry.working;
+            day.observed_at = last_clock;
+            if (entry.planned) {
+                day.plan_created_at = start.plus_seconds(86400);
+                d.plans.push_back(
+                    BackupDayPlan { entry.date, "Asia/Shanghai", "rule-1", *day.plan_created_at, entry.working });
+            }
+            d.state.health_days.emplace(entry.date, day);
+        }
+        auto result = check(d, last_clock);
+        if (c.expected.empty())
+            EXPECT_TRUE(result) << c.name << ": " << result.error();
+        else
+            EXPECT_EQ(result ? std::string("passed") : result.error(), c.expected) << c.name;
+    }
+}
+
 } // namespace
 } // namespace app::achievement_store

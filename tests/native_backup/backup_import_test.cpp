@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "native_backup/backup_import.hpp"
 #include "native_backup/backup_validation.hpp"
 #include "store/open_store.hpp"
+#include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
 #include "task_statistics/statistics_start.hpp"
 #include "task_statistics/task_tables.hpp"
@@ -262,6 +264,101 @@ TEST_F(BackupImportTest, ASchemaThreeDocumentGetsLegacyPlansFromItsTasks)
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "委托日历引用缺失。");
     EXPECT_EQ(stored_state(), before);
+}
+
+// A schema-3 document kept no completion numbers. On the way in, the completed tasks are put in
+// completion order (completion time, then the id of their reward row) and each one still without a
+// number gets its position in that order; a number already present stays and still takes its place.
+// The stretch task comes first in the document and has the lowest reward row, but was done last; water
+// and lunch were done at the same instant and lunch has the lower reward row.
+TEST_F(BackupImportTest, ASchemaThreeDocumentNumbersItsCompletionsByTheirPlaceInCompletionOrder)
+{
+    auto read = read_backup(fixture("import_v3_adopted.json"));
+    ASSERT_TRUE(read) << read.error();
+    Backup base = *read;
+    ASSERT_EQ(base.task_occurrences.size(), 3U);
+    std::rotate(base.task_occurrences.begin(), base.task_occurrences.begin() + 2, base.task_occurrences.end());
+    struct Done {
+        const char* template_id;
+        const char* completed_at;
+        std::uint64_t growth;
+        std::int64_t minor;
+        std::int64_t row;
+    };
+    const std::vector<Done> done { { "stretch", "2026-03-02T07:35:00Z", 10, 2000, 1 },
+        { "lunch", "2026-03-02T03:05:00Z", 15, 3000, 2 }, { "water", "2026-03-02T03:05:00Z", 10, 2000, 3 } };
+    base.state.task_growth["2026-03-02"] = 35;
+    base.state.task_earned = 7000;
+    base.state.earned = 7000;
+    base.state.balance = 7000;
+    std::map<std::string, std::string> ids;
+    for (const Done& d : done) {
+        for (task_statistics::TaskOccurrence& o : base.task_occurrences) {
+            if (o.template_id != d.template_id)
+                continue;
+            ids[d.template_id] = o.id;
+            o.status = "completed";
+            o.completed_at = at(d.completed_at);
+            o.request_id = std::string("complete-") + d.template_id;
+            o.awarded_growth = d.growth;
+            o.awarded_minor = d.minor;
+            store::Entry row;
+            row.id = d.row;
+            row.source_key = "task:" + o.id;
+            row.kind = "task_reward";
+            row.amount = d.minor;
+            row.description = std::string("日常陪伴 · ") + d.template_id;
+            row.created_at = *o.completed_at;
+            row.request_id = o.request_id;
+            row.day_key = o.local_date;
+            base.entries.push_back(row);
+        }
+    }
+    for (const Done& d : done) {
+        const task_statistics::TaskOccurrence& o = *std::find_if(base.task_occurrences.begin(),
+            base.task_occurrences.end(), [&](const auto& x) { return x.template_id == d.template_id; });
+        auto snapshot = store::build_snapshot(base.state, *o.completed_at);
+        ASSERT_TRUE(snapshot) << snapshot.error();
+        task_statistics::TaskActionResult result;
+        result.snapshot = *snapshot;
+        result.awarded_growth = d.growth;
+        result.awarded_minor = std::to_string(d.minor);
+        task_statistics::DailyTask task;
+        task.id = o.id;
+        task.status = "completed";
+        task.awarded_growth = d.growth;
+        task.awarded_minor = std::to_string(d.minor);
+        result.tasks.tasks.push_back(task);
+        base.requests.push_back(store::Request { *o.request_id, "[\"task_complete\",\"" + o.id + "\"]",
+            task_statistics::write_task_action_result_json(result) });
+    }
+
+    struct Case {
+        const char* name;
+        std::map<std::string, std::uint64_t> given; // numbers the document already carries
+        std::map<std::string, std::uint64_t> expected;
+    };
+    const std::vector<Case> cases {
+        { "none numbered", {}, { { "lunch", 1 }, { "water", 2 }, { "stretch", 3 } } },
+        { "the last one numbered", { { "stretch", 7 } }, { { "lunch", 1 }, { "water", 2 }, { "stretch", 7 } } },
+        { "the middle one numbered high", { { "water", 5 } }, { { "lunch", 1 }, { "water", 5 }, { "stretch", 3 } } },
+    };
+    for (const Case& c : cases) {
+        fresh_database();
+        Backup document = base;
+        for (task_statistics::TaskOccurrence& o : document.task_occurrences) {
+            const auto given = c.given.find(o.template_id);
+            if (given != c.given.end())
+                o.completed_seq = given->second;
+        }
+        auto snapshot = import_backup(*connection, write_backup_json(document), at("2026-03-02T08:00:00Z"));
+        ASSERT_TRUE(snapshot) << c.name << ": " << snapshot.error();
+        for (const auto& [template_id, number] : c.expected) {
+            auto stored = task_statistics::load_task_occurrence(*connection, ids.at(template_id));
+            ASSERT_TRUE(stored && *stored) << c.name << " " << template_id;
+            EXPECT_EQ((*stored)->completed_seq, number) << c.name << " " << template_id;
+        }
+    }
 }
 
 TEST(BackupHistoricPrices, VersionZeroAndOne)

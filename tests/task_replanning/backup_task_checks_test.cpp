@@ -250,6 +250,60 @@ TEST_F(BackupTaskChecks, TheDailyCapsAreReplayedInCompletionOrder)
     EXPECT_EQ(unpaid.check(now).error(), kM);
 }
 
+// A snooze may end at most 15 minutes after the import and not before its occurrence was made; the
+// bounds hold to the nanosecond. Under the current rules a snooze ends 600 s after it was made and may
+// itself be made at most 300 s ahead, so the same edge is met by both: the snooze bound is checked
+// first and gives its own text. Under the first rules the end stands on its own (such an occurrence
+// then fails its evidence, which the first rules never carry).
+TEST_F(BackupTaskChecks, ASnoozeMayEndAtMostFifteenMinutesAfterTheImport)
+{
+    auto view = list_daily_tasks(db(), at("2026-03-02T01:00:00Z"));
+    ASSERT_TRUE(view) << view.error();
+    act("task_snooze", task_id(*view, "water", "work:60"), "s1", "2026-03-02T02:07:30Z");
+    const Document good = document();
+    const Instant until = at("2026-03-02T02:17:30Z");
+    const ts::TaskOccurrence snoozed = Document(good).occurrence("water", "work:60");
+    ASSERT_EQ(snoozed.snoozed_until, until);
+    const Instant edge = until.minus_seconds(15 * 60); // the import time for which `until` is the last allowed
+
+    auto first_rules = [](std::optional<Instant> snoozed_until) {
+        return [snoozed_until](Document& d) {
+            ts::TaskOccurrence& o = d.occurrence("water", "work:60");
+            o.rule_version = 1;
+            o.deadline = o.due_at.plus_seconds(1800);
+            if (snoozed_until)
+                o.snoozed_until = *snoozed_until;
+        };
+    };
+    const Instant made = snoozed.created_at;
+    struct Case {
+        const char* name;
+        std::function<void(Document&)> tamper;
+        Instant now;
+        std::string expected;
+    };
+    const std::vector<Case> cases {
+        { "current rules, ending exactly 15 min after", [](Document&) {}, edge, "" },
+        { "current rules, ending 1 ns beyond", [](Document&) {}, edge.plus_nanos(-1), kM },
+        { "first rules, ending 14 min after", first_rules(std::nullopt), until.minus_seconds(14 * 60),
+            kTaskEvidenceInvalid },
+        { "first rules, ending exactly 15 min after", first_rules(std::nullopt), edge, kTaskEvidenceInvalid },
+        { "first rules, ending 1 ns beyond", first_rules(std::nullopt), edge.plus_nanos(-1), kM },
+        { "first rules, ending 16 min after", first_rules(std::nullopt), until.minus_seconds(16 * 60), kM },
+        { "first rules, ending when the task was made", first_rules(made), edge, kTaskEvidenceInvalid },
+        { "first rules, ending 1 ns before the task was made", first_rules(made.plus_nanos(-1)), edge, kM },
+    };
+    for (const Case& c : cases) {
+        Document d = good;
+        c.tamper(d);
+        auto result = d.check(c.now);
+        if (c.expected.empty())
+            EXPECT_TRUE(result) << c.name << ": " << result.error();
+        else
+            EXPECT_EQ(result ? std::string("passed") : result.error(), c.expected) << c.name;
+    }
+}
+
 // One occurrence against the deadline, availability and snooze rules of its rule version. A snooze
 // needs its request, whose reply was made at the snooze and lists the task snoozed until it is available.
 TEST(BackupTaskEvidence, DeadlinesAndSnoozesOfEachRuleVersion)
