@@ -1,8 +1,8 @@
 #!/usr/bin/env node
-// End-to-end test of the daily care page against the real back end: after a first working week
-// lived on time, the Monday after opens the page with one care task already expired and the next
-// one due; completing it shows the reward, the toast and the care ring moving from 0% to 50%. The
-// three tabs and the rule drawer are photographed on the way.
+// End-to-end test of the daily care page against the real back end: on a Monday morning with one
+// care task completed and others run out, the page opens on the next water task; completing it
+// shows the toast, moves the care ring and keeps the reward in today's records. The three tabs and
+// the rule drawer are photographed on the way.
 //
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/daily_tasks.mjs
 //
@@ -13,14 +13,14 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { startHost } from "./support/host.mjs";
-import { liveWeek, WEEK_START } from "./support/week.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
 const pages = process.env.PAGES ?? join(ui, "dist");
 const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "daily-tasks");
-const MONDAY = "2026-03-09";
+const MONDAY = "2026-03-02";
+const MORNING = `${MONDAY}T00:30:00Z`; // 08:30 in Shanghai.
 const SETTINGS = {
   petName: "小禾",
   salaryMinor: "1200000",
@@ -72,7 +72,7 @@ const dataDir = mkdtempSync(join(tmpdir(), "tolvane-daily-"));
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
 
-const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: WEEK_START, pages });
+const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
 const browser = await chromium.launch({
   executablePath: browserPath,
   env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
@@ -84,7 +84,7 @@ try {
   const context = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
   await context.addInitScript({ content: bridgeScript });
   page = await context.newPage();
-  await page.clock.setFixedTime(new Date(WEEK_START));
+  await page.clock.setFixedTime(new Date(MORNING));
 
   const control = async (path, body) => {
     const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
@@ -114,12 +114,12 @@ try {
   await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 10_000 });
   await call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await call("adopt_pet", { settings: SETTINGS, requestId: "daily-adopt" });
-  await liveWeek(call, setClock);
-
-  // Monday after the week: the day's first water task has run out, the second one is due.
-  await setClock(`${MONDAY}T00:30:00Z`);
+  // The first water task is completed on time and the first stretch runs out; the second water
+  // task is due when the page opens.
   const first = (await call("list_daily_tasks")).tasks.filter((task) => task.templateId === "water");
-  assert(first.length >= 2, `water tasks on ${MONDAY}: ${first.length}`);
+  assert(first.length >= 3, `water tasks on ${MONDAY}: ${first.length}`);
+  await setClock(first[0].availableAt);
+  await call("complete_task", { id: first[0].id, requestId: "daily-first-water" });
   await setClock(first[1].availableAt);
   const due = first[1];
 
@@ -134,13 +134,13 @@ try {
     await cards.first().waitFor({ timeout: 10_000 });
     equal(await cards.locator("h3").allInnerTexts(), ["喝一杯水", "安排午餐", "起身活动"], "card titles");
     await ring.getByText(rateText(before.completedCount, before.settledCount), { exact: true }).waitFor({ timeout: 10_000 });
-    await page.locator(".companion-achievements").getByText("连续 5 个工作日").waitFor();
+    await page.locator(".companion-achievements").getByText("连续 0 个工作日").waitFor();
     const water = cards.filter({ hasText: "喝一杯水" });
     await water.locator(".daily-task-tag").getByText("可以完成啦").waitFor();
     equal(await water.locator(".daily-task-moment strong").innerText(), due.time, "water card's time");
   });
 
-  await step("completing the water task toasts, moves the ring and records the reward", page, async () => {
+  await step("completing the water task toasts and moves the ring", page, async () => {
     const water = cards.filter({ hasText: "喝一杯水" });
     await water.getByRole("button", { name: "我完成啦" }).click();
     await page.locator(".action-toast").getByText("已完成").waitFor({ timeout: 10_000 });
@@ -149,6 +149,17 @@ try {
     equal(await ring.getAttribute("aria-label"), `已结束健康事项的完成占比：${after}`, "ring label");
     // The card moves on to the next water task; the record keeps the reward.
     equal(await water.locator(".daily-task-moment strong").innerText(), first[2]?.time ?? due.time, "next water time");
+  });
+
+  await step("a card's more menu offers snooze, skip and the rule", page, async () => {
+    const stretch = cards.filter({ hasText: "起身活动" });
+    await stretch.getByRole("button", { name: "起身活动更多操作" }).click();
+    const menu = stretch.getByRole("group", { name: "起身活动更多操作" });
+    equal(await menu.getByRole("button").allInnerTexts(), ["推迟 10 分钟", "取消本次", "编辑规则"], "menu entries");
+  });
+
+  await step("today's records keep the reward of the completed task", page, async () => {
+    await page.keyboard.press("Escape");
     await page.getByRole("tab", { name: /今日记录/ }).click();
     await page.getByRole("button", { name: "已完成", exact: true }).click();
     await page.locator(".daily-record-row").filter({ hasText: due.time }).click();

@@ -87,7 +87,7 @@ describe("what a task offers and says", () => {
     [{}, null, at("2026-03-02T02:40:00Z"), "已过期 · 不可补完成"],
     [{}, null, at("2026-03-02T02:20:00Z"), "还没到提醒时间"],
   ] as const)("primary label of %j (busy %s) is %s", (changes, busy, now, text) => {
-    const task = { ...open, ...changes };
+    const task: Task = { ...open, ...changes };
     const list = { ...data, now: new Date(now).toISOString() };
     const key = busy === null ? null : busy.replace("ID", String(task.id));
     expect(primaryLabel(task, list, key, taskActionAvailability(task, list).complete)).toBe(text);
