@@ -147,7 +147,7 @@ try {
     const after = rateText(before.completedCount + 1, before.settledCount + 1);
     await ring.getByText(after, { exact: true }).waitFor();
     equal(await ring.getAttribute("aria-label"), `已结束健康事项的完成占比：${after}`, "ring label");
-    // The card moves on to the next water task; the record keeps the reward.
+    // The card moves on to the next water task.
     equal(await water.locator(".daily-task-moment strong").innerText(), first[2]?.time ?? due.time, "next water time");
   });
 
