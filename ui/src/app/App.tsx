@@ -6,6 +6,7 @@ import type { MouseEvent } from "react";
 import { client, isDesktop } from "../client";
 import type { Snapshot } from "../client/types";
 import { AppIcon } from "../controls";
+import { DailyTasksPage } from "../daily/DailyTasksPage";
 import { DashboardPage } from "../dashboard/DashboardPage";
 import { errorText, formatCountdown } from "../format";
 import { NativeHover } from "../hover/NativeHover";
@@ -241,6 +242,15 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
         )}
         {nav.section === "dashboard" ? (
           <DashboardPage snapshot={ticking} navigate={navigate} onUpdate={update} />
+        ) : nav.section === "daily-tasks" ? (
+          <DailyTasksPage
+            snapshot={snapshot}
+            onUpdate={update}
+            initialTab={nav.dailyTab}
+            navigationKey={nav.navigationKey}
+            navigationTarget={nav.target}
+            navigate={navigate}
+          />
         ) : (
           <SectionPlaceholder key={nav.section} label={label} />
         )}

@@ -1,0 +1,214 @@
+#!/usr/bin/env node
+// End-to-end test of the daily care page against the real back end: on a Monday morning with one
+// care task completed and others run out, the page opens on the next water task; completing it
+// shows the toast, moves the care ring and keeps the reward in today's records. The three tabs and
+// the rule drawer are photographed on the way.
+//
+//   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/daily_tasks.mjs
+//
+// Screenshots land in test-results/daily-tasks/. Ends with "N passed, N failed".
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { startHost } from "./support/host.mjs";
+
+const ui = fileURLToPath(new URL("..", import.meta.url));
+const host = process.env.TOLV_HOST;
+const pages = process.env.PAGES ?? join(ui, "dist");
+const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const shots = join(ui, "test-results", "daily-tasks");
+const MONDAY = "2026-03-02";
+const MORNING = `${MONDAY}T00:30:00Z`; // 08:30 in Shanghai.
+const SETTINGS = {
+  petName: "小禾",
+  salaryMinor: "1200000",
+  salaryBasis: "gross",
+  workStart: "09:00",
+  breakStart: "12:00",
+  breakEnd: "13:30",
+  workEnd: "18:00",
+  weekdays: [1, 2, 3, 4, 5],
+  timezone: "Asia/Shanghai",
+  confirmedMonths: [],
+  overrides: [],
+  privacyMode: false,
+  alwaysOnTop: true,
+  reduceMotion: true,
+};
+
+if (!host || !existsSync(host)) {
+  console.error("e2e: set TOLV_HOST to the built tolv-host");
+  console.log("0 passed, 1 failed");
+  process.exit(1);
+}
+
+const assert = (condition, message) => {
+  if (!condition) throw new Error(message);
+};
+const equal = (actual, expected, what) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  assert(a === e, `${what}: expected ${e}, got ${a}`);
+};
+
+const results = [];
+let shotNumber = 0;
+async function step(name, page, body) {
+  try {
+    await body();
+    results.push({ name, ok: true });
+    console.log(`  ok   ${name}`);
+  } catch (error) {
+    results.push({ name, ok: false });
+    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
+  }
+  const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
+  await page.screenshot({ path: file }).catch(() => {});
+}
+
+const dataDir = mkdtempSync(join(tmpdir(), "tolvane-daily-"));
+rmSync(shots, { recursive: true, force: true });
+mkdirSync(shots, { recursive: true });
+
+const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
+const browser = await chromium.launch({
+  executablePath: browserPath,
+  env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
+  args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
+});
+let page = null;
+try {
+  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
+  const context = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
+  await context.addInitScript({ content: bridgeScript });
+  page = await context.newPage();
+  await page.clock.setFixedTime(new Date(MORNING));
+
+  const control = async (path, body) => {
+    const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify(body),
+    });
+    assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
+  };
+  // The back end and the page share one clock, so the page judges the windows as the back end does.
+  const setClock = async (iso) => {
+    await control("clock", { clock: iso });
+    await page.clock.setFixedTime(new Date(iso));
+  };
+  const call = async (command, args = {}) => {
+    const reply = await page.evaluate(
+      ([c, a]) => window.__TOLVANE__.invoke(c, a).then((r) => ({ r }), (e) => ({ e: String(e) })),
+      [command, args],
+    );
+    if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
+    return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
+  };
+  const cards = page.locator(".daily-task-card");
+  const ring = page.locator(".daily-letter-strip .care-ring");
+
+  await page.goto(new URL("index.html", url).href);
+  await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 10_000 });
+  await call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
+  await call("adopt_pet", { settings: SETTINGS, requestId: "daily-adopt" });
+  // The first water task is completed on time and the first stretch runs out; the second water
+  // task is due when the page opens.
+  const first = (await call("list_daily_tasks")).tasks.filter((task) => task.templateId === "water");
+  assert(first.length >= 3, `water tasks on ${MONDAY}: ${first.length}`);
+  await setClock(first[0].availableAt);
+  await call("complete_task", { id: first[0].id, requestId: "daily-first-water" });
+  await setClock(first[1].availableAt);
+  const due = first[1];
+
+  const before = (await call("list_daily_tasks")).statistics;
+  assert(before.settledCount > 0, `nothing settled before the flow: ${JSON.stringify(before)}`);
+  const rateText = (done, settled) => `${Math.round((100 * done) / settled)}%`;
+
+  await step("the daily care page shows the cards, the due water task and today's ring", page, async () => {
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await page.getByRole("navigation", { name: "主导航" }).getByRole("button", { name: "日常陪伴" }).click();
+    await page.getByRole("region", { name: "日常陪伴" }).waitFor({ timeout: 10_000 });
+    await cards.first().waitFor({ timeout: 10_000 });
+    equal(await cards.locator("h3").allInnerTexts(), ["喝一杯水", "安排午餐", "起身活动"], "card titles");
+    await ring.getByText(rateText(before.completedCount, before.settledCount), { exact: true }).waitFor({ timeout: 10_000 });
+    await page.locator(".companion-achievements").getByText("连续 0 个工作日").waitFor();
+    const water = cards.filter({ hasText: "喝一杯水" });
+    await water.locator(".daily-task-tag").getByText("可以完成啦").waitFor();
+    equal(await water.locator(".daily-task-moment strong").innerText(), due.time, "water card's time");
+  });
+
+  await step("completing the water task toasts and moves the ring", page, async () => {
+    const water = cards.filter({ hasText: "喝一杯水" });
+    await water.getByRole("button", { name: "我完成啦" }).click();
+    await page.locator(".action-toast").getByText("已完成").waitFor({ timeout: 10_000 });
+    const after = rateText(before.completedCount + 1, before.settledCount + 1);
+    await ring.getByText(after, { exact: true }).waitFor();
+    equal(await ring.getAttribute("aria-label"), `已结束健康事项的完成占比：${after}`, "ring label");
+    // The card moves on to the next water task.
+    equal(await water.locator(".daily-task-moment strong").innerText(), first[2]?.time ?? due.time, "next water time");
+  });
+
+  await step("a card's more menu offers snooze, skip and the rule", page, async () => {
+    const stretch = cards.filter({ hasText: "起身活动" });
+    await stretch.getByRole("button", { name: "起身活动更多操作" }).click();
+    const menu = stretch.getByRole("group", { name: "起身活动更多操作" });
+    equal(await menu.getByRole("button").allInnerTexts(), ["推迟 10 分钟", "取消本次", "编辑规则"], "menu entries");
+  });
+
+  await step("today's records keep the reward of the completed task", page, async () => {
+    await page.keyboard.press("Escape");
+    await page.getByRole("tab", { name: /今日记录/ }).click();
+    await page.getByRole("button", { name: "已完成", exact: true }).click();
+    await page.locator(".daily-record-row").filter({ hasText: due.time }).click();
+    const detail = page.getByRole("dialog", { name: "健康关怀记录" });
+    await detail.getByText("本次获得").waitFor();
+    await detail.getByRole("button", { name: "完成已记住 ✓" }).waitFor();
+  });
+
+  await step("the rule drawer edits one rule", page, async () => {
+    await page.keyboard.press("Escape");
+    await page.getByRole("dialog", { name: "健康关怀记录" }).waitFor({ state: "hidden" });
+    await page.getByRole("tab", { name: /健康关怀/ }).click();
+    await page.getByRole("button", { name: "关怀规则" }).click();
+    const summary = page.getByRole("dialog", { name: "健康关怀规则" });
+    await summary.getByText("三件小事，各自按合适的节奏来。").waitFor();
+    await summary.locator(".rule-summary-row").filter({ hasText: "起身活动" }).getByRole("button", { name: "编辑" }).click();
+    const drawer = page.getByRole("dialog", { name: "起身活动 · 规则" });
+    await drawer.getByLabel("每隔多少工作分钟提醒").fill("120");
+    await drawer.getByRole("button", { name: "保存规则" }).click();
+    await page.locator(".action-toast").getByText("规则已保存").waitFor({ timeout: 10_000 });
+    await drawer.waitFor({ state: "hidden" });
+    await cards.filter({ hasText: "起身活动" }).getByText("每 120 工作分钟").waitFor();
+    await page.getByRole("button", { name: "关怀规则" }).click();
+    await page.getByRole("dialog", { name: "健康关怀规则" }).locator(".rule-summary-row").filter({ hasText: "喝一杯水" }).getByRole("button", { name: "编辑" }).click();
+    await page.getByRole("dialog", { name: "喝一杯水 · 规则" }).getByLabel("每隔多少工作分钟提醒").waitFor();
+  });
+
+  await step("today's records list the day's care tasks", page, async () => {
+    await page.keyboard.press("Escape");
+    await page.getByRole("dialog", { name: "喝一杯水 · 规则" }).waitFor({ state: "hidden" });
+    await page.getByRole("tab", { name: /今日记录/ }).click();
+    await page.locator(".daily-record-row").first().waitFor();
+    await page.locator(".daily-record-pager").getByText(/^1 \/ \d+ 页 · \d+条$/).waitFor();
+    await page.getByRole("button", { name: "已过期", exact: true }).click();
+    equal(await page.locator(".daily-record-row").count(), before.expiredCount, "expired records");
+  });
+
+  await step("the manual tab is shown", page, async () => {
+    await page.getByRole("tab", { name: /手动提醒/ }).click();
+    await page.getByText("我的手动提醒").waitFor();
+  });
+} finally {
+  await browser.close();
+  child.kill("SIGTERM");
+  rmSync(dataDir, { recursive: true, force: true });
+}
+
+const passed = results.filter((r) => r.ok).length;
+const failed = results.length - passed;
+console.log(`daily-tasks screenshots: ${shots}`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);

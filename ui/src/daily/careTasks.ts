@@ -1,0 +1,244 @@
+// The rules of the daily care page that do not depend on React: which occurrence a card shows,
+// what a task offers, its status words and the texts of a card, and today's records with their
+// filters and pages. Every function takes the instant it judges at, so the page can move its
+// labels on between loads.
+import type { DailyTasks, ManualReminder } from "../client/types";
+import { formatMoney } from "../format";
+import { formatTaskClock, taskPhase } from "../hover/recentItems";
+import { zonedDate } from "./zonedTime";
+
+export type Task = Record<string, unknown>;
+export type TaskAction = "complete" | "snooze" | "skip";
+
+export interface TaskTemplate {
+  id: string;
+  enabled: boolean;
+  time: string;
+  intervalMinutes: number | null;
+}
+
+export interface TaskSchedule {
+  enabled: boolean;
+  templates: TaskTemplate[];
+}
+
+export interface TaskStatistics {
+  completedCount: number;
+  expiredCount: number;
+  settledCount: number;
+  completionRate: number | null;
+  hasLegacyExclusions: boolean;
+}
+
+export const taskTitles: Readonly<Record<string, string>> = {
+  water: "喝一杯水",
+  lunch: "安排午餐",
+  stretch: "起身活动",
+};
+
+export const taskCopy: Readonly<Record<string, string>> = {
+  water: "放下手里的忙碌，润润嗓子。",
+  lunch: "提前想想今天想吃些什么。",
+  stretch: "站起来，让肩颈放松一会儿。",
+};
+
+export const RULE_FORM_TEXT = "午餐请填写有效时间；喝水与活动间隔需为15至240分钟的整数。";
+
+export const titleOf = (templateId: string): string => taskTitles[templateId] ?? templateId;
+
+export function instant(value: unknown): number {
+  return typeof value === "string" ? Date.parse(value) : Number.NaN;
+}
+
+export function scheduleOf(data: DailyTasks | null): TaskSchedule | null {
+  const schedule = data?.schedule as TaskSchedule | undefined;
+  if (!schedule || !Array.isArray(schedule.templates)) return null;
+  return schedule;
+}
+
+export function tasksOf(data: DailyTasks | null): Task[] {
+  return data && Array.isArray(data.tasks) ? (data.tasks as Task[]) : [];
+}
+
+/** The daily tasks with `now` moved to the later of their own and the page clock. */
+export function withClock(data: DailyTasks, clock: number): DailyTasks {
+  const own = instant(data.now);
+  if (Number.isFinite(own) && own >= clock) return data;
+  return { ...data, now: new Date(clock).toISOString() };
+}
+
+/** The occurrence a template's card shows among that template's occurrences of today. */
+export function pickTemplateTask(occurrences: readonly Task[], now: number): Task | null {
+  const sorted = [...occurrences].sort((a, b) => instant(a.dueAt) - instant(b.dueAt));
+  const open = sorted.filter((task) => task.status !== "completed" && task.status !== "skipped");
+  const current = open.find(
+    (task) => task.canComplete === true && instant(task.availableAt) <= now && now < instant(task.expiresAt),
+  );
+  if (current) return current;
+  const next = open.find((task) => instant(task.availableAt) > now);
+  if (next) return next;
+  return open.at(-1) ?? sorted.at(-1) ?? null;
+}
+
+/** What the main window offers for a task: skipping also before its completion window opens. */
+export function taskActionAvailability(task: Task, data: DailyTasks) {
+  const now = instant(data.now);
+  const schedule = scheduleOf(data);
+  const actionable =
+    schedule?.enabled === true &&
+    data.workingDay === true &&
+    task.enabled === true &&
+    schedule.templates.some((template) => template.enabled === true && template.id === task.templateId) &&
+    task.status !== "completed" &&
+    task.status !== "skipped" &&
+    task.status !== "expired" &&
+    now < instant(task.expiresAt);
+  const phase = taskPhase(task, now);
+  return {
+    complete: actionable && phase.canComplete,
+    skip: actionable,
+    snooze: actionable && phase.canSnooze,
+  };
+}
+
+export function taskStatusText(task: Task, now: number): string {
+  if (task.status === "completed") return "已完成";
+  if (task.status === "skipped") return "已取消";
+  if (task.status === "expired" || now >= instant(task.expiresAt)) return "已过期";
+  if (Number(task.snoozeCount) > 0 && now < instant(task.availableAt)) return "已推迟一次";
+  if (task.canComplete === true) return "可以完成啦";
+  return "还没到点";
+}
+
+export function cadenceText(template: TaskTemplate): string {
+  return template.id === "lunch" ? `每天 ${template.time}` : `每 ${template.intervalMinutes ?? ""} 工作分钟`;
+}
+
+/** A task whose reward can no longer be earned: expired, or its window ran out before completion. */
+export function isPastReward(task: Task, now: number): boolean {
+  return task.status === "expired" || (task.status !== "completed" && now >= instant(task.expiresAt));
+}
+
+export function rewardsText(task: Task | null, now: number): string {
+  if (!task) return "今天暂无可领取的事项";
+  if (isPastReward(task, now)) return "已过期，不再发放本次奖励";
+  const completed = task.status === "completed";
+  const growth = completed ? task.awardedGrowth : task.rewardGrowth;
+  const coins = (completed ? task.awardedMinor : task.rewardMinor) as string | null | undefined;
+  return `${completed ? "本次获得 " : ""}+${String(growth ?? 0)}成长 · ✦ ${formatMoney(coins)} 装扮币`;
+}
+
+export function captionText(task: Task | null, templateId: string, zone: string): string {
+  if (!task) return templateId === "lunch" ? "固定时间提醒，10分钟内有效。" : "工作分钟内循环，午休暂停。";
+  const snoozed = Number(task.snoozeCount) > 0;
+  const from = formatTaskClock(instant(task.availableAt), zone);
+  const to = formatTaskClock(instant(task.expiresAt), zone);
+  return `${snoozed ? "推迟后 " : ""}${from}—${to} 内完成有效。${snoozed ? "本次不能再次推迟。" : "可推迟一次。"}`;
+}
+
+export function primaryLabel(task: Task, data: DailyTasks, busyKey: string | null, offered: boolean): string {
+  const now = instant(data.now);
+  if (busyKey === `complete:${String(task.id)}`) return "正在记录…";
+  if (task.status === "completed") return "完成已记住 ✓";
+  if (task.status === "skipped") return "本次已取消";
+  if (task.status === "expired" || now >= instant(task.expiresAt)) return "已过期 · 不可补完成";
+  if (now < instant(task.availableAt)) return "还没到提醒时间";
+  if (offered && task.rewardAvailable === false) return "完成留记录";
+  return "我完成啦";
+}
+
+/** The rule form's one check: a lunch time "HH:MM" and whole intervals from 15 to 240 minutes. */
+export function validRuleSchedule(schedule: TaskSchedule): boolean {
+  return schedule.templates.every((template) =>
+    template.id === "lunch"
+      ? typeof template.time === "string" && /^([01]\d|2[0-3]):[0-5]\d$/.test(template.time)
+      : typeof template.intervalMinutes === "number" &&
+        Number.isInteger(template.intervalMinutes) &&
+        template.intervalMinutes >= 15 &&
+        template.intervalMinutes <= 240,
+  );
+}
+
+// ------------------------------------------------------------------------------ today's records
+
+export type RecordStatus = "completed" | "pending" | "cancelled" | "expired";
+export type RecordStatusFilter = "all" | RecordStatus;
+export type RecordSourceFilter = "all" | "health" | "manual";
+
+export interface TodayRecord {
+  id: string;
+  source: "health" | "manual";
+  title: string;
+  dueAt: string;
+  status: RecordStatus;
+  /** The occurrence or reminder id the record stands for. */
+  targetId: string;
+}
+
+export const RECORDS_PER_PAGE = 5;
+
+function careStatus(status: unknown): RecordStatus {
+  if (status === "completed") return "completed";
+  if (status === "skipped") return "cancelled";
+  if (status === "expired") return "expired";
+  return "pending";
+}
+
+function manualStatus(status: unknown): RecordStatus {
+  return status === "completed" || status === "cancelled" ? status : "pending";
+}
+
+export function todayRecords(
+  occurrences: readonly Task[],
+  reminders: readonly ManualReminder[],
+  date: string,
+  zone: string,
+  statusFilter: RecordStatusFilter,
+  page: number,
+  sourceFilter: RecordSourceFilter,
+) {
+  const onDate = (value: unknown) => zonedDate(instant(value), zone) === date;
+  const care: TodayRecord[] = occurrences
+    .filter((task) => onDate(task.dueAt))
+    .map((task) => ({
+      id: `health:${String(task.id)}`,
+      source: "health",
+      title: taskTitles[String(task.templateId)] ?? String(task.title ?? ""),
+      dueAt: String(task.dueAt),
+      status: careStatus(task.status),
+      targetId: String(task.id),
+    }));
+  const manual: TodayRecord[] = reminders
+    .filter((reminder) => onDate(reminder.dueAt) || (typeof reminder.resolvedAt === "string" && onDate(reminder.resolvedAt)))
+    .map((reminder) => ({
+      id: `manual:${String(reminder.id)}`,
+      source: "manual",
+      title: String(reminder.title ?? ""),
+      dueAt: String(reminder.dueAt),
+      status: manualStatus(reminder.status),
+      targetId: String(reminder.id),
+    }));
+  const kept = [...care, ...manual]
+    .filter((record) => statusFilter === "all" || record.status === statusFilter)
+    .filter((record) => sourceFilter === "all" || record.source === sourceFilter)
+    .sort((a, b) => {
+      const order = instant(b.dueAt) - instant(a.dueAt);
+      return order !== 0 && !Number.isNaN(order) ? order : a.id.localeCompare(b.id);
+    });
+  const pages = Math.max(1, Math.ceil(kept.length / RECORDS_PER_PAGE));
+  const whole = Math.trunc(Number(page));
+  const shown = Math.min(pages, Math.max(1, Number.isFinite(whole) && whole !== 0 ? whole : 1));
+  return {
+    items: kept.slice((shown - 1) * RECORDS_PER_PAGE, shown * RECORDS_PER_PAGE),
+    page: shown,
+    pages,
+    total: kept.length,
+  };
+}
+
+export const recordStatusWords: Readonly<Record<RecordStatus, string>> = {
+  completed: "已完成",
+  cancelled: "已取消",
+  expired: "已过期",
+  pending: "待处理",
+};
