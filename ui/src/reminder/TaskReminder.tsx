@@ -394,7 +394,6 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
     });
     return () => window.cancelAnimationFrame(frame);
     // The receipt goes once per generation and delivery id, not on every read of the same card.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [manualKey]);
 
   // The care task's countdown and phase follow the local clock while its card is shown.
