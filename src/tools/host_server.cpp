@@ -133,7 +133,7 @@ struct Page {
 
 // One piece of work for the main thread and, for requests that wait, where its answer goes.
 struct Job {
-    enum class Kind { Invoke, Listen, Unlisten, Clock, Dialog };
+    enum class Kind { Invoke, Listen, Unlisten, Clock, ShellClock, Dialog };
     Kind kind;
     std::string page;
     std::string label;
@@ -274,7 +274,13 @@ private:
             break;
         }
         case Job::Kind::Clock:
-            result = m_options.set_clock(job.text);
+        case Job::Kind::ShellClock:
+            if (job.kind == Job::Kind::Clock)
+                result = m_options.set_clock(job.text);
+            else if (m_options.run_shell_until)
+                result = m_options.run_shell_until(job.text);
+            else
+                result = fail("this host cannot run the shell's ticker");
             m_fake.main_thread.run_until_idle();
             deliver();
             break;
@@ -499,8 +505,9 @@ int serve(FakePlatform& fake, const ServeOptions& options, std::ostream& out, st
         Result<nlohmann::json> request = json::parse_value(req.body);
         if (!request || !request->is_object() || !request->contains("clock") || !(*request)["clock"].is_string())
             return answer_error(res, 400, "expected {\"clock\": RFC 3339 text}");
-        Result<void> set = host.submit(
-            Job { Job::Kind::Clock, {}, {}, 0, (*request)["clock"].get<std::string>(), "{}", std::nullopt, nullptr },
+        const bool with_shell = request->contains("shell") && (*request)["shell"] == true;
+        Result<void> set = host.submit(Job { with_shell ? Job::Kind::ShellClock : Job::Kind::Clock, {}, {}, 0,
+                                           (*request)["clock"].get<std::string>(), "{}", std::nullopt, nullptr },
             true);
         if (!set)
             return answer_error(res, 400, set.error());

@@ -22,6 +22,9 @@ struct ServeOptions {
     std::filesystem::path pages; // The built pages (ui/dist).
     // Sets the host's clock to an RFC 3339 instant, as {"clock":...} on standard input does.
     std::function<Result<void>(std::string_view)> set_clock;
+    // Moves the clock forward to an RFC 3339 instant in the shell's half-second ticks with its
+    // ticker running, so that reminder cards come up on the way as they do in the program.
+    std::function<Result<void>(std::string_view)> run_shell_until;
 };
 
 // Serves the built pages and the desktop program's page bridge over HTTP on 127.0.0.1 only, so
@@ -38,6 +41,7 @@ struct ServeOptions {
 //        [{"kind":"event","event","payload"}, {"kind":"reply","id","ok"|"err"}, ...]
 // Test-only controls:
 //   POST /__tolvane/test/clock  {"clock":"2026-03-02T01:00:00Z"}
+//                               with "shell":true the shell's ticker runs on the way (run_shell_until)
 //   POST /__tolvane/test/dialog {"dialog":"/path"} or {"dialog":null}   answers the next file dialog
 //
 // Commands run one at a time on the calling (main) thread, which owns the fake platform; every

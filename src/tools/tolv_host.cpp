@@ -47,6 +47,8 @@
 #include "lib/command_contract.hpp"
 #include "lib/run.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "shell/shell_state.hpp"
+#include "shell/workers.hpp"
 #include "tools/host_server.hpp"
 
 namespace {
@@ -305,6 +307,22 @@ int main(int argc, char** argv)
         serve_options.set_clock = [&fake](std::string_view text) -> app::Result<void> {
             APP_ASSIGN_OR_RETURN(app::platform::WallTime when, parse_wall_time(text));
             set_clock(fake, when);
+            return {};
+        };
+        serve_options.run_shell_until = [&fake, &app](std::string_view text) -> app::Result<void> {
+            APP_ASSIGN_OR_RETURN(app::platform::WallTime until, parse_wall_time(text));
+            auto* shell = app.services().get<app::shell::ShellState>();
+            if (shell == nullptr)
+                return app::fail("the desktop shell is not set up");
+            // A ticker started now, as a program started now: what came due before it is not shown.
+            app::shell::ShellTicker ticker(*shell);
+            while (fake.clock.now_utc() + app::shell::kWorkerTick <= until) {
+                fake.clock.advance(app::shell::kWorkerTick);
+                if (!ticker.tick())
+                    break;
+                fake.main_thread.run_until_idle();
+            }
+            set_clock(fake, until);
             return {};
         };
         return app::lib::run(app, {}, std::cerr, [&] {

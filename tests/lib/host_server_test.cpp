@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -120,6 +121,48 @@ TEST(TolvHostServe, RefusesOtherHostNamesPostsThatAreNotJsonAndMalformedCalls)
     EXPECT_EQ(host.post("/__tolvane/invoke", R"({"page":"p","label":"main","id":-1,"cmd":"quit_app"})")->status, 400);
     EXPECT_EQ(host.post("/__tolvane/test/clock", R"({"clock":"yesterday"})")->status, 400);
     EXPECT_EQ(host.post("/__tolvane/test/clock", R"({"clock":"2026-03-02T02:30:00Z"})")->status, 200);
+
+    EXPECT_EQ(host.quit(), 0);
+}
+
+TEST(TolvHostServe, RunsTheShellTickerOnlyWhenAskedSoCardsComeUpOnTheWay)
+{
+    testing::TempDir dir;
+    ServedHost host(dir.path());
+    ASSERT_GT(host.port(), 0);
+
+    // Sends one command and polls until its reply arrives; answers the reply's text.
+    int next_id = 0;
+    auto call = [&](const std::string& command, const std::string& args) {
+        const std::string id = std::to_string(++next_id);
+        EXPECT_EQ(
+            host.post("/__tolvane/invoke",
+                    R"({"page":"p2","label":"main","id":)" + id + R"(,"cmd":")" + command + R"(","args":)" + args + "}")
+                ->status,
+            200);
+        std::string messages;
+        const std::string marker = R"("id":)" + id + ",";
+        for (int polls = 0; polls < 10 && messages.find(marker) == std::string::npos; ++polls)
+            messages += host.client().Get("/__tolvane/poll?page=p2&label=main")->body;
+        return messages.substr(std::min(messages.find(marker), messages.size()));
+    };
+    call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})");
+    const std::string adopted = call("adopt_pet",
+        R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
+        R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
+        R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
+        R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})");
+    ASSERT_NE(adopted.find(R"("adopted":true)"), std::string::npos) << adopted;
+
+    // The care tasks of 09:30 in Shanghai come due at 01:30 UTC: a plain move puts no card up.
+    ASSERT_EQ(host.post("/__tolvane/test/clock", R"({"clock":"2026-03-02T01:29:55Z"})")->status, 200);
+    ASSERT_EQ(host.post("/__tolvane/test/clock", R"({"clock":"2026-03-02T01:30:05Z"})")->status, 200);
+    EXPECT_NE(call("get_reminder_delivery", "{}").find(R"("task":null)"), std::string::npos);
+
+    ASSERT_EQ(host.post("/__tolvane/test/clock", R"({"clock":"2026-03-02T01:59:55Z"})")->status, 200);
+    ASSERT_EQ(host.post("/__tolvane/test/clock", R"({"clock":"2026-03-02T02:00:05Z","shell":true})")->status, 200);
+    const std::string card = call("get_reminder_delivery", "{}");
+    EXPECT_NE(card.find(R"("availableAt":"2026-03-02T02:00:00+00:00")"), std::string::npos) << card;
 
     EXPECT_EQ(host.quit(), 0);
 }

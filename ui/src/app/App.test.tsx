@@ -91,9 +91,14 @@ describe("the application root", () => {
       get_privacy_status: () => privacy,
       get_snapshot: () => snapshot(true),
       get_catalog: () => ({ data: [], privacy }),
+      get_reminder_delivery: () => ({
+        data: { generation: 0, task: null, work: null, manual: null, resolution: null },
+        privacy,
+      }),
+      reminder_delivery_interacting: () => null,
     }).install();
     mount("reminder");
-    await screen.findByText("01:02:05", { exact: false });
+    await waitLong(() => expect(bridge.commandsSent()).toContain("get_reminder_delivery"));
     await waitLong(() => expect(bridge.listens).toContain("navigate"));
     await act(async () => bridge.emit("navigate", "privacy"));
     expect(document.querySelector("dialog[open]")).toBeNull();

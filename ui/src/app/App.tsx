@@ -8,12 +8,13 @@ import type { Snapshot } from "../client/types";
 import { AppIcon } from "../controls";
 import { DailyTasksPage } from "../daily/DailyTasksPage";
 import { DashboardPage } from "../dashboard/DashboardPage";
-import { errorText, formatCountdown } from "../format";
+import { errorText } from "../format";
 import { NativeHover } from "../hover/NativeHover";
 import { AdoptionOnboarding } from "../onboarding/AdoptionOnboarding";
 import { NativePet } from "../petwindow/NativePet";
 import { PetArt, type Equipment } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
+import { TaskReminder } from "../reminder/TaskReminder";
 import { windowKind as pageWindowKind, type WindowKind } from "../windowKind";
 import {
   EDITOR_OPEN_TEXT,
@@ -66,11 +67,19 @@ const characterOf = (snapshot: Snapshot) =>
   typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
 const petNameOf = (snapshot: Snapshot) => String(snapshot.settings?.petName ?? "");
 
-/** The small windows' pages; the reminder window keeps a stand-in until its page is built. */
-function SmallWindow({ kind, snapshot }: { kind: WindowKind; snapshot: Snapshot }) {
+/** The small windows' pages. */
+function SmallWindow({
+  kind,
+  snapshot,
+  onUpdate,
+}: {
+  kind: WindowKind;
+  snapshot: Snapshot;
+  onUpdate: (snapshot: Snapshot) => void;
+}) {
   if (kind === "pet") return <NativePet snapshot={snapshot} />;
   if (kind === "hover") return <NativeHover snapshot={snapshot} />;
-  return <main className={`window-placeholder ${kind}-placeholder`}>{formatCountdown(snapshot)}</main>;
+  return <TaskReminder snapshot={snapshot} onUpdate={onUpdate} />;
 }
 
 function SectionPlaceholder({ label }: { label: string }) {
@@ -176,7 +185,7 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
 
   if (snapshot === null) return <LoadingScreen kind={kind} error={error} onRetry={refresh} />;
   if (kind === "pet" || kind === "hover" || kind === "reminder") {
-    return <SmallWindow kind={kind} snapshot={tickingSnapshot(snapshot, now, kind === "hover")} />;
+    return <SmallWindow kind={kind} snapshot={tickingSnapshot(snapshot, now, kind === "hover")} onUpdate={update} />;
   }
 
   if (!snapshot.adopted) {

@@ -1,0 +1,260 @@
+#!/usr/bin/env node
+// End-to-end test of the reminder window against the real back end (tolv-host --serve with a fresh
+// data folder), at the window's own size. The host moves its clock with the shell's ticker running
+// ("shell": true), so the cards come up as in the program: a due care task completed from the card,
+// one completed elsewhere (the card shows the shell's closing text), the lunch and end-of-work
+// reminders, one of the user's own reminders and a batch of them. The commands the page sends are
+// read off the bridge's requests, in the order the page sent them.
+//
+//   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/reminder_window.mjs
+//
+// Screenshots land in test-results/reminder/. Ends with "N passed, N failed".
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { startHost } from "./support/host.mjs";
+
+const ui = fileURLToPath(new URL("..", import.meta.url));
+const host = process.env.TOLV_HOST;
+const pages = process.env.PAGES ?? join(ui, "dist");
+const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const shots = join(ui, "test-results", "reminder");
+const START = "2026-03-02T00:00:00Z"; // A Monday, 08:00 in Shanghai.
+const SETTINGS = {
+  petName: "小禾",
+  salaryMinor: "1200000",
+  salaryBasis: "gross",
+  workStart: "09:00",
+  breakStart: "12:00",
+  breakEnd: "13:30",
+  workEnd: "18:00",
+  weekdays: [1, 2, 3, 4, 5],
+  timezone: "Asia/Shanghai",
+  confirmedMonths: [],
+  overrides: [],
+  privacyMode: false,
+  alwaysOnTop: true,
+  reduceMotion: false,
+};
+
+if (!host || !existsSync(host)) {
+  console.error("e2e: set TOLV_HOST to the built tolv-host");
+  console.log("0 passed, 1 failed");
+  process.exit(1);
+}
+
+const assert = (condition, message) => {
+  if (!condition) throw new Error(message);
+};
+const equal = (actual, expected, what) => {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  assert(a === e, `${what}: expected ${e}, got ${a}`);
+};
+
+const results = [];
+let shotNumber = 0;
+async function step(name, page, body) {
+  try {
+    await body();
+    results.push(true);
+    console.log(`  ok   ${name}`);
+  } catch (error) {
+    results.push(false);
+    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
+  }
+  if (page) {
+    const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
+    await page.screenshot({ path: file, omitBackground: true }).catch(() => {});
+  }
+}
+
+const dataDir = mkdtempSync(join(tmpdir(), "tolvane-reminder-"));
+rmSync(shots, { recursive: true, force: true });
+mkdirSync(shots, { recursive: true });
+const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: START, pages });
+const browser = await chromium.launch({
+  executablePath: browserPath,
+  args: ["--no-sandbox", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
+});
+
+try {
+  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
+  const context = await browser.newContext({ locale: "zh-CN" });
+  await context.addInitScript({ content: bridgeScript });
+
+  const main = await context.newPage();
+  await main.goto(new URL("index.html", url).href);
+  const call = (command, args = {}) =>
+    main.evaluate(([c, a]) => window.__TOLVANE__.invoke(c, a).catch((text) => ({ rejected: text })), [command, args]);
+  const must = async (command, args = {}) => {
+    const reply = await call(command, args);
+    if (reply?.rejected !== undefined) throw new Error(`${command}: ${reply.rejected}`);
+    return reply && typeof reply === "object" && "data" in reply ? reply.data : reply;
+  };
+
+  // The reminder window at the shell's size; its own clock follows the host's.
+  const page = await context.newPage();
+  await page.setViewportSize({ width: 360, height: 290 });
+  const sent = [];
+  page.on("request", (request) => {
+    if (!request.url().endsWith("/__tolvane/invoke")) return;
+    const body = JSON.parse(request.postData() ?? "{}");
+    sent.push({ command: body.cmd, args: body.args });
+  });
+  const cardCommands = () =>
+    sent
+      .filter((c) => !["get_reminder_delivery", "reminder_delivery_interacting", "get_snapshot", "get_catalog", "get_privacy_status"].includes(c.command))
+      .map((c) => c.command);
+  const clock = async (iso, shell = false) => {
+    const reply = await fetch(new URL("__tolvane/test/clock", url), {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ clock: iso, shell }),
+    });
+    assert(reply.ok, `clock: ${reply.status} ${await reply.text()}`);
+    await page.clock.setFixedTime(new Date(iso));
+  };
+  // Runs the shell from just before `at` to just after it, so what comes due at `at` goes up.
+  const comeDue = async (at, before = 5, after = 5) => {
+    const t = Date.parse(at);
+    await clock(new Date(t - before * 1000).toISOString());
+    await clock(new Date(t + after * 1000).toISOString(), true);
+  };
+  const card = page.locator("aside.task-reminder");
+  const gone = () => card.waitFor({ state: "detached", timeout: 5_000 });
+
+  await step("the back end adopts the pet; the window shows nothing without a card", page, async () => {
+    await main.waitForFunction(() => "__TOLVANE__" in window);
+    const setup = await call("setup_privacy", { password: "abcd1234", confirmation: "abcd1234" });
+    assert(setup.privacy?.unlocked === true, `setup ${JSON.stringify(setup)}`);
+    equal((await must("adopt_pet", { settings: SETTINGS, requestId: "adopt-reminder-e2e" })).adopted, true, "adopted");
+    await page.clock.setFixedTime(new Date(START));
+    await page.goto(new URL("index.html?window=reminder", url).href);
+    await page.waitForFunction(() => document.documentElement.dataset.window === "reminder");
+    await page.waitForFunction(() => document.querySelector(".loading-screen") === null, null, { timeout: 5_000 });
+    equal(await card.count(), 0, "cards");
+  });
+
+  await step("a due care task shows its picture, window, countdown and rewards", page, async () => {
+    await comeDue("2026-03-02T01:30:00Z");
+    await card.waitFor({ timeout: 5_000 });
+    equal(await card.getAttribute("aria-label"), "小禾的日常陪伴提醒", "card name");
+    await card.locator(".task-reminder-header").getByText("✧ 小禾的日常陪伴提醒").waitFor();
+    const content = page.getByRole("region", { name: "健康关怀提醒内容" });
+    await content.locator(".task-reminder-art svg.task-illustration-svg").waitFor();
+    equal(await content.locator(".task-reminder-time-window").getAttribute("data-phase"), "available", "phase");
+    equal(await content.locator(".task-reminder-time-window").innerText(), "09:40 前完成\n剩余 9:55", "time line");
+    equal(await content.locator(".task-reminder-rewards").innerText(), "本次 +10 成长\n✦ +20.00 装扮币", "rewards");
+    await card.getByRole("button", { name: "稍后 10 分钟" }).waitFor();
+    await card.locator(".task-reminder-footer").getByText("每一份照顾都算数").waitFor();
+  });
+
+  await step("我完成啦 completes the task, withdraws the card and the task is recorded", page, async () => {
+    const title = await page.locator(".task-reminder-copy h2").innerText();
+    sent.length = 0;
+    await card.getByRole("button", { name: "我完成啦" }).click();
+    await gone();
+    equal(cardCommands(), ["complete_task", "dismiss_reminder_delivery"], "commands");
+    const tasks = await must("list_daily_tasks");
+    const done = tasks.tasks.filter((t) => t.status === "completed").map((t) => t.title);
+    equal(done, [title], "completed tasks");
+  });
+
+  await step("a care task completed elsewhere shows the shell's closing text, 确定 withdraws it", page, async () => {
+    await comeDue("2026-03-02T02:00:00Z");
+    await card.waitFor({ timeout: 5_000 });
+    const delivery = await must("get_reminder_delivery");
+    await must("complete_task", { id: delivery.task.id, requestId: "reminder-e2e-elsewhere" });
+    const status = card.getByRole("status");
+    await status.waitFor({ timeout: 5_000 });
+    assert((await status.locator("h2").innerText()).length > 0, "closing title");
+    sent.length = 0;
+    await page.screenshot({ path: join(shots, "closing-text.png"), omitBackground: true });
+    await card.getByRole("button", { name: "确定" }).click();
+    await gone();
+    equal(cardCommands(), ["dismiss_reminder_delivery"], "commands");
+  });
+
+  await step("the lunch reminder shows the pet asleep and closes with 确定", page, async () => {
+    await comeDue("2026-03-02T04:00:00Z", 10);
+    await card.waitFor({ timeout: 5_000 });
+    equal(await card.getAttribute("class"), "task-reminder work-reminder", "classes");
+    await page.getByRole("region", { name: "作息提醒内容" }).getByRole("heading", { name: "午休时间到啦" }).waitFor();
+    await card.locator(".work-reminder-pet").waitFor();
+    equal(await card.locator(".task-reminder-footer").count(), 0, "footer");
+    await page.screenshot({ path: join(shots, "work-lunch.png"), omitBackground: true });
+    sent.length = 0;
+    await card.getByRole("button", { name: "确定" }).click();
+    await gone();
+    equal(cardCommands(), ["dismiss_reminder_delivery"], "commands");
+  });
+
+  await step("one of the user's reminders: receipt, cancel confirmation, kept, then marked done", page, async () => {
+    const reminder = await must("create_manual_reminder", {
+      input: { title: "给妈妈回个电话", mode: "relative", minutes: 1, timeZone: "Asia/Shanghai" },
+      requestId: "reminder-e2e-single",
+    });
+    sent.length = 0;
+    await comeDue(reminder.dueAt, 1);
+    await card.waitFor({ timeout: 5_000 });
+    await page.getByRole("region", { name: "手动提醒内容" }).getByRole("heading", { name: "给妈妈回个电话" }).waitFor();
+    await card.getByText("时间到了，记得这件小事。").waitFor();
+    await page.waitForTimeout(200);
+    assert(cardCommands().includes("ack_manual_reminder_delivery"), `receipt: ${cardCommands()}`);
+    await page.screenshot({ path: join(shots, "manual-single.png"), omitBackground: true });
+    await card.getByRole("button", { name: "取消这条提醒" }).click();
+    await card.getByRole("group", { name: "确认取消这条提醒" }).getByText("取消后不再提醒，记录仍会保留。").waitFor();
+    await page.screenshot({ path: join(shots, "manual-cancel-confirmation.png"), omitBackground: true });
+    await card.getByRole("button", { name: "保留提醒" }).click();
+    sent.length = 0;
+    await card.getByRole("button", { name: "标为完成" }).click();
+    await gone();
+    equal(cardCommands(), ["complete_manual_reminder", "dismiss_reminder_delivery"], "commands");
+    const list = await must("list_manual_reminders");
+    equal(list.find((r) => r.id === reminder.id)?.status, "completed", "status");
+  });
+
+  await step("a batch of five reminders lists three and opens the main window's list", page, async () => {
+    let dueAt = "";
+    for (let i = 1; i <= 5; i += 1) {
+      const created = await must("create_manual_reminder", {
+        input: { title: `第 ${i} 件小事`, mode: "relative", minutes: 1, timeZone: "Asia/Shanghai" },
+        requestId: `reminder-e2e-batch-${i}`,
+      });
+      dueAt = created.dueAt;
+    }
+    await comeDue(dueAt, 1, 10);
+    await card.waitFor({ timeout: 5_000 });
+    await card.getByRole("heading", { name: "有 5 条提醒等你处理" }).waitFor();
+    // The batch's first three, in the back end's order.
+    const items = await card.locator(".manual-bubble-list li").allInnerTexts();
+    equal(items.length, 4, "entries");
+    assert(items.slice(0, 3).every((text) => /^第 [1-5] 件小事$/.test(text)), `titles ${items}`);
+    equal(items[3], "另有 2 条待处理", "last entry");
+    await page.screenshot({ path: join(shots, "manual-batch.png"), omitBackground: true });
+    sent.length = 0;
+    await card.getByRole("button", { name: "查看待处理提醒" }).click();
+    await gone();
+    equal(cardCommands(), ["ack_manual_reminder_delivery", "open_main", "dismiss_reminder_delivery"].filter((c) => cardCommands().includes(c)), cardCommands(), "commands");
+    equal(sent.find((c) => c.command === "open_main")?.args, { section: "manual-reminders" }, "section");
+  });
+
+  await step("the end-of-work reminder shows the pet awake", page, async () => {
+    await comeDue("2026-03-02T10:00:00Z", 10);
+    await card.waitFor({ timeout: 5_000 });
+    await card.getByRole("heading", { name: "今天辛苦啦，可以下班了" }).waitFor();
+  });
+} finally {
+  await browser.close();
+  child.kill("SIGTERM");
+  rmSync(dataDir, { recursive: true, force: true });
+}
+
+const passed = results.filter(Boolean).length;
+const failed = results.length - passed;
+console.log(`reminder screenshots: ${shots}`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
