@@ -10,6 +10,7 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    setupFiles: ["src/testSetup.ts"],
     // Several engineers and CI share small machines; a slow test is not a failed one.
     testTimeout: 20_000,
   },

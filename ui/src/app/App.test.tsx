@@ -1,4 +1,4 @@
-import { configure, act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
@@ -6,7 +6,6 @@ import { PrivacyProvider } from "../privacy/PrivacyProvider";
 import { App } from "./App";
 
 // Shared machines can be slow; a late render is not a failure.
-configure({ asyncUtilTimeout: 5000 });
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const privacy = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1, retryAfterSeconds: 0 };

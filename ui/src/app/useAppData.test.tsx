@@ -1,11 +1,10 @@
-import { configure, act, cleanup, render } from "@testing-library/react";
+import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { useAppData, type AppData } from "./useAppData";
 
 // Shared machines can be slow; a late render is not a failure.
-configure({ asyncUtilTimeout: 5000 });
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });

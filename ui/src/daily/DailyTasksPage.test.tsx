@@ -1,4 +1,4 @@
-import { act, cleanup, configure, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DailyTasks, Snapshot } from "../client/types";
 import { FakeBridge } from "../client/testing/fakeBridge";
@@ -8,7 +8,6 @@ import { CareSummary } from "./CareSummary";
 import { RULE_FORM_TEXT, type Task, type TaskSchedule } from "./careTasks";
 import { DailyTasksPage, type DailyTasksPageProps } from "./DailyTasksPage";
 
-configure({ asyncUtilTimeout: 5000 });
 
 // list_daily_tasks at 10:32 in Shanghai: the 10:30 water and stretch tasks are open until 10:40.
 const list = fixture as unknown as DailyTasks;

@@ -1,4 +1,4 @@
-import { configure, act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../client/types";
 import { FakeBridge } from "../client/testing/fakeBridge";
@@ -7,7 +7,6 @@ import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { SALARY_AMOUNT_TEXT, salaryActionLabel, salaryPatch, SalarySettingsForm } from "./SalarySettingsForm";
 
 // Shared machines can be slow; a late render is not a failure.
-configure({ asyncUtilTimeout: 5000 });
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });

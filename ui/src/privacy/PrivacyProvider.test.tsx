@@ -1,4 +1,4 @@
-import { configure, act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
@@ -6,7 +6,6 @@ import { IncomePrivacyToggle } from "./IncomePrivacyToggle";
 import { PrivacyProvider, privacySubmitError, usePrivacy, type DialogInputs } from "./PrivacyProvider";
 
 // Shared machines can be slow; a late render is not a failure.
-configure({ asyncUtilTimeout: 5000 });
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number, remainingSeconds = 300) => ({ configured: true, unlocked: true, remainingSeconds, epoch, retryAfterSeconds: 0 });
