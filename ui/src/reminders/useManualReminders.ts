@@ -53,7 +53,9 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
   const feedbackRef = useRef(feedback);
   feedbackRef.current = feedback;
 
-  const refresh = useCallback(() => {
+  // The read that follows a failed write brings the stored state but leaves the write's error up:
+  // clearing it there would take the refusal off the screen before anyone could read it.
+  const read = useCallback((keepError: boolean) => {
     const sequence = ++loadSequence.current;
     const generation = writeGeneration.current;
     client.listManualReminders().then(
@@ -63,7 +65,7 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
         // write just changed.
         if (sequence === loadSequence.current && generation === writeGeneration.current) {
           setItems(list as unknown as ManualReminder[]);
-          setError("");
+          if (!keepError) setError("");
         }
         setLoading(false);
       },
@@ -74,6 +76,7 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
       },
     );
   }, []);
+  const refresh = useCallback(() => read(false), [read]);
 
   useEffect(() => {
     mounted.current = true;
@@ -123,14 +126,14 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
       } catch (reason) {
         if (mounted.current) setError(errorText(reason));
         // The stored state may differ from what the page showed (another window wrote first).
-        refresh();
+        read(true);
         throw reason;
       } finally {
         inFlight.current = false;
         if (mounted.current) setBusy(false);
       }
     },
-    [refresh],
+    [read],
   );
 
   const save = useCallback(
