@@ -1,6 +1,21 @@
 // Everything the daily page needs to host the user's own reminders, in one place: the list, the
 // add/edit drawer with the reminder it edits, the detail drawer with the id it shows, and the step
-// that opens a reminder named by a navigation target.
+// that opens a reminder named by a navigation target. The page uses it like this:
+//
+//   const manual = useManualReminderHost({
+//     feedback: { show: (text) => toast.show(text), clear: () => { setPageError(""); toast.clear(); } },
+//     timeZone: snapshot.settings.timezone,
+//     onSaved: () => setTab("manual"),
+//     onDrawerOpening: toast.clear,
+//     onDetailOpening: () => setOpenDrawer(null),
+//   });
+//   tab label: "手动提醒" with manual.pendingCount; toolbar "＋ 添加提醒": manual.openAdd
+//   manual tab: <ManualRemindersTab host={manual} />; a manual record: manual.openDetail(reminderId)
+//   once on the page, on every tab: <ManualReminderDrawers host={manual} now={pageClock} />
+//   editing (refuses navigation targets): ownDrawerOpen || busyKey !== null || manual.editing
+//   page alert: pageError || manual.list.error; a manual target, after the page's own checks and a
+//   fresh client.listManualReminders(): const missing = manual.openTarget(freshList, target.id);
+//   if (missing) setPageError(missing);
 import { useCallback, useMemo, useState } from "react";
 import { ManualReminderDetail } from "./ManualReminderDetail";
 import { ManualReminderDrawer } from "./ManualReminderDrawer";
