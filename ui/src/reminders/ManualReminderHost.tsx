@@ -129,6 +129,9 @@ export function useManualReminderHost({
     [listSave, onSaved],
   );
 
+  const openAdd = useCallback(() => openDrawer(null), [openDrawer]);
+  const closeDrawer = useCallback(() => setDrawerOpen(false), []);
+  const closeDetail = useCallback(() => setDetailOpen(false), []);
   const pendingCount = useMemo(() => list.items.filter((item) => item.status === "pending").length, [list.items]);
 
   return {
@@ -140,11 +143,11 @@ export function useManualReminderHost({
     detailOpen,
     detailId,
     timeZone,
-    openAdd: () => openDrawer(null),
+    openAdd,
     openEdit: openDrawer,
-    closeDrawer: () => setDrawerOpen(false),
+    closeDrawer,
     openDetail,
-    closeDetail: () => setDetailOpen(false),
+    closeDetail,
     openTarget,
     save,
   };
