@@ -5,6 +5,7 @@ import "./gallery.css";
 import { ActionToast, AppDrawer, AppIcon, AppSwitch, ConfirmDialog, iconNames, useActionFeedback } from "../src/controls";
 import { characterIds, characterNames, defaultEquipment, PetArt } from "../src/pet";
 import type { Equipment } from "../src/pet";
+import { RemindersGallery } from "./reminders";
 
 const params = new URLSearchParams(location.search);
 const view = params.get("view") ?? "controls";
@@ -274,6 +275,7 @@ function Big() {
 
 function Root() {
   if (view === "big") return <Big />;
+  if (view === "reminders") return <RemindersGallery params={params} />;
   if (view === "pets") return <Pets />;
   if (view === "items") return <Items />;
   if (view === "window") return <SmallWindow kind={params.get("kind") ?? "pet"} />;

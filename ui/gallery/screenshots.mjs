@@ -68,11 +68,15 @@ try {
     ["big", "view=big", { width: 980, height: 700 }],
     ["big-outfit", "view=big&outfit=head.dragon,face.round,neck.weekly,clothes.wing", { width: 980, height: 700 }],
     ["window-pet", "view=window&kind=pet&activity=rest", { width: 180, height: 210 }],
+    ["reminders", "view=reminders&open=menu", { width: 1000, height: 760 }],
+    ["reminders-narrow", "view=reminders&filter=ended", { width: 900, height: 600 }],
+    ["reminders-add", "view=reminders&open=add&zone=America/New_York", { width: 1000, height: 760 }],
+    ["reminders-detail", "view=reminders&open=detail", { width: 1000, height: 760 }],
   ];
   for (const [name, query, size] of shots) {
     const page = await open(query, size);
     await page.waitForTimeout(400); // lets entry transitions finish
-    await page.screenshot({ path: `${outDir}/${name}.png`, fullPage: !["window-pet", "drawer", "confirm"].includes(name), omitBackground: name === "window-pet" });
+    await page.screenshot({ path: `${outDir}/${name}.png`, fullPage: !["window-pet", "drawer", "confirm", "reminders-add", "reminders-detail"].includes(name), omitBackground: name === "window-pet" });
     const offenders = await scrollbarOffenders(page);
     check(`no scrollbars on ${name}`, offenders.length === 0, offenders.join(", "));
     await page.close();
