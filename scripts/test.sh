@@ -54,9 +54,10 @@ run_preset() {
 run_preset dev
 
 # The formatting and clang-tidy. Tidy reads the dev build's compile database and ninja's dependency
-# records, so it runs after that build; sources unchanged since they last passed are skipped.
+# records, so it runs after that build; sources unchanged since they last passed are skipped, and the
+# rest are checked on every core, as the builds use them.
 echo "== lint (format and tidy)"
-if "$root/scripts/lint.sh"; then
+if TIDY_JOBS="${TIDY_JOBS:-$jobs}" "$root/scripts/lint.sh"; then
     passed=$((passed + 1))
 else
     failed=$((failed + 1))
