@@ -12,7 +12,7 @@ namespace {
 TEST(ErrnoMessage, MatchesStrerror)
 {
     for (int code : { ENOENT, EACCES, EINVAL, 0, 99999, -1 }) {
-        const std::string expected = std::strerror(code); // NOLINT(concurrency-mt-unsafe): the reference text.
+        const std::string expected = std::strerror(code);
         EXPECT_EQ(app::errno_message(code), expected) << code;
     }
 }
