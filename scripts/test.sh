@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the dev preset runs all labels, then
-# scripts/lint.sh checks the formatting (counted as one test), the asan preset runs the unit
-# and integration labels again under the address sanitizers, and the tsan preset runs the
-# runtime, dispatcher and store suites under the thread sanitizer. Ends with "N passed, N failed".
+# scripts/lint.sh checks the formatting and runs clang-tidy (counted as one test), the asan preset
+# runs the unit and integration labels again under the address sanitizers, and the tsan preset runs
+# the runtime, dispatcher and store suites under the thread sanitizer. Ends with "N passed, N failed".
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
@@ -53,10 +53,11 @@ run_preset() {
 
 run_preset dev
 
-# clang-tidy (scripts/lint.sh without --format-only) still reports findings in parts of the tree that
-# are being worked off; until they are, the test run checks the formatting only.
-echo "== lint (format)"
-if "$root/scripts/lint.sh" --format-only; then
+# The formatting and clang-tidy. Tidy reads the dev build's compile database and ninja's dependency
+# records, so it runs after that build; sources unchanged since they last passed are skipped, and the
+# rest are checked on every core, as the builds use them.
+echo "== lint (format and tidy)"
+if TIDY_JOBS="${TIDY_JOBS:-$jobs}" "$root/scripts/lint.sh"; then
     passed=$((passed + 1))
 else
     failed=$((failed + 1))

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/errno_message.hpp"
 #include "lib/app.hpp"
 #include "lib/setup.hpp"
 #include "shell/shell_state.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 std::string os_error_text(int code)
 {
-    return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+    return errno_message(code) + " (os error " + std::to_string(code) + ")";
 }
 
 bool is_existing_directory(const std::filesystem::path& path)

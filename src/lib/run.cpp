@@ -17,14 +17,13 @@ namespace {
 
 // A second launch shows the main window on "dashboard", unless the session started it at log-in.
 // Before setup has built the shell there is nothing to show.
-void handle_second_launch(App& app, std::vector<std::string> args, std::string cwd)
+void handle_second_launch(App& app, const std::vector<std::string>& args)
 {
-    (void)cwd;
     if (auto* shell_state = app.services().get<shell::ShellState>())
         shell::handle_second_launch(*shell_state, args);
 }
 
-constexpr std::size_t kContextStack = 8u * 1024u * 1024u;
+constexpr std::size_t kContextStack = std::size_t { 8 } * 1024 * 1024;
 
 struct ContextThread {
     const AppContextStep* step = nullptr;
@@ -75,8 +74,8 @@ int run(App& app, std::vector<std::string> args, std::ostream& err, const EventL
     platform::Platform& platform = app.platform();
 
     Result<platform::InstanceRole> role = platform.instance.acquire(
-        kAppId, std::move(args), [&app](std::vector<std::string> later_args, std::string cwd) {
-            handle_second_launch(app, std::move(later_args), std::move(cwd));
+        kAppId, std::move(args), [&app](const std::vector<std::string>& later_args, const std::string& /*cwd*/) {
+            handle_second_launch(app, later_args);
         });
     if (!role) {
         err << kStartFailedText << ": " << role.error() << '\n';

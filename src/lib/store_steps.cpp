@@ -45,7 +45,7 @@ std::function<Result<void>(sql::Connection&, std::int64_t, const store::State&)>
 
 } // namespace
 
-store::MigrationHooks composed_migration_hooks(std::function<Instant()> clock)
+store::MigrationHooks composed_migration_hooks(const std::function<Instant()>& clock)
 {
     store::MigrationHooks hooks;
     hooks.clock = clock;

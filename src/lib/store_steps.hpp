@@ -14,7 +14,7 @@ namespace app::lib {
 
 // The migration's steps as this build fills them: the restore points of the backup documents, the task
 // records, the economy migration and the statistics start, every time read from `clock`.
-[[nodiscard]] store::MigrationHooks composed_migration_hooks(std::function<Instant()> clock);
+[[nodiscard]] store::MigrationHooks composed_migration_hooks(const std::function<Instant()>& clock);
 
 // The system clock as an instant, for hosts whose start-up has no clock of its own.
 [[nodiscard]] Instant system_now();

@@ -241,7 +241,7 @@ Result<void> keep_pet_on_screen(ShellState& shell)
     APP_ASSIGN_OR_RETURN(platform::PhysSize size, windows.outer_size(kPetWindow));
     APP_ASSIGN_OR_RETURN(std::vector<platform::Monitor> monitors, windows.monitors());
     if (!monitors.empty()) {
-        const platform::Monitor* best = nullptr;
+        const platform::Monitor* best = &monitors.front();
         std::uint64_t best_area = 0;
         const std::int64_t x = position.x;
         const std::int64_t y = position.y;
@@ -255,7 +255,7 @@ Result<void> keep_pet_on_screen(ShellState& shell)
                 = static_cast<std::uint64_t>(ow < 1 ? 0 : ow) * static_cast<std::uint64_t>(oh < 1 ? 0 : oh);
             // ">=" so that on equal overlaps the later monitor wins, and a pet that overlaps no work
             // area at all goes to the last one.
-            if (best == nullptr || overlap >= best_area) {
+            if (overlap >= best_area) {
                 best = &m;
                 best_area = overlap;
             }

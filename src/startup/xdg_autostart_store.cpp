@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
+#include "base/errno_message.hpp"
 #include "startup/autostart.hpp"
 
 namespace app::startup {
@@ -200,7 +200,7 @@ tl::expected<void, OsError> XdgAutostartStore::write_command(const std::vector<s
     std::lock_guard lock(m_mutex);
     std::optional<std::string> command = utf8_from_utf16le(utf16le);
     if (!command)
-        return tl::unexpected(OsError { EINVAL, std::strerror(EINVAL) });
+        return tl::unexpected(OsError { EINVAL, errno_message(EINVAL) });
     return save(Entry { *command, false, false });
 }
 

@@ -102,7 +102,10 @@ int main(int argc, char** argv)
     std::ostringstream hashes;
     std::size_t index = 0;
     for (const std::string& file : files) {
-        std::ifstream in(root + "/" + file, std::ios::binary);
+        std::string path = root;
+        path += '/';
+        path += file;
+        std::ifstream in(path, std::ios::binary);
         if (!in) {
             std::cerr << "embed-assets: cannot read " << root << "/" << file << '\n';
             return 1;
@@ -119,7 +122,12 @@ int main(int argc, char** argv)
             return 1;
         }
         packed.resize(packed_size);
-        const std::string blob_path = out_dir + "/" + symbol + "_" + std::to_string(index) + ".br";
+        std::string blob_path = out_dir;
+        blob_path += '/';
+        blob_path += symbol;
+        blob_path += '_';
+        blob_path += std::to_string(index);
+        blob_path += ".br";
         std::ofstream(blob_path, std::ios::binary).write(packed.data(), static_cast<std::streamsize>(packed.size()));
 
         const std::string name = symbol + "_blob_" + std::to_string(index);

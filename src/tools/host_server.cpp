@@ -382,10 +382,10 @@ private:
     std::optional<std::pair<std::string, std::uint64_t>> m_current;
 };
 
-void answer_json(httplib::Response& res, int status, std::string body)
+void answer_json(httplib::Response& res, int status, const std::string& body)
 {
     res.status = status;
-    res.set_content(std::move(body), "application/json");
+    res.set_content(body, "application/json");
 }
 
 void answer_error(httplib::Response& res, int status, std::string_view text)

@@ -158,9 +158,9 @@ private:
 
 // Runs one command call to its reply, draining the main thread's queue meanwhile so that deferred
 // commands that need the main thread can finish.
-void call_command(FakePlatform& fake, std::string window, std::string cmd, std::string args_json)
+void call_command(FakePlatform& fake, std::string window, const std::string& cmd, std::string args_json)
 {
-    auto call = fake.bridge.invoke(std::move(window), std::move(cmd), std::move(args_json));
+    auto call = fake.bridge.invoke(std::move(window), cmd, std::move(args_json));
     while (true) {
         fake.main_thread.run_until_idle();
         if (call->wait(std::chrono::milliseconds(5)))

@@ -19,13 +19,11 @@ namespace app::lib {
 
 asio::awaitable<Result<std::string>> handle_pin_hover(App& app, CommandCall call)
 {
-    Result<PinHoverArgs> args = call.args.read<PinHoverArgs>();
-    if (!args)
-        co_return fail(std::move(args.error()));
+    APP_CO_ASSIGN_OR_RETURN(PinHoverArgs args, call.args.read<PinHoverArgs>());
     auto* shell_state = app.services().get<shell::ShellState>();
     if (shell_state == nullptr)
         co_return fail(std::string(poison_text::kShell));
-    auto body = [shell_state, pinned = args->pinned]() -> Result<std::string> {
+    auto body = [shell_state, pinned = args.pinned]() -> Result<std::string> {
         APP_TRY(shell::pin_hover_on_main_thread(*shell_state, pinned));
         return std::string("null");
     };
@@ -44,14 +42,16 @@ asio::awaitable<Result<std::string>> handle_close_hover(App& app, CommandCall)
     co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));
 }
 
+// The backup commands' bodies are tasks already: these hand them out as they are, without wrapping
+// them in a coroutine of their own.
 asio::awaitable<Result<std::string>> handle_export_backup_file(App& app, CommandCall call)
 {
-    co_return co_await run_export_backup_file(app, std::move(call));
+    return run_export_backup_file(app, std::move(call));
 }
 
 asio::awaitable<Result<std::string>> handle_import_backup_file(App& app, CommandCall call)
 {
-    co_return co_await run_import_backup_file(app, std::move(call));
+    return run_import_backup_file(app, std::move(call));
 }
 
 asio::awaitable<Result<std::string>> handle_get_reminder_delivery(App& app, CommandCall)
@@ -92,46 +92,37 @@ asio::awaitable<Result<std::string>> dismiss_reminder_on_main_thread(
 
 asio::awaitable<Result<std::string>> handle_dismiss_task_reminder(App& app, CommandCall call)
 {
-    Result<DismissTaskReminderArgs> args = call.args.read<DismissTaskReminderArgs>();
-    if (!args)
-        co_return fail(std::move(args.error()));
+    APP_CO_ASSIGN_OR_RETURN(DismissTaskReminderArgs args, call.args.read<DismissTaskReminderArgs>());
     shell::ReminderDismissal dismissal;
     dismissal.kind = shell::ReminderDismissal::Kind::Task;
-    dismissal.id = std::move(args->task_id);
+    dismissal.id = std::move(args.task_id);
     co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
 }
 
 asio::awaitable<Result<std::string>> handle_dismiss_work_reminder(App& app, CommandCall call)
 {
-    Result<DismissWorkReminderArgs> args = call.args.read<DismissWorkReminderArgs>();
-    if (!args)
-        co_return fail(std::move(args.error()));
+    APP_CO_ASSIGN_OR_RETURN(DismissWorkReminderArgs args, call.args.read<DismissWorkReminderArgs>());
     shell::ReminderDismissal dismissal;
     dismissal.kind = shell::ReminderDismissal::Kind::Work;
-    dismissal.id = std::move(args->reminder_id);
+    dismissal.id = std::move(args.reminder_id);
     co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
 }
 
 asio::awaitable<Result<std::string>> handle_dismiss_reminder_delivery(App& app, CommandCall call)
 {
-    Result<DismissReminderDeliveryArgs> args = call.args.read<DismissReminderDeliveryArgs>();
-    if (!args)
-        co_return fail(std::move(args.error()));
+    APP_CO_ASSIGN_OR_RETURN(DismissReminderDeliveryArgs args, call.args.read<DismissReminderDeliveryArgs>());
     shell::ReminderDismissal dismissal;
-    dismissal.generation = args->generation;
+    dismissal.generation = args.generation;
     co_return co_await dismiss_reminder_on_main_thread(app, dismissal);
 }
 
 asio::awaitable<Result<std::string>> handle_ack_manual_reminder_delivery(App& app, CommandCall call)
 {
-    Result<AckManualReminderDeliveryArgs> args = call.args.read<AckManualReminderDeliveryArgs>();
-    if (!args)
-        co_return fail(std::move(args.error()));
+    APP_CO_ASSIGN_OR_RETURN(AckManualReminderDeliveryArgs args, call.args.read<AckManualReminderDeliveryArgs>());
     auto* shell_state = app.services().get<shell::ShellState>();
     if (shell_state == nullptr)
         co_return fail(std::string(poison_text::kShell));
-    auto body
-        = [shell_state, generation = args->generation, id = std::move(args->delivery_id)]() -> Result<std::string> {
+    auto body = [shell_state, generation = args.generation, id = std::move(args.delivery_id)]() -> Result<std::string> {
         APP_ASSIGN_OR_RETURN(bool marked, shell::ack_delivery_on_main_thread(*shell_state, generation, id));
         return std::string(marked ? "true" : "false");
     };
@@ -140,13 +131,11 @@ asio::awaitable<Result<std::string>> handle_ack_manual_reminder_delivery(App& ap
 
 asio::awaitable<Result<std::string>> handle_save_idle_activity_settings(App& app, CommandCall call)
 {
-    Result<SaveIdleActivitySettingsArgs> args = call.args.read<SaveIdleActivitySettingsArgs>();
-    if (!args)
-        co_return fail(std::move(args.error()));
+    APP_CO_ASSIGN_OR_RETURN(SaveIdleActivitySettingsArgs args, call.args.read<SaveIdleActivitySettingsArgs>());
     auto* shell_state = app.services().get<shell::ShellState>();
     if (shell_state == nullptr)
         co_return fail(std::string(poison_text::kShell));
-    auto body = [shell_state, enabled = args->enabled]() -> Result<std::string> {
+    auto body = [shell_state, enabled = args.enabled]() -> Result<std::string> {
         return shell::save_idle_activity_on_main_thread(*shell_state, enabled);
     };
     co_return co_await runtime::call_on_main(app.platform().main_thread, body, std::string(poison_text::kShell));

@@ -113,19 +113,19 @@ public:
         template<typename Handler> static void arm(State& state, Handler handler)
         {
             std::function<void(std::optional<T>)> waiter = make_waiter(std::move(handler));
-            std::optional<std::optional<T>> ready;
+            std::optional<T> ready;
             {
                 std::lock_guard lock(state.mutex);
                 assert(!state.waiter && "one receive at a time");
-                if (state.slot)
-                    ready.emplace(std::exchange(state.slot, std::nullopt));
-                else if (!state.sender_open)
-                    ready.emplace(std::nullopt);
-                else
+                if (!state.slot && state.sender_open) {
+                    // Nothing yet: the sender delivers (or closes) later.
                     state.waiter = std::move(waiter);
+                    return;
+                }
+                // The waiting value, or none when the sender has closed with the slot empty.
+                ready = std::exchange(state.slot, std::nullopt);
             }
-            if (ready)
-                waiter(std::move(*ready));
+            waiter(std::move(ready));
         }
 
         // The handler resumes the awaiting task; it is posted to the task's executor, with the

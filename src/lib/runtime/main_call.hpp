@@ -60,6 +60,7 @@ requires HandedOverSafely<Fn> && ResultType < std::invoke_result_t < std::remove
 & >> asio::awaitable<std::invoke_result_t<std::remove_cvref_t<Fn>&>> call_on_main(
     platform::MainThread& main_thread, Fn&& body, std::string no_answer_text)
 {
+    // NOLINTNEXTLINE(bugprone-move-forwarding-reference): call_on_main takes the body over, whatever it is.
     return detail::call_on_main_owned(main_thread, std::remove_cvref_t<Fn>(std::move(body)), std::move(no_answer_text));
 }
 

@@ -1,8 +1,9 @@
 #include "lib/runtime/periodic.hpp"
 
-#include <cstring>
 #include <string>
 #include <utility>
+
+#include "base/errno_message.hpp"
 
 namespace app::runtime {
 
@@ -74,7 +75,7 @@ Result<Thread> start_thread(std::size_t stack_bytes, std::function<void()> body)
 {
     pthread_attr_t attr;
     if (int rc = pthread_attr_init(&attr); rc != 0)
-        return fail(std::string(std::strerror(rc)));
+        return fail(errno_message(rc));
     auto owned = std::make_unique<std::function<void()>>(std::move(body));
     int rc = pthread_attr_setstacksize(&attr, stack_bytes);
     Thread thread;
@@ -82,8 +83,8 @@ Result<Thread> start_thread(std::size_t stack_bytes, std::function<void()> body)
         rc = pthread_create(&thread.m_handle, &attr, &thread_entry, owned.get());
     pthread_attr_destroy(&attr);
     if (rc != 0)
-        return fail(std::string(std::strerror(rc)));
-    owned.release(); // The new thread owns the body now.
+        return fail(errno_message(rc));
+    (void)owned.release(); // The new thread owns the body now (thread_entry deletes it).
     thread.m_started = true;
     return thread;
 }

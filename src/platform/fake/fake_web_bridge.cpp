@@ -55,7 +55,7 @@ Result<void> FakeWebBridge::emit_to(std::string_view window, std::string_view ev
     return emit(std::string(window), event, payload_json);
 }
 
-std::shared_ptr<FakeCall> FakeWebBridge::invoke(std::string window, std::string command, std::string args_json)
+std::shared_ptr<FakeCall> FakeWebBridge::invoke(std::string window, const std::string& command, std::string args_json)
 {
     auto call = std::make_shared<FakeCall>();
     Responder responder([call, window, &journal = m_journal](Reply reply) {

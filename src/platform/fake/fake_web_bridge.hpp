@@ -44,7 +44,7 @@ public:
 
     // Calls a command as the page in `window` would, on the calling (main) thread. A command the
     // handler does not take is rejected with command_not_found_text, as the real bridge does.
-    std::shared_ptr<FakeCall> invoke(std::string window, std::string command, std::string args_json = "{}");
+    std::shared_ptr<FakeCall> invoke(std::string window, const std::string& command, std::string args_json = "{}");
 
 private:
     [[nodiscard]] Result<void> emit(std::string target, std::string_view event, std::string_view payload_json);

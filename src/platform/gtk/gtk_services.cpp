@@ -22,6 +22,7 @@
 
 #include <gtk/gtk.h>
 
+#include "base/errno_message.hpp"
 #include "base/random.hpp"
 #include "platform/app_name.hpp"
 #include "platform/gtk/gtk_web_windows.hpp"
@@ -32,7 +33,7 @@ namespace {
 
 std::string errno_text(int code)
 {
-    return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+    return errno_message(code) + " (os error " + std::to_string(code) + ")";
 }
 
 } // namespace
@@ -769,7 +770,7 @@ tl::expected<void, OsError> XdgAutostart::remove(AutostartPlace place)
 {
     if (place == AutostartPlace::Command) {
         if (::unlink(file().c_str()) != 0 && errno != ENOENT)
-            return tl::unexpected(OsError { errno, std::strerror(errno) });
+            return tl::unexpected(OsError { errno, errno_message(errno) });
         return {};
     }
     // Withdrawing the withdrawal: the entry runs again.

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/errno_message.hpp"
 #include "platform/gtk/gtk_services.hpp"
 #include "platform/gtk/gtk_web_windows.hpp"
 
@@ -24,7 +25,7 @@ namespace {
 using json = nlohmann::json;
 
 // A request is one short line; anything longer is not a request of the tests.
-constexpr std::size_t kMaxRequest = 1024 * 1024;
+constexpr std::size_t kMaxRequest = std::size_t { 1024 } * 1024;
 
 // One accepted connection; closed when the last reply path lets go of it.
 class Client {
@@ -227,7 +228,7 @@ Result<void> TestControl::listen(const std::filesystem::path& path)
     std::memcpy(address.sun_path, text.data(), text.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return fail(std::string("test control: ") + std::strerror(errno));
+        return fail("test control: " + errno_message(errno));
     // The socket file is made private before anyone can connect to it.
     const mode_t old_mask = ::umask(0077);
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
@@ -235,7 +236,7 @@ Result<void> TestControl::listen(const std::filesystem::path& path)
     if (!bound || ::listen(fd, 8) != 0) {
         const int code = errno;
         ::close(fd);
-        return fail("test control: " + text + ": " + std::strerror(code));
+        return fail("test control: " + text + ": " + errno_message(code));
     }
     m_state->fd = fd;
     m_state->path = path;

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_web_windows.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gdk/gdkx.h>
@@ -629,7 +630,9 @@ Result<std::vector<Monitor>> GtkWebWindows::monitors() const
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr)
         return fail("no display");
-    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i)
+    const int count = gdk_display_get_n_monitors(display);
+    result.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
         result.push_back(monitor_of(gdk_display_get_monitor(display, i)));
     return result;
 }
