@@ -66,4 +66,8 @@ command_args)
     ;;
 esac
 
-"$build/fuzz/${target}_fuzz" "${options[@]}" "$corpus"
+# Inputs that crash, leak or run slowly are written beside the corpus, inside the build folder,
+# never into the folder the script was started from.
+artifacts="$build/artifacts/$target/"
+mkdir -p "$artifacts"
+"$build/fuzz/${target}_fuzz" "${options[@]}" -artifact_prefix="$artifacts" "$corpus"
