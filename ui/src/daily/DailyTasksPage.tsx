@@ -109,20 +109,20 @@ export function DailyTasksPage({
 
   const feedback = useActionFeedback(pageError);
   const { show, clear } = feedback;
-  const showSaved = useCallback((text: string) => show(text), [show]);
   const clearAll = useCallback(() => {
     setPageError("");
     clear();
   }, [clear]);
-  const showManualTab = useCallback(() => {
-    setTab("manual");
+  const selectTab = useCallback((next: DailyTab) => {
+    setTab(next);
     setRecordPage(1);
     setRecordStatus("all");
     setRecordSource("all");
   }, []);
+  const showManualTab = useCallback(() => selectTab("manual"), [selectTab]);
   const closeOwnDrawer = useCallback(() => setDrawer(null), []);
   const manual = useManualReminderHost({
-    feedback: { show: showSaved, clear: clearAll },
+    feedback: { show, clear: clearAll },
     timeZone: String(snapshot.settings?.timezone ?? ""),
     onSaved: showManualTab,
     onDrawerOpening: clear,
@@ -354,13 +354,6 @@ export function DailyTasksPage({
     );
     clear();
     setPageError("");
-  };
-
-  const selectTab = (next: DailyTab) => {
-    setTab(next);
-    setRecordPage(1);
-    setRecordStatus("all");
-    setRecordSource("all");
   };
 
   const schedule = scheduleOf(data);
