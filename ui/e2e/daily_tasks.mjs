@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // End-to-end test of the daily care page against the real back end: on a Monday morning with one
 // care task completed and others run out, the page opens on the next water task; completing it
-// shows the toast, moves the care ring and keeps the reward in today's records. The three tabs and
-// the rule drawer are photographed on the way.
+// shows the toast, moves the care ring and keeps the reward in today's records; a reminder added
+// on the manual tab is completed and moves to the ended list. The three tabs and the rule drawer
+// are photographed on the way.
 //
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/daily_tasks.mjs
 //
@@ -197,9 +198,27 @@ try {
     equal(await page.locator(".daily-record-row").count(), before.expiredCount, "expired records");
   });
 
-  await step("the manual tab is shown", page, async () => {
+  await step("a reminder added 15 minutes ahead is completed and listed as ended", page, async () => {
     await page.getByRole("tab", { name: /手动提醒/ }).click();
     await page.getByText("我的手动提醒").waitFor();
+    await page.getByRole("button", { name: "＋ 添加提醒" }).click();
+    const drawer = page.getByRole("dialog", { name: "添加提醒" });
+    await drawer.getByPlaceholder("例如：参加项目例会").fill("参加项目例会");
+    await drawer.getByRole("button", { name: "15分钟" }).click();
+    await drawer.getByRole("button", { name: "添加提醒", exact: true }).click();
+    await drawer.waitFor({ state: "hidden" });
+    const panel = page.locator(".manual-reminders-panel");
+    const card = panel.locator(".manual-card").filter({ hasText: "参加项目例会" });
+    await card.getByText("待提醒", { exact: true }).waitFor({ timeout: 10_000 });
+    equal(await page.getByRole("tab", { name: /手动提醒/ }).locator(".tab-count").innerText(), "1", "pending count");
+    const stored = (await call("list_manual_reminders")).find((item) => item.title === "参加项目例会");
+    equal(Date.parse(stored.dueAt) - Date.parse(due.availableAt), 15 * 60_000, "due 15 minutes ahead");
+    await page.screenshot({ path: join(shots, "manual-tab-pending.png") });
+    await card.getByRole("button", { name: "完成" }).click();
+    await page.locator(".action-toast").getByText("已完成").waitFor({ timeout: 10_000 });
+    await panel.getByRole("button", { name: /^已结束/ }).click();
+    await card.getByText("已完成", { exact: true }).waitFor();
+    await card.locator(".manual-note").waitFor();
   });
 } finally {
   await browser.close();

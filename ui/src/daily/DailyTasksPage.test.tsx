@@ -7,6 +7,7 @@ import fixture from "./__fixtures__/dailyTasks.json";
 import { CareSummary } from "./CareSummary";
 import { RULE_FORM_TEXT, type Task, type TaskSchedule } from "./careTasks";
 import { DailyTasksPage, type DailyTasksPageProps } from "./DailyTasksPage";
+import { reminder } from "../reminders/__fixtures__/reminders";
 
 
 // list_daily_tasks at 10:32 in Shanghai: the 10:30 water and stretch tasks are open until 10:40.
@@ -261,6 +262,62 @@ describe("navigation targets", () => {
   });
 });
 
+describe("the manual reminders", () => {
+  it("adds a reminder from the toolbar in the reminder drawer and then shows the manual tab", async () => {
+    let stored: unknown[] = [];
+    const bridge = bridgeWith({
+      list_manual_reminders: () => stored,
+      create_manual_reminder: (args) => {
+        const input = args.input as { title: string };
+        stored = [reminder({ id: "4b3f3b9e-0000-4000-8000-000000000001", title: input.title, dueAt: "2026-03-02T02:47:00Z" })];
+        return stored[0];
+      },
+    });
+    renderPage();
+    await waterCard();
+    fireEvent.click(screen.getByRole("button", { name: "＋ 添加提醒" }));
+    const drawer = await screen.findByRole("dialog", { name: "添加提醒" });
+    expect(drawer.querySelector(".trigger-preview small")?.textContent).toBe("Asia/Shanghai · 保存后开始计时");
+    fireEvent.change(within(drawer).getByPlaceholderText("例如：参加项目例会"), { target: { value: "参加项目例会" } });
+    fireEvent.click(within(drawer).getByRole("button", { name: "15分钟" }));
+    fireEvent.click(within(drawer).getByRole("button", { name: "添加提醒" }));
+    await vi.waitFor(() => expect(screen.getByRole("tab", { name: /手动提醒/ }).getAttribute("aria-selected")).toBe("true"));
+    expect(callsOf(bridge, "create_manual_reminder")[0]?.args.input).toEqual({
+      title: "参加项目例会",
+      mode: "relative",
+      minutes: 15,
+      timeZone: "Asia/Shanghai",
+    });
+    expect(await screen.findByRole("heading", { name: "参加项目例会" })).toBeTruthy();
+    expect(screen.getByRole("tab", { name: /手动提醒/ }).querySelector(".tab-count")?.textContent).toBe("1");
+    await vi.waitFor(() => expect(screen.queryByRole("dialog", { name: "添加提醒" })).toBeNull());
+  });
+
+  it.each([
+    ["pending", "编辑提醒"],
+    ["completed", "手动提醒详情"],
+  ] as const)("opens a %s reminder named by a deep link in the %s drawer", async (status, title) => {
+    const id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    const resolvedAt = status === "completed" ? "2026-03-02T02:10:00Z" : null;
+    bridgeWith({ list_manual_reminders: () => [reminder({ id, title: "给妈妈回电话", status, resolvedAt })] });
+    const { rerender, onUpdate } = renderPage();
+    await waterCard();
+    const target = { kind: "manual", id } as const;
+    rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} initialTab="manual" navigationKey={1} navigationTarget={target} />);
+    const drawer = await screen.findByRole("dialog", { name: title });
+    if (status === "pending") {
+      expect((within(drawer).getByPlaceholderText("例如：参加项目例会") as HTMLInputElement).value).toBe("给妈妈回电话");
+    } else {
+      expect(within(drawer).getByText("已完成")).toBeTruthy();
+      expect(within(drawer).getByText("处理时间")).toBeTruthy();
+    }
+    // An open reminder drawer counts as editing: the next target is refused.
+    rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} initialTab="health" navigationKey={2} navigationTarget={{ kind: "rule", id: "lunch" }} />);
+    await screen.findByText("请先完成或关闭当前编辑", { selector: ".action-toast p" });
+    expect(screen.queryByRole("dialog", { name: "安排午餐 · 规则" })).toBeNull();
+  });
+});
+
 describe("today's records", () => {
   it("shows the empty state and a one-page pager without records", async () => {
     bridgeWith({ list_daily_tasks: () => env({ ...list, tasks: [] }) });
@@ -286,6 +343,10 @@ describe("today's records", () => {
     const row = await screen.findByRole("button", { name: /给妈妈回电话/ });
     expect(row.textContent).toContain("手动提醒 · 无奖励 · 已完成");
     expect(row.querySelector("time")?.textContent).toBe("04:00");
+    fireEvent.click(row);
+    const manualDetail = await screen.findByRole("dialog", { name: "手动提醒详情" });
+    expect(within(manualDetail).getByText("给妈妈回电话")).toBeTruthy();
+    fireEvent.click(within(manualDetail).getByRole("button", { name: "关闭手动提醒详情" }));
     fireEvent.change(screen.getByRole("combobox", { name: "记录来源" }), { target: { value: "all" } });
     fireEvent.click(screen.getByRole("button", { name: "已过期" }));
     fireEvent.click(screen.getAllByRole("button", { name: /喝一杯水/ })[0]!);

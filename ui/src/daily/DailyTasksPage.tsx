@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { client } from "../client";
-import type { DailyTasks, ManualReminder, Snapshot } from "../client/types";
+import type { DailyTasks, Snapshot } from "../client/types";
 import { ActionToast, AppDrawer, AppSwitch, useActionFeedback } from "../controls";
 import { errorText, formatMoney, newRequestId } from "../format";
 import { PetArt, type Equipment } from "../pet";
@@ -35,15 +35,21 @@ import {
   type TaskStatistics,
   type TaskTemplate,
 } from "./careTasks";
-import { ManualDetailSlot, ManualDrawerSlot, ManualTabSlot, type ManualAction } from "./ManualTabSlot";
-import { useManualReminderList } from "./manualList";
 import { TaskControlGroup } from "./TaskControlGroup";
 import { TaskIllustration } from "./TaskIllustration";
-import { formatZonedDateTime } from "./zonedTime";
+import {
+  formatZonedDateTime,
+  localMinuteText,
+  ManualReminderDrawers,
+  ManualRemindersTab,
+  useManualReminderHost,
+  type ManualReminder,
+} from "../reminders";
 import "./daily.css";
 
 export type DailyTab = "health" | "manual" | "records";
-type Drawer = "summary" | "rule" | "health-detail" | "manual-detail" | null;
+// The manual reminder drawers keep their own open state in the reminder host.
+type Drawer = "summary" | "rule" | "health-detail" | null;
 
 export const DAILY_RELOAD_MS = 10_000;
 export const RULE_FORM_ID = "health-rule-form";
@@ -95,18 +101,40 @@ export function DailyTasksPage({
   const [ruleCopy, setRuleCopy] = useState<TaskSchedule | null>(null);
   const [ruleBaseline, setRuleBaseline] = useState("");
   const [healthDetailId, setHealthDetailId] = useState<string | null>(null);
-  const [manualDetailId, setManualDetailId] = useState<string | null>(null);
-  const [manualDrawerOpen, setManualDrawerOpen] = useState(false);
-  const [manualDrawerReminder, setManualDrawerReminder] = useState<ManualReminder | null>(null);
   const [recordStatus, setRecordStatus] = useState<RecordStatusFilter>("all");
   const [recordSource, setRecordSource] = useState<RecordSourceFilter>("all");
   const [recordPage, setRecordPage] = useState(1);
   const [busyKey, setBusyKey] = useState<string | null>(null);
   const [clock, setClock] = useState(() => Date.now());
 
-  const manual = useManualReminderList();
-  const feedback = useActionFeedback(pageError || manual.error);
+  const feedback = useActionFeedback(pageError);
   const { show, clear } = feedback;
+  const clearAll = useCallback(() => {
+    setPageError("");
+    clear();
+  }, [clear]);
+  const selectTab = useCallback((next: DailyTab) => {
+    setTab(next);
+    setRecordPage(1);
+    setRecordStatus("all");
+    setRecordSource("all");
+  }, []);
+  const showManualTab = useCallback(() => selectTab("manual"), [selectTab]);
+  const closeOwnDrawer = useCallback(() => setDrawer(null), []);
+  const manual = useManualReminderHost({
+    feedback: { show, clear: clearAll },
+    timeZone: String(snapshot.settings?.timezone ?? ""),
+    onSaved: showManualTab,
+    onDrawerOpening: clear,
+    onDetailOpening: closeOwnDrawer,
+  });
+  const manualError = manual.list.error;
+  // An error of the reminder list takes the place of the toast, as the page's own errors do.
+  useEffect(() => {
+    if (manualError !== "") clear();
+  }, [manualError, clear]);
+  const manualRef = useRef(manual);
+  manualRef.current = manual;
 
   const mounted = useRef(true);
   const loadSequence = useRef(0);
@@ -115,7 +143,7 @@ export function DailyTasksPage({
   const requestIds = useRef(new Map<string, string>());
   const navigationSequence = useRef(0);
 
-  const editing = drawer !== null || manualDrawerOpen || busyKey !== null || manual.busy;
+  const editing = drawer !== null || busyKey !== null || manual.editing;
   const editingRef = useRef(editing);
   editingRef.current = editing;
   const dataRef = useRef(data);
@@ -201,24 +229,6 @@ export function DailyTasksPage({
     [clear],
   );
 
-  const openManualFromList = useCallback(
-    (id: string, list: readonly ManualReminder[]) => {
-      const reminder = list.find((item) => item.id === id);
-      if (!reminder) {
-        setPageError("这条提醒已不存在，请刷新事项列表。");
-      } else if (reminder.status === "pending") {
-        setManualDrawerReminder(reminder);
-        setManualDrawerOpen(true);
-        clear();
-      } else {
-        setManualDetailId(id);
-        setDrawer("manual-detail");
-        manual.refresh();
-      }
-    },
-    [clear, manual.refresh],
-  );
-
   // A deep link into a rule or a reminder opens it on fresh data, unless the user is editing.
   useEffect(() => {
     if (!navigationTarget) return;
@@ -247,7 +257,9 @@ export function DailyTasksPage({
     } else {
       client.listManualReminders().then((list) => {
         if (stale() || refused()) return;
-        openManualFromList(target.id, Array.isArray(list) ? list : []);
+        const fresh = (Array.isArray(list) ? list : []) as unknown as ManualReminder[];
+        const missing = manualRef.current.openTarget(fresh, target.id);
+        if (missing) setPageError(missing);
       }, failed);
     }
     // Only a new navigation applies a target; the key makes the same target apply again.
@@ -344,27 +356,13 @@ export function DailyTasksPage({
     setPageError("");
   };
 
-  const selectTab = (next: DailyTab) => {
-    setTab(next);
-    setRecordPage(1);
-    setRecordStatus("all");
-    setRecordSource("all");
-  };
-
-  const openManualDrawer = (reminder: ManualReminder | null) => {
-    setManualDrawerReminder(reminder);
-    setManualDrawerOpen(true);
-    clear();
-  };
-
   const schedule = scheduleOf(data);
   const tasks = tasksOf(data);
   const statistics = (data?.statistics ?? null) as TaskStatistics | null;
   const controlData = data ? withClock(data, clock) : null;
   const dataNow = instant(data?.now);
   const busy = busyKey !== null;
-  const pendingManual = manual.items.filter((item) => item.status === "pending").length;
-  const alertText = pageError || manual.error;
+  const alertText = pageError || manualError;
 
   const noticeText = typeof data?.notice === "string" ? data.notice : "";
 
@@ -486,7 +484,7 @@ export function DailyTasksPage({
     </>
   );
 
-  const records = todayRecords(tasks, manual.items, today, zone, recordStatus, recordPage, recordSource);
+  const records = todayRecords(tasks, manual.list.items, today, zone, recordStatus, recordPage, recordSource);
   const recordsTab = (
     <>
       <div className="daily-record-filters" aria-label="筛选今日记录">
@@ -532,8 +530,7 @@ export function DailyTasksPage({
                   setHealthDetailId(record.targetId);
                   setDrawer("health-detail");
                 } else {
-                  setManualDetailId(record.targetId);
-                  setDrawer("manual-detail");
+                  manual.openDetail(record.targetId);
                 }
               }}
             >
@@ -577,9 +574,7 @@ export function DailyTasksPage({
   const detailTask = healthDetailId === null ? null : (tasks.find((item) => String(item.id) === healthDetailId) ?? null);
   const detailSnoozed = detailTask !== null && Number(detailTask.snoozeCount) > 0;
   const detailCompleted = detailTask?.status === "completed";
-  const manualDetail = manualDetailId === null ? null : (manual.items.find((item) => item.id === manualDetailId) ?? null);
   const closeDrawer = () => setDrawer(null);
-  const manualAction = (_reminder: ManualReminder, _action: ManualAction) => Promise.resolve(null);
 
   return (
     <section className="page-content daily-tasks-page daily-v5 companion-v7 companion-v8" aria-label="日常陪伴">
@@ -594,25 +589,17 @@ export function DailyTasksPage({
               onClick={() => selectTab(value)}
             >
               {label}
-              {value === "manual" && <small className="tab-count">{pendingManual}</small>}
+              {value === "manual" && <small className="tab-count">{manual.pendingCount}</small>}
             </button>
           ))}
         </div>
-        <button type="button" className="button primary" onClick={() => openManualDrawer(null)}>
+        <button type="button" className="button primary" onClick={manual.openAdd}>
           ＋ 添加提醒
         </button>
       </div>
 
       {tab === "health" && healthTab}
-      {tab === "manual" && (
-        <ManualTabSlot
-          items={manual.items}
-          loading={manual.loading}
-          busy={manual.busy}
-          onEdit={openManualDrawer}
-          onAction={manualAction}
-        />
-      )}
+      {tab === "manual" && <ManualRemindersTab host={manual} />}
       {tab === "records" && recordsTab}
 
       {alertText !== "" && (
@@ -620,7 +607,7 @@ export function DailyTasksPage({
           {alertText}
         </p>
       )}
-      <ActionToast feedback={manual.error !== "" ? null : feedback.feedback} onDismiss={clear} />
+      <ActionToast feedback={manualError !== "" ? null : feedback.feedback} onDismiss={clear} />
 
       <AppDrawer open={drawer === "summary"} title="健康关怀规则" busy={busy} onClose={closeDrawer}>
         <p className="daily-drawer-copy">三件小事，各自按合适的节奏来。</p>
@@ -753,35 +740,16 @@ export function DailyTasksPage({
         {pageError !== "" && <p className="error-text">{pageError}</p>}
       </AppDrawer>
 
-      <ManualDetailSlot
-        open={drawer === "manual-detail"}
-        reminder={manualDetail}
-        onClose={closeDrawer}
-        onEdit={(reminder) => {
-          setDrawer(null);
-          openManualDrawer(reminder);
-        }}
-        onAction={manualAction}
-        busy={manual.busy}
-        error={manual.error}
-      />
-      <ManualDrawerSlot
-        open={manualDrawerOpen}
-        initial={manualDrawerReminder}
-        timeZone={zone}
-        busy={manual.busy}
-        onClose={() => setManualDrawerOpen(false)}
-        onSave={async () => {
-          setManualDrawerOpen(false);
-          selectTab("manual");
-          return null;
-        }}
-      />
+      <ManualReminderDrawers host={manual} now={clock} />
     </section>
   );
 }
 
-/** The local "HH:MM" of an instant text in the zone. */
+/** The local "HH:MM" of an instant text in the zone; empty when the zone is unknown. */
 function zonedClock(value: string, zone: string): string {
-  return formatZonedDateTime(value, zone).slice(-5);
+  try {
+    return localMinuteText(value, zone).slice(-5);
+  } catch {
+    return "";
+  }
 }

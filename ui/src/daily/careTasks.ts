@@ -2,10 +2,10 @@
 // what a task offers, its status words and the texts of a card, and today's records with their
 // filters and pages. Every function takes the instant it judges at, so the page can move its
 // labels on between loads.
-import type { DailyTasks, ManualReminder } from "../client/types";
+import type { DailyTasks } from "../client/types";
 import { formatMoney } from "../format";
 import { formatTaskClock, taskPhase } from "../hover/recentItems";
-import { zonedDate } from "./zonedTime";
+import { localMinuteText, type ManualReminder } from "../reminders";
 
 export type Task = Record<string, unknown>;
 export type TaskAction = "complete" | "snooze" | "skip";
@@ -188,16 +188,28 @@ function manualStatus(status: unknown): RecordStatus {
   return status === "completed" || status === "cancelled" ? status : "pending";
 }
 
+/** What today's records read of a reminder. */
+export type ManualRecordSource = Pick<ManualReminder, "id" | "title" | "dueAt" | "resolvedAt"> & { status: string };
+
+/** The local date ("YYYY-MM-DD") of an instant in the zone; empty for an unknown zone or instant. */
+function localDate(ms: number, zone: string): string {
+  try {
+    return localMinuteText(ms, zone).slice(0, 10);
+  } catch {
+    return "";
+  }
+}
+
 export function todayRecords(
   occurrences: readonly Task[],
-  reminders: readonly ManualReminder[],
+  reminders: readonly ManualRecordSource[],
   date: string,
   zone: string,
   statusFilter: RecordStatusFilter,
   page: number,
   sourceFilter: RecordSourceFilter,
 ) {
-  const onDate = (value: unknown) => zonedDate(instant(value), zone) === date;
+  const onDate = (value: unknown) => localDate(instant(value), zone) === date;
   const care: TodayRecord[] = occurrences
     .filter((task) => onDate(task.dueAt))
     .map((task) => ({
