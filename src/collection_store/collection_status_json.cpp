@@ -62,14 +62,4 @@ nlohmann::json collection_status_to_json_value(const CollectionStatus& status)
     return j::record_to_value(status);
 }
 
-void write_collection_status_json(const CollectionStatus& status, j::JsonWriter& writer)
-{
-    j::write_record(writer, status);
-}
-
-std::string write_collection_status_json(const CollectionStatus& status)
-{
-    return j::write_record(status);
-}
-
 } // namespace app::collection_store

@@ -36,7 +36,7 @@ Result<privacy::PrivacyEnvelope> wrap_privacy_reply(App& app, const std::vector<
     return wrap_privacy_reply_with(app, [&] {
         nlohmann::json list = nlohmann::json::array();
         for (const store::WalletEntryView& entry : entries)
-            list.push_back(store::wallet_entry_view_to_json_value(entry));
+            list.push_back(json::record_to_value(entry));
         return list;
     });
 }

@@ -91,7 +91,6 @@ struct Receipt {
     friend bool operator==(const Receipt&, const Receipt&) = default;
 };
 
-std::string write_receipt_json(const Receipt& receipt);
 // Reads a receipt at the reader's position: an object whose keys may be "snapshot" and "error" (either
 // missing or null reads as none) or an array of the two values. It does not demand exactly one part.
 [[nodiscard]] Result<Receipt> read_receipt(json::Reader& reader);

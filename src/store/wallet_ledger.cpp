@@ -206,16 +206,6 @@ const j::RecordDecl<WalletEntryView>& json_record(j::Tag<WalletEntryView>)
     return decl;
 }
 
-std::string write_wallet_entry_view_json(const WalletEntryView& view)
-{
-    return j::write_record(view);
-}
-
-nlohmann::json wallet_entry_view_to_json_value(const WalletEntryView& view)
-{
-    return j::record_to_value(view);
-}
-
 Result<void> append_wallet_entries(sql::Transaction& transaction, const std::vector<Entry>& entries)
 {
     sql::Connection& connection = transaction.connection();

@@ -80,11 +80,6 @@ j::FieldDecl<TaskDayPlan> revisions_field()
     return field;
 }
 
-template<typename T> std::string text_of(const T& record)
-{
-    return j::write_record(record);
-}
-
 } // namespace
 
 std::string default_slot_key()
@@ -305,47 +300,47 @@ const j::RecordDecl<TaskActionResult>& json_record(j::Tag<TaskActionResult>)
 
 std::string write_task_template_json(const TaskTemplate& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_task_schedule_json(const TaskSchedule& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_schedule_preview_json(const TaskSchedulePreview& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_task_occurrence_json(const TaskOccurrence& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_day_plan_json(const TaskDayPlan& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_plan_revision_json(const TaskPlanRevision& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_daily_task_json(const DailyTask& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_daily_tasks_json(const DailyTasks& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_task_statistics_json(const DailyTaskStatistics& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_statistics_evidence_json(const TaskStatisticsEvidence& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_task_action_result_json(const TaskActionResult& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 
 nlohmann::json task_template_to_json_value(const TaskTemplate& record)

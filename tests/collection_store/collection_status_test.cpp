@@ -154,7 +154,7 @@ TEST(CollectionStatusJson, WritesPriceAsTextAndAbsentReasonAsNull)
     blocked.condition_progress = 4;
     blocked.condition_target = 5;
     const CollectionStatus status { View {}.snapshot(), { blocked } };
-    EXPECT_EQ(write_collection_status_json(status),
+    EXPECT_EQ(json::write_record(status),
         R"({"snapshot":)" + domain::write_snapshot_json(status.snapshot)
             + R"(,"items":[{"itemId":"set.daily","owned":false,"compatible":true,"canPurchase":true,)"
               R"("claimable":false,"missingComponentIds":["face.round"],"priceMinor":"6800",)"
