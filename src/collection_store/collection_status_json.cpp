@@ -1,6 +1,7 @@
 #include "collection_store/collection_status_json.hpp"
 
 #include "domain/amount.hpp"
+#include "domain/snapshot_json.hpp"
 
 namespace app::collection_store {
 

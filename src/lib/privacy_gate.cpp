@@ -3,9 +3,11 @@
 #include "base/poison_mutex.hpp"
 #include "collection_store/catalog_json.hpp"
 #include "collection_store/collection_status_json.hpp"
+#include "domain/snapshot_json.hpp"
 #include "lib/app.hpp"
 #include "lib/events.hpp"
 #include "privacy/privacy_service.hpp"
+#include "store/wallet_ledger_json.hpp"
 
 namespace app::lib {
 

@@ -25,12 +25,14 @@
 #include "manual_reminders/backup_checks.hpp"
 #include "store/request_id.hpp"
 #include "store/request_log.hpp"
+#include "store/request_log_json.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
 #include "store/wallet_ledger.hpp"
 #include "task_replanning/backup_task_checks.hpp"
 #include "task_statistics/backup_checks.hpp"
 #include "task_statistics/task_records.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 
 namespace app::native_backup {

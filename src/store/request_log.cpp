@@ -2,6 +2,7 @@
 
 #include "base/json/errors.hpp"
 #include "sql/rows.hpp"
+#include "store/request_log_json.hpp"
 
 namespace app::store {
 

@@ -8,6 +8,7 @@
 #include "domain/amount.hpp"
 #include "sql/rows.hpp"
 #include "store/settlement_entry.hpp"
+#include "store/wallet_ledger_json.hpp"
 
 namespace app::store {
 

@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "base/json/record.hpp"
 #include "base/result.hpp"
 #include "sql/database.hpp"
 #include "store/entry.hpp"
@@ -47,10 +44,6 @@ struct WalletEntryView {
 
     friend bool operator==(const WalletEntryView&, const WalletEntryView&) = default;
 };
-
-// JSON keys "id", "kind", "amountMinor", "description", "createdAt" in that order; the id is a JSON
-// integer, the amount decimal text.
-const json::RecordDecl<WalletEntryView>& json_record(json::Tag<WalletEntryView>);
 
 // Writes `entries` in list order inside the caller's transaction; their ids are ignored. An "earn"
 // entry with a day key that continues the newest row (an "earn" row of the same rule and the same day

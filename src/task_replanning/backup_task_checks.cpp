@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json/value_reader.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
@@ -17,6 +19,7 @@
 #include "task_replanning/slot_layout.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_lookups.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 
 namespace app::task_replanning {

@@ -2,6 +2,7 @@
 
 #include "base/json/errors.hpp"
 #include "base/time/instant_json.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::task_statistics {
 

@@ -3,6 +3,7 @@
 #include "base/time/rfc3339.hpp"
 #include "collection_store/collection_status.hpp"
 #include "collection_store/collection_status_json.hpp"
+#include "domain/snapshot_json.hpp"
 
 namespace app::collection_store {
 namespace {

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/time/rfc3339.hpp"
+#include "store/entry_json.hpp"
 #include "store/open_store.hpp"
 #include "store/wallet_ledger.hpp"
+#include "store/wallet_ledger_json.hpp"
 #include "store_test_support.hpp"
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
