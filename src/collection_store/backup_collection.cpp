@@ -62,7 +62,7 @@ Result<void> check_outfits(const CollectionBackupView& backup)
             if (item.slot != slot || !state.owned.contains(*item_id))
                 return refuse(kWardrobeSlotInvalid);
             if (!contains(item.applicable_characters, character))
-                return refuse(kItemNotForCharacter);
+                return refuse(kNotForCharacterError);
         }
     }
     return {};
