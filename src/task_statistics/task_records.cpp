@@ -442,11 +442,11 @@ Result<TaskSchedulePatch> task_schedule_patch_from_json_value(const nlohmann::js
 {
     return j::read_record<TaskSchedulePatch>(value);
 }
-Result<TaskSchedule> task_schedule_from_stored_value(nlohmann::json value)
+Result<TaskSchedule> task_schedule_from_stored_value(const nlohmann::json& value)
 {
     return j::read_record<TaskSchedule>(value);
 }
-Result<TaskSchedulePatch> task_schedule_patch_from_stored_value(nlohmann::json value)
+Result<TaskSchedulePatch> task_schedule_patch_from_stored_value(const nlohmann::json& value)
 {
     return j::read_record<TaskSchedulePatch>(value);
 }

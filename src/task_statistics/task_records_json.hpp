@@ -70,9 +70,9 @@ nlohmann::json task_action_result_to_json_value(const TaskActionResult& record);
 [[nodiscard]] Result<TaskTemplate> task_template_from_json_value(const nlohmann::json& value);
 [[nodiscard]] Result<TaskSchedule> task_schedule_from_json_value(const nlohmann::json& value);
 [[nodiscard]] Result<TaskSchedulePatch> task_schedule_patch_from_json_value(const nlohmann::json& value);
-// The schedule element of a stored request payload, which the caller hands over (null when the payload
-// had no such element; null then fails as a value of the wrong kind).
-[[nodiscard]] Result<TaskSchedule> task_schedule_from_stored_value(nlohmann::json value);
-[[nodiscard]] Result<TaskSchedulePatch> task_schedule_patch_from_stored_value(nlohmann::json value);
+// The schedule element of a stored request payload (null when the payload had no such element; null
+// then fails as a value of the wrong kind).
+[[nodiscard]] Result<TaskSchedule> task_schedule_from_stored_value(const nlohmann::json& value);
+[[nodiscard]] Result<TaskSchedulePatch> task_schedule_patch_from_stored_value(const nlohmann::json& value);
 
 } // namespace app::task_statistics
