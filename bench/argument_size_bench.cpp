@@ -21,6 +21,7 @@
 #include <variant>
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include "base/json/value_reader.hpp"
 #include "bench_program.hpp"

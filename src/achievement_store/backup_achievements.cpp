@@ -6,6 +6,7 @@
 #include <set>
 #include <string_view>
 
+#include "achievement_store/health_refresh.hpp"
 #include "base/time/calendar.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/time_zone.hpp"
@@ -79,7 +80,7 @@ Result<void> check_day(const AchievementBackupView& backup, Instant now, const P
     const Instant start = *state.achievements_start_at;
     const std::optional<LocalDate> date = parse_local_date(key);
     if (!date)
-        return fail("日期格式无效：" + key);
+        return fail(kDateInvalidPrefix + key);
     if (key != day.date || *date < period.first || *date > period.last || day.observed_at < start
         || day.observed_at > now.plus_seconds(kClockAllowanceSeconds))
         return refuse(kHealthDayKeyInvalid);
@@ -167,7 +168,7 @@ Result<void> validate_backup_achievements(const AchievementBackupView& backup, I
         if (!state.health_days.contains(text))
             return refuse(kHealthDaysIncomplete);
         if (date >= kLastDate)
-            return refuse(kHealthDaysOverflow);
+            return refuse(kDateOverflowError);
         date = add_days(date, 1);
     }
     return {};

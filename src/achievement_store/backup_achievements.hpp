@@ -13,6 +13,9 @@
 
 namespace app::achievement_store {
 
+// The start of the refusal of a backup date key that does not read as a date; the key follows.
+inline constexpr char kDateInvalidPrefix[] = "日期格式无效：";
+
 inline constexpr char kOlderBackupHasEconomy[] = "旧版本备份含有新版成就或经济记录。";
 inline constexpr char kEconomyVersionInvalid[] = "经济规则版本无效。";
 inline constexpr char kUnadoptedHasAchievements[] = "未领养档案含有成就。";
@@ -31,7 +34,6 @@ inline constexpr char kHealthDayHistoricRuleMismatch[] = "成就历史排班版�
 inline constexpr char kHealthEvidenceMissing[] = "成就完成证据缺失。";
 inline constexpr char kHealthEvidenceInvalid[] = "成就完成证据无效。";
 inline constexpr char kHealthDaysIncomplete[] = "成就日期序列不完整。";
-inline constexpr char kHealthDaysOverflow[] = "成就日期超限。";
 
 // The members of a stored day plan the check compares a health day with.
 struct BackupDayPlan {

@@ -15,12 +15,12 @@ namespace app {
 // The fixed texts a service answers once one of its locks is poisoned. They live here so every
 // service and its tests spell them the same way.
 namespace poison_text {
-inline constexpr std::string_view kMainStore = "本地存档暂时不可用，请重启应用。";
-inline constexpr std::string_view kPrivacyState = "金额保护暂不可用。";
-inline constexpr std::string_view kPrivacyVerify = "验证暂不可用。";
-inline constexpr std::string_view kWorkReminders = "作息提醒暂不可用。";
-inline constexpr std::string_view kAutostart = "开机自启设置暂不可用，请重启应用。";
-inline constexpr std::string_view kShell = "桌面窗口状态暂不可用，请重启应用。";
+inline constexpr char kMainStore[] = "本地存档暂时不可用，请重启应用。";
+inline constexpr char kPrivacyState[] = "金额保护暂不可用。";
+inline constexpr char kPrivacyVerify[] = "验证暂不可用。";
+inline constexpr char kWorkReminders[] = "作息提醒暂不可用。";
+inline constexpr char kAutostart[] = "开机自启设置暂不可用，请重启应用。";
+inline constexpr char kShell[] = "桌面窗口状态暂不可用，请重启应用。";
 } // namespace poison_text
 
 // A mutex guarding a value of type T that remembers when a holder ended abnormally.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "achievement_store/achievement_progress.hpp"
 #include "collection_store/catalog.hpp"
 #include "collection_store/ownership_state.hpp"

@@ -4,12 +4,15 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "achievement_store/achievement_progress.hpp"
 #include "base/json/value_reader.hpp"
 #include "base/time/rfc3339.hpp"
 #include "collection_store/catalog.hpp"
 #include "collection_store/character_ownership.hpp"
 #include "collection_store/historic_prices.hpp"
+#include "store/request_log_json.hpp"
 
 namespace app::collection_store {
 
@@ -59,7 +62,7 @@ Result<void> check_outfits(const CollectionBackupView& backup)
             if (item.slot != slot || !state.owned.contains(*item_id))
                 return refuse(kWardrobeSlotInvalid);
             if (!contains(item.applicable_characters, character))
-                return refuse(kItemNotForCharacter);
+                return refuse(kNotForCharacterError);
         }
     }
     return {};

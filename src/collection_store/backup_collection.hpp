@@ -14,6 +14,7 @@
 #include "achievement_store/care_evidence.hpp"
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
+#include "collection_store/wearing.hpp"
 #include "store/entry.hpp"
 #include "store/request_log.hpp"
 #include "store/state.hpp"
@@ -24,7 +25,6 @@ inline constexpr char kActiveCharacterNotOwned[] = "当前角色未拥有或不�
 inline constexpr char kActiveOutfitMismatch[] = "当前角色穿搭不一致。";
 inline constexpr char kWardrobeNotOwned[] = "角色衣橱未拥有。";
 inline constexpr char kWardrobeSlotInvalid[] = "角色穿戴槽位或库存无效。";
-inline constexpr char kItemNotForCharacter[] = "这件装扮不适用于当前角色，请先切换角色。";
 inline constexpr char kGrantSourceInvalid[] = "收藏来源无效。";
 inline constexpr char kGrantReceiptMissing[] = "收藏请求回执缺失。";
 inline constexpr char kGrantRequestMismatch[] = "收藏请求不一致。";

@@ -67,12 +67,12 @@ constexpr std::array<LaterRow, 17> kLaterItems = { {
     { "set.festival", "端午青团套装", "set", "limited", "festival", 0, "condition" },
 } };
 
-constexpr std::string_view kBluebellDescription = "蓝眼睛、奶油色细绒与铃铛项圈，安静陪你度过日常。";
-constexpr std::string_view kMoonbudDescription
+constexpr char kBluebellDescription[] = "蓝眼睛、奶油色细绒与铃铛项圈，安静陪你度过日常。";
+constexpr char kMoonbudDescription[]
     = "圆润耳冠、叶片尾巴的 3D 幻想伙伴。连续健康陪伴 5 个工作日后领取；支持肤色，其他装扮暂不适用。";
-constexpr std::string_view kConditionDescription = "完成健康陪伴条件后领取，不扣装扮币。";
-constexpr std::string_view kInitialDescription = "默认拥有，可直接切换来陪伴你。";
-constexpr std::string_view kCollectDescription = "收藏喜欢的样子，陪伴日常。";
+constexpr char kConditionDescription[] = "完成健康陪伴条件后领取，不扣装扮币。";
+constexpr char kInitialDescription[] = "默认拥有，可直接切换来陪伴你。";
+constexpr char kCollectDescription[] = "收藏喜欢的样子，陪伴日常。";
 
 constexpr std::array<std::string_view, 6> kWorkdayStreakItems
     = { "character.dog", "character.moonbud", "head.bamboo", "clothes.bamboo", "neck.weekly", "set.festival" };

@@ -50,11 +50,6 @@ nlohmann::json catalog_item_to_json_value(const CatalogItem& item)
     return j::record_to_value(item);
 }
 
-void write_catalog_item_json(const CatalogItem& item, j::JsonWriter& writer)
-{
-    j::write_record(writer, item);
-}
-
 nlohmann::json catalog_to_json_value(const std::vector<CatalogItem>& items)
 {
     nlohmann::json out = nlohmann::json::array();

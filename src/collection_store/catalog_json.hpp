@@ -17,7 +17,6 @@ namespace app::collection_store {
 // passes the privacy envelope does; the text form keeps the declared order.
 [[nodiscard]] nlohmann::json unlock_condition_to_json_value(const UnlockCondition& condition);
 [[nodiscard]] nlohmann::json catalog_item_to_json_value(const CatalogItem& item);
-void write_catalog_item_json(const CatalogItem& item, json::JsonWriter& writer);
 
 // The reply of `get_catalog`: every item of `build_catalog` as an array in catalogue order.
 [[nodiscard]] nlohmann::json catalog_to_json_value(const std::vector<CatalogItem>& items);

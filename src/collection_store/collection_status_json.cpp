@@ -1,6 +1,7 @@
 #include "collection_store/collection_status_json.hpp"
 
 #include "domain/amount.hpp"
+#include "domain/snapshot_json.hpp"
 
 namespace app::collection_store {
 
@@ -60,16 +61,6 @@ nlohmann::json item_status_to_json_value(const CollectionItemStatus& status)
 nlohmann::json collection_status_to_json_value(const CollectionStatus& status)
 {
     return j::record_to_value(status);
-}
-
-void write_collection_status_json(const CollectionStatus& status, j::JsonWriter& writer)
-{
-    j::write_record(writer, status);
-}
-
-std::string write_collection_status_json(const CollectionStatus& status)
-{
-    return j::write_record(status);
 }
 
 } // namespace app::collection_store

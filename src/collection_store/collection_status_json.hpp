@@ -17,8 +17,6 @@ namespace app::collection_store {
 // the declared order.
 [[nodiscard]] nlohmann::json item_status_to_json_value(const CollectionItemStatus& status);
 [[nodiscard]] nlohmann::json collection_status_to_json_value(const CollectionStatus& status);
-void write_collection_status_json(const CollectionStatus& status, json::JsonWriter& writer);
-[[nodiscard]] std::string write_collection_status_json(const CollectionStatus& status);
 
 const json::RecordDecl<CollectionItemStatus>& json_record(json::Tag<CollectionItemStatus>);
 const json::RecordDecl<CollectionStatus>& json_record(json::Tag<CollectionStatus>);

@@ -13,6 +13,7 @@
 #include "store/working_time.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_records.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_tables.hpp"
 
 namespace app::collection_store {

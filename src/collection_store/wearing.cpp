@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "collection_store/character_ownership.hpp"
 #include "collection_store/ownership_state.hpp"
 #include "store/request_log.hpp"

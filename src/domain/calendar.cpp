@@ -7,6 +7,7 @@
 
 #include "base/time/local_text.hpp"
 #include "domain/calendar_document.hpp"
+#include "domain/calendar_json.hpp"
 
 namespace app::domain {
 

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json/reader.hpp"
-#include "base/json/record.hpp"
 #include "base/result.hpp"
 #include "domain/settings.hpp"
 
@@ -32,14 +30,6 @@ struct LoadedNationalCalendar {
     // own, so the settings' times apply), sorted by date text.
     std::vector<DayOverride> day_list;
 };
-
-// Reads the record at the reader's position: an object with "verifiedYears", "restDays" and "workDays",
-// each required and each at most once. Unlike the other records it skips keys it does not know (the
-// document also names its sources, for its maintainers). The array form holds exactly the three values.
-[[nodiscard]] Result<NationalCalendar> read_national_calendar(json::Reader& reader);
-// Reads a whole document: the record followed by white space only.
-[[nodiscard]] Result<NationalCalendar> read_national_calendar(std::string_view text);
-const json::RecordDecl<NationalCalendar>& json_record(json::Tag<NationalCalendar>);
 
 // Reads and checks a calendar document. Fails with "内置节假日日历格式无效：{reader error}",
 // "内置节假日日历含无效日期。" (a date that does not parse) or "内置节假日日历存在重复日期或年份不匹配。" (a date

@@ -1,11 +1,11 @@
 # Holiday calendar, working day, income figures and the snapshot record.
 list(APPEND APP_DOMAIN_SOURCES
-    achievement_progress.cpp
+    achievement_progress_json.cpp
     calendar.cpp
     calendar_document.cpp
     daylight_saving.cpp
     income.cpp
     schedule.cpp
     schedule_view.cpp
-    snapshot.cpp
+    snapshot_json.cpp
 )

@@ -96,11 +96,6 @@ Result<Settings> settings_from_json_value(const nlohmann::json& value)
     return j::read_record<Settings>(value);
 }
 
-Result<Settings> settings_from_json_text(std::string_view text)
-{
-    return j::read_record<Settings>(text);
-}
-
 void write_day_override_json(const DayOverride& entry, j::JsonWriter& writer)
 {
     j::write_record(writer, entry);

@@ -28,8 +28,6 @@ void write_settings_json(const Settings& settings, json::JsonWriter& writer);
 // Reads one settings record at the reader's position (the text around it belongs to the caller).
 [[nodiscard]] Result<Settings> read_settings(json::Reader& reader);
 [[nodiscard]] Result<Settings> settings_from_json_value(const nlohmann::json& value);
-// A whole document holding one settings record and nothing else but white space.
-[[nodiscard]] Result<Settings> settings_from_json_text(std::string_view text);
 
 // DayOverride: "date" and "working" required; the four times optional (absent or null: unset),
 // always written, an unset time as null. The array form holds exactly six values.

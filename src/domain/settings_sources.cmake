@@ -6,5 +6,5 @@ list(APPEND APP_DOMAIN_SOURCES
     settings_json.cpp
     settings_pet_name.cpp
     settings_validation.cpp
-    wallet_records.cpp
+    wallet_records_json.cpp
 )

@@ -16,7 +16,7 @@ namespace {
 using native_backup::export_backup_with_dialog;
 using native_backup::ExportContext;
 
-constexpr std::string_view kExportNotCompleted = "导出备份未完成。";
+constexpr char kExportNotCompleted[] = "导出备份未完成。";
 
 std::string path_reply(const std::optional<std::string>& path)
 {

@@ -3,9 +3,11 @@
 #include "base/poison_mutex.hpp"
 #include "collection_store/catalog_json.hpp"
 #include "collection_store/collection_status_json.hpp"
+#include "domain/snapshot_json.hpp"
 #include "lib/app.hpp"
 #include "lib/events.hpp"
 #include "privacy/privacy_service.hpp"
+#include "store/wallet_ledger_json.hpp"
 
 namespace app::lib {
 
@@ -36,7 +38,7 @@ Result<privacy::PrivacyEnvelope> wrap_privacy_reply(App& app, const std::vector<
     return wrap_privacy_reply_with(app, [&] {
         nlohmann::json list = nlohmann::json::array();
         for (const store::WalletEntryView& entry : entries)
-            list.push_back(store::wallet_entry_view_to_json_value(entry));
+            list.push_back(json::record_to_value(entry));
         return list;
     });
 }

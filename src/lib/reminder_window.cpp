@@ -15,8 +15,10 @@
 #include "store/state_store.hpp"
 #include "task_replanning/task_operations.hpp"
 #include "task_statistics/task_records.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "work_reminders/evaluation.hpp"
 #include "work_reminders/work_day_context.hpp"
+#include "work_reminders/work_reminder_records_json.hpp"
 #include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {

@@ -6,14 +6,14 @@
 namespace app::lib {
 
 // Start-up failures, written to standard error only.
-inline constexpr std::string_view kStartFailedText = "无法启动禾朔桌宠";
-inline constexpr std::string_view kSetupFailedPrefix = "Failed to setup app: error encountered during setup hook: ";
-inline constexpr std::string_view kContextThreadFailedText = "unable to create thread with 8MiB stack";
-inline constexpr std::string_view kContextFailedText = "failed to build the application context";
+inline constexpr char kStartFailedText[] = "无法启动禾朔桌宠";
+inline constexpr char kSetupFailedPrefix[] = "Failed to setup app: error encountered during setup hook: ";
+inline constexpr char kContextThreadFailedText[] = "unable to create thread with 8MiB stack";
+inline constexpr char kContextFailedText[] = "failed to build the application context";
 
 // The reply of a command whose body escaped with an exception instead of returning its error. The
 // pages show it like any other failure; the lock the body held stays poisoned.
-inline constexpr std::string_view kCommandAbortedText = "操作未完成，请重试。";
+inline constexpr char kCommandAbortedText[] = "操作未完成，请重试。";
 
 // "invalid args `<key>` for command `<name>`: <reason>".
 [[nodiscard]] std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason);

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "base/uuid.hpp"
+#include "manual_reminders/manual_records_json.hpp"
 #include "manual_reminders/manual_tables.hpp"
 #include "manual_reminders/manual_time.hpp"
 

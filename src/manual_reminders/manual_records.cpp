@@ -2,6 +2,7 @@
 
 #include "base/json/errors.hpp"
 #include "base/time/instant_json.hpp"
+#include "manual_reminders/manual_records_json.hpp"
 
 namespace app::manual_reminders {
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/json/writer.hpp"
+#include "manual_reminders/manual_records_json.hpp"
 #include "manual_reminders/manual_time.hpp"
 #include "sql/rows.hpp"
 

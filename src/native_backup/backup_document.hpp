@@ -14,12 +14,12 @@
 #include "base/json/record.hpp"
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
-#include "manual_reminders/manual_records.hpp"
+#include "manual_reminders/manual_records_json.hpp"
 #include "sql/database.hpp"
-#include "store/entry.hpp"
-#include "store/request_log.hpp"
-#include "store/state.hpp"
-#include "task_statistics/task_records.hpp"
+#include "store/entry_json.hpp"
+#include "store/request_log_json.hpp"
+#include "store/state_json.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::native_backup {
 

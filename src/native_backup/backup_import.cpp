@@ -25,6 +25,7 @@
 #include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
 #include "store/working_time.hpp"
+#include "task_statistics/legacy_task_records.hpp"
 #include "task_statistics/task_lookups.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
@@ -77,7 +78,7 @@ Result<void> check_occurrence_dates(const Backup& backup)
 {
     for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences) {
         if (occurrence.local_date.size() != 10 || !parse_local_date(occurrence.local_date))
-            return fail(std::string(kOccurrenceDateInvalid));
+            return fail(task_statistics::kOccurrenceDateInvalid);
     }
     return {};
 }
@@ -124,7 +125,7 @@ Result<void> upgrade_schema3_tasks(Backup& backup)
         }
         const store::Rule* rule = task_statistics::find_rule_by_id(backup.state.rules, first->rule_id);
         if (rule == nullptr)
-            return fail(std::string(kPlanRuleMissing));
+            return fail(task_statistics::kOccurrenceRuleMissing);
         const domain::Settings settings = store::day_calendar(*rule, std::string_view(date).substr(0, 7));
         std::vector<task_statistics::TaskTemplate> templates = backup.task_schedule
             ? backup.task_schedule->templates

@@ -31,8 +31,6 @@ inline constexpr char kCannotOpenText[] = "无法读取备份文件。";
 inline constexpr char kCannotStatText[] = "无法读取备份信息。";
 inline constexpr char kNotTextText[] = "备份内容不是有效文本。";
 inline constexpr char kFormatInvalidPrefix[] = "备份格式无效：";
-inline constexpr char kOccurrenceDateInvalid[] = "委托日期格式无效。";
-inline constexpr char kPlanRuleMissing[] = "委托日历引用缺失。";
 inline constexpr char kOlderDocumentUnsupported[] = "此备份来自旧版本，当前客户端暂时无法导入，请更新客户端后再试。";
 inline constexpr char kOpenDialogTitle[] = "选择要恢复的禾朔桌宠备份";
 

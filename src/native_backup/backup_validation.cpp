@@ -25,17 +25,24 @@
 #include "manual_reminders/backup_checks.hpp"
 #include "store/request_id.hpp"
 #include "store/request_log.hpp"
+#include "store/request_log_json.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
 #include "store/wallet_ledger.hpp"
 #include "task_replanning/backup_task_checks.hpp"
 #include "task_statistics/backup_checks.hpp"
 #include "task_statistics/task_records.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 
 namespace app::native_backup {
 
 namespace {
+
+// Refusals that more than one check gives.
+constexpr char kNextMonthEffectiveInvalid[] = "下月生效时间无效。";
+constexpr char kPurchaseInvalid[] = "重复购买或商品价格无效。";
+constexpr char kRequestArgsInvalid[] = "请求参数无效。";
 
 using store::Entry;
 using store::Rule;
@@ -143,10 +150,10 @@ Result<void> check_pending(const Backup& backup, Instant now)
     APP_TRY(domain::parse_schedule_timezone(zone_settings));
     if (!state.last_clock || pending.effective_at <= *state.last_clock
         || pending.effective_at > now.plus_seconds(40LL * 86400))
-        return refuse("下月生效时间无效。");
+        return refuse(kNextMonthEffectiveInvalid);
     APP_ASSIGN_OR_RETURN(Instant expected, domain::next_month_start(*state.last_clock, zone_settings));
     if (expected != pending.effective_at)
-        return refuse("下月生效时间无效。");
+        return refuse(kNextMonthEffectiveInvalid);
     return {};
 }
 
@@ -199,10 +206,10 @@ Result<LedgerSums> check_ledger(
             }
             if (price < 1 || entry.amount != -price || entry.day_key
                 || entry.source_key != "purchase:" + *entry.request_id)
-                return refuse("重复购买或商品价格无效。");
+                return refuse(kPurchaseInvalid);
             if (grant == state.collection_grants.end()) {
                 if (sums.purchases.contains(*entry.item_id))
-                    return refuse("重复购买或商品价格无效。");
+                    return refuse(kPurchaseInvalid);
                 sums.purchases.emplace(*entry.item_id, Purchase { *entry.request_id, entry.created_at, price });
             }
             APP_ASSIGN_OR_RETURN(sums.spent, store::add_amount(sums.spent, price));
@@ -393,7 +400,7 @@ Result<void> check_growth(const Backup& backup, Instant now)
     const std::string latest = format_local_date(add_days(from_local_days(utc_today), 1));
     for (const auto& [date, seconds] : backup.state.growth_seconds) {
         if (!parse_local_date(date))
-            return fail("日期格式无效：" + date);
+            return fail(achievement_store::kDateInvalidPrefix + date);
         if (date.size() != 10 || seconds > store::kMaxGrowthSecondsPerDay || date > latest)
             return refuse("成长记录无效。");
     }
@@ -431,13 +438,13 @@ Result<void> check_requests(const Backup& backup, Instant now, std::set<std::str
             return refuse("请求记录无效。");
         APP_ASSIGN_OR_RETURN(nlohmann::json payload, json::parse_value(request.payload));
         if (!payload.is_array() || payload.empty() || !payload[0].is_string())
-            return refuse("请求参数无效。");
+            return refuse(kRequestArgsInvalid);
         const std::string tag = payload[0].get<std::string>();
         bool known = false;
         for (std::string_view listed : kKnownTags)
             known = known || listed == tag;
         if (!known)
-            return refuse("请求参数无效。");
+            return refuse(kRequestArgsInvalid);
 
         if (tag == "task_schedule" || tag == "task_schedule_patch") {
             APP_ASSIGN_OR_RETURN(task_statistics::DailyTasks tasks, task_statistics::read_daily_tasks(request.result));

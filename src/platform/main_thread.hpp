@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
 
 #include "base/result.hpp"
 
@@ -11,7 +10,7 @@ namespace app::platform {
 using MainClosure = std::function<void()>;
 
 // The text of a post the event loop refused because it has ended.
-inline constexpr std::string_view kMainLoopEndedText = "窗口事件循环已结束，无法执行窗口操作。";
+inline constexpr char kMainLoopEndedText[] = "窗口事件循环已结束，无法执行窗口操作。";
 
 // The windowing event loop on the main thread.
 class MainThread {

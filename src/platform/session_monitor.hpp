@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
 
 #include "base/result.hpp"
 
@@ -11,8 +10,8 @@ namespace app::platform {
 // unlocked, so the shell treats them all alike.
 enum class SessionEvent { Lock, Unlock, Logoff, Disconnect, Suspend, Resume };
 
-inline constexpr std::string_view kSessionHookFailedText = "无法建立系统锁屏保护。";
-inline constexpr std::string_view kSessionSubscribeFailedText = "无法订阅系统会话保护。";
+inline constexpr char kSessionHookFailedText[] = "无法建立系统锁屏保护。";
+inline constexpr char kSessionSubscribeFailedText[] = "无法订阅系统会话保护。";
 
 // Runs on the main thread.
 using SessionEventHandler = std::function<void(SessionEvent event)>;

@@ -22,7 +22,7 @@ using Reply = std::variant<ReplyOk, ReplyError>;
 
 // The text a call gets when its responder is destroyed without answering, so a page's call can
 // never stay pending forever.
-inline constexpr std::string_view kUnansweredCallText = "命令未得到回复，请重试。";
+inline constexpr char kUnansweredCallText[] = "命令未得到回复，请重试。";
 
 // The answering end of one command call. Copies share one call, which is answered exactly once:
 // the first resolve or reject wins, later ones are ignored. Callable from any thread; the bridge

@@ -1,25 +1,23 @@
 #pragma once
 
-#include <string_view>
-
 namespace app::privacy {
 
 // User-facing texts of the privacy protection. Texts starting with a "privacy_…: " prefix carry it
 // for the pages, which strip it before showing the rest.
-inline constexpr std::string_view kOpenFailedText = "无法打开金额保护设置。";
-inline constexpr std::string_view kInitFailedText = "无法初始化金额保护。";
-inline constexpr std::string_view kDamagedRowText = "金额保护设置已损坏，不能自动移除保护。";
-inline constexpr std::string_view kDamagedHashText = "金额保护校验值损坏，无法自动重置。";
-inline constexpr std::string_view kMismatchText = "两次输入的密码不一致。";
-inline constexpr std::string_view kPasswordRuleText = "密码需为 4–10 位，仅支持英文字母和数字，可单独使用或混合。";
-inline constexpr std::string_view kAlreadyConfiguredText = "已经设置查看密码，请使用修改密码。";
-inline constexpr std::string_view kNotConfiguredText = "请先设置查看密码。";
-inline constexpr std::string_view kWrongCredentialText = "验证未通过，请检查密码或恢复码。";
-inline constexpr std::string_view kStateChangedVerifyText = "保护状态已变化，请重新验证。";
-inline constexpr std::string_view kStateChangedSetupText = "保护状态已变化，请重新设置。";
-inline constexpr std::string_view kHashFailedText = "无法建立密码保护。";
-inline constexpr std::string_view kSaveFailedText = "金额保护设置无法保存。";
-inline constexpr std::string_view kLockedText = "privacy_locked: 请先解锁金额保护。";
-inline constexpr std::string_view kReplyDataFailedText = "无法生成界面数据。";
+inline constexpr char kOpenFailedText[] = "无法打开金额保护设置。";
+inline constexpr char kInitFailedText[] = "无法初始化金额保护。";
+inline constexpr char kDamagedRowText[] = "金额保护设置已损坏，不能自动移除保护。";
+inline constexpr char kDamagedHashText[] = "金额保护校验值损坏，无法自动重置。";
+inline constexpr char kMismatchText[] = "两次输入的密码不一致。";
+inline constexpr char kPasswordRuleText[] = "密码需为 4–10 位，仅支持英文字母和数字，可单独使用或混合。";
+inline constexpr char kAlreadyConfiguredText[] = "已经设置查看密码，请使用修改密码。";
+inline constexpr char kNotConfiguredText[] = "请先设置查看密码。";
+inline constexpr char kWrongCredentialText[] = "验证未通过，请检查密码或恢复码。";
+inline constexpr char kStateChangedVerifyText[] = "保护状态已变化，请重新验证。";
+inline constexpr char kStateChangedSetupText[] = "保护状态已变化，请重新设置。";
+inline constexpr char kHashFailedText[] = "无法建立密码保护。";
+inline constexpr char kSaveFailedText[] = "金额保护设置无法保存。";
+inline constexpr char kLockedText[] = "privacy_locked: 请先解锁金额保护。";
+inline constexpr char kReplyDataFailedText[] = "无法生成界面数据。";
 
 } // namespace app::privacy

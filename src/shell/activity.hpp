@@ -11,15 +11,15 @@
 namespace app::shell {
 
 // Texts of the presenter protocol.
-inline constexpr std::string_view kRegisterNotPetText = "仅桌宠窗口可注册动作呈现";
-inline constexpr std::string_view kReadyNotPetText = "仅桌宠窗口可确认动作";
-inline constexpr std::string_view kHeartbeatNotPetText = "仅桌宠窗口可保持动作呈现";
-inline constexpr std::string_view kUnregisterNotPetText = "仅桌宠窗口可注销动作呈现";
-inline constexpr std::string_view kBadMovementScaleText = "角色步幅无效";
-inline constexpr std::string_view kNot3dText = "当前角色不使用 3D 动作";
-inline constexpr std::string_view kPrepareExpiredText = "动作准备请求已过期";
-inline constexpr std::string_view kPresenterExpiredText = "角色呈现已过期";
-inline constexpr std::string_view kRestoreWaitingText = "桌宠正在等待恢复停靠位置。";
+inline constexpr char kRegisterNotPetText[] = "仅桌宠窗口可注册动作呈现";
+inline constexpr char kReadyNotPetText[] = "仅桌宠窗口可确认动作";
+inline constexpr char kHeartbeatNotPetText[] = "仅桌宠窗口可保持动作呈现";
+inline constexpr char kUnregisterNotPetText[] = "仅桌宠窗口可注销动作呈现";
+inline constexpr char kBadMovementScaleText[] = "角色步幅无效";
+inline constexpr char kNot3dText[] = "当前角色不使用 3D 动作";
+inline constexpr char kPrepareExpiredText[] = "动作准备请求已过期";
+inline constexpr char kPresenterExpiredText[] = "角色呈现已过期";
+inline constexpr char kRestoreWaitingText[] = "桌宠正在等待恢复停靠位置。";
 
 // Pacing of the motion ticker: quick ticks while the pet walks, slow ones at rest.
 inline constexpr std::chrono::milliseconds kActiveTick { 33 };

@@ -8,8 +8,8 @@
 
 namespace app::shell {
 
-inline constexpr std::string_view kUnknownHoverSourceText = "未知悬浮来源。";
-inline constexpr std::string_view kHoverStillShownText = "信息卡暂未收起，请再试一次。";
+inline constexpr char kUnknownHoverSourceText[] = "未知悬浮来源。";
+inline constexpr char kHoverStillShownText[] = "信息卡暂未收起，请再试一次。";
 
 // A report is acted on after a short pause, and only if nothing newer came in between, so a quick
 // leave-and-return never flickers the panel.

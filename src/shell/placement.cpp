@@ -14,6 +14,7 @@
 #include "base/json/writer.hpp"
 #include "shell/activity.hpp"
 #include "shell/hover.hpp"
+#include "shell/placement_json.hpp"
 #include "shell/shell.hpp"
 #include "shell/window_math.hpp"
 

@@ -5,13 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "base/json/record.hpp"
 #include "base/result.hpp"
 #include "shell/shell_state.hpp"
 
 namespace app::shell {
-
-const json::RecordDecl<Placement>& json_record(json::Tag<Placement>);
 
 // The pet placement saved in "window-preferences.json"; a missing, unreadable or invalid file gives
 // the default placement (bottom right of the chosen monitor's free area, shown).

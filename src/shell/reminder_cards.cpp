@@ -13,11 +13,14 @@ namespace app::shell {
 
 namespace {
 
+// The closing notes of a care-task card that more than one state of the task leads to.
+constexpr char kCareUpdatedTitle[] = "这次关怀已更新";
+constexpr char kCareExpiredTitle[] = "这次关怀已过期";
+constexpr char kCareExpiredMessage[] = "本次不再发放奖励，下一轮再见。";
+
 using std::chrono::duration_cast;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
-
-const std::string kShellText { poison_text::kShell };
 
 ReminderResolution resolution(std::string_view kind, std::string_view title, std::string_view message)
 {
@@ -106,14 +109,14 @@ std::optional<Instant> parse_time(const std::string& text)
 std::optional<ReminderResolution> task_card_resolution(const TaskCard* task, bool reminders_allowed, Instant now)
 {
     if (task == nullptr)
-        return resolution("updated", "这次关怀已更新", "请在日常陪伴中查看最新安排。");
+        return resolution("updated", kCareUpdatedTitle, "请在日常陪伴中查看最新安排。");
     const std::string& status = task->status;
     if (status == "completed")
         return resolution("completed", "这次关怀已完成", "已经记进今天的陪伴记录。");
     if (status == "skipped")
         return resolution("skipped", "已跳过这次提醒", "下次关怀再一起完成。");
     if (status == "expired")
-        return resolution("expired", "这次关怀已过期", "本次不再发放奖励，下一轮再见。");
+        return resolution("expired", kCareExpiredTitle, kCareExpiredMessage);
     if (!(reminders_allowed && task->enabled))
         return resolution("disabled", "这次关怀已停止", "规则已更新，本次不可继续操作。");
     const std::optional<Instant> available = parse_time(task->available_at);
@@ -123,9 +126,9 @@ std::optional<ReminderResolution> task_card_resolution(const TaskCard* task, boo
     if (status == "snoozed" || status == "pending") {
         if (available && expires && *available <= now && now < *expires)
             return std::nullopt;
-        return resolution("expired", "这次关怀已过期", "本次不再发放奖励，下一轮再见。");
+        return resolution("expired", kCareExpiredTitle, kCareExpiredMessage);
     }
-    return resolution("updated", "这次关怀已更新", "请在日常陪伴中查看最新记录。");
+    return resolution("updated", kCareUpdatedTitle, "请在日常陪伴中查看最新记录。");
 }
 
 } // namespace
@@ -410,7 +413,7 @@ Result<std::optional<TaskCard>> refresh_task_card(ShellState& shell, const TaskC
     {
         auto guard = shell.reminder.lock();
         if (!guard)
-            return fail(kShellText);
+            return fail(poison_text::kShell);
         ReminderRecord& reminder = **guard;
         if (!reminder.task_card || reminder.resolution)
             return reminder.task_card;
@@ -445,7 +448,7 @@ Result<bool> refresh_manual_card(ShellState& shell)
         generation = reminder->generation;
     }
     if (!shell.steps.reload_manual_delivery)
-        return fail(kShellText);
+        return fail(poison_text::kShell);
     APP_ASSIGN_OR_RETURN(
         ManualCardReload reload, shell.steps.reload_manual_delivery(held.id, shell.platform.clock.now_utc()));
     std::optional<ReminderResolution> note;
@@ -501,13 +504,13 @@ Result<void> place_reminder_window(ShellState& shell)
         reset_pet_activity(shell, true, false);
     platform::WindowSystem& windows = shell.platform.windows;
     if (!windows.has_window(kPetWindow) || !windows.has_window(kReminderWindow))
-        return fail(kShellText);
+        return fail(poison_text::kShell);
     APP_ASSIGN_OR_RETURN(std::optional<platform::Monitor> monitor, windows.current_monitor(kPetWindow));
     if (!monitor) {
         APP_ASSIGN_OR_RETURN(monitor, windows.primary_monitor());
     }
     if (!monitor)
-        return fail(kShellText);
+        return fail(poison_text::kShell);
     const platform::PhysRect& area = monitor->work_area;
     const double s = monitor->scale;
     const platform::PhysSize size { scaled_u32(kReminderWidth, s), scaled_u32(kReminderHeight, s) };
@@ -681,7 +684,7 @@ Result<bool> ack_delivery_on_main_thread(ShellState& shell, std::uint64_t genera
             return false;
     }
     if (!shell.steps.ack_manual_delivery)
-        return fail(kShellText);
+        return fail(poison_text::kShell);
     return shell.steps.ack_manual_delivery(delivery_id, shell.platform.clock.now_utc());
 }
 

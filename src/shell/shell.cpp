@@ -6,6 +6,9 @@
 #include <limits>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "domain/snapshot_json.hpp"
 #include "platform/app_name.hpp"
 #include "shell/activity.hpp"
 #include "shell/hover.hpp"

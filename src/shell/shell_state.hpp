@@ -38,22 +38,22 @@ inline constexpr double kPetHeight = 210;
 
 // Tray icon and its menu.
 inline constexpr std::string_view kTrayId = "tolv-tray";
-inline constexpr std::string_view kTrayTooltip = "禾朔桌宠 · TOLVANE";
+inline constexpr char kTrayTooltip[] = "禾朔桌宠 · TOLVANE";
 inline constexpr std::string_view kTogglePetItem = "toggle-pet";
 inline constexpr std::string_view kControlPanelItem = "control-panel";
 inline constexpr std::string_view kQuitItem = "quit";
-inline constexpr std::string_view kHidePetText = "隐藏桌宠";
-inline constexpr std::string_view kShowPetText = "显示桌宠";
-inline constexpr std::string_view kControlPanelText = "控制面板";
-inline constexpr std::string_view kQuitText = "退出";
+inline constexpr char kHidePetText[] = "隐藏桌宠";
+inline constexpr char kShowPetText[] = "显示桌宠";
+inline constexpr char kControlPanelText[] = "控制面板";
+inline constexpr char kQuitText[] = "退出";
 // The plain square the tray shows when the application has no default window icon.
 inline constexpr std::uint32_t kTrayIconSide = 32;
 inline constexpr std::uint32_t kTrayIconRgba = 0xAE97DCFF;
 
 // Texts of the shell's own refusals.
-inline constexpr std::string_view kUnknownSectionText = "未知页面。";
-inline constexpr std::string_view kPetToggleFailedText = "桌宠窗口状态未能切换，请重试。";
-inline constexpr std::string_view kTrayTextFailedPrefix = "更新桌宠托盘菜单失败：";
+inline constexpr char kUnknownSectionText[] = "未知页面。";
+inline constexpr char kPetToggleFailedText[] = "桌宠窗口状态未能切换，请重试。";
+inline constexpr char kTrayTextFailedPrefix[] = "更新桌宠托盘菜单失败：";
 
 // Preference files in the data folder.
 inline constexpr std::string_view kPlacementFile = "window-preferences.json";

@@ -18,15 +18,15 @@ namespace app::startup {
 // nothing.
 inline constexpr std::string_view kAutostartFlag = "--autostart";
 
-inline constexpr std::string_view kBadProgramPathText = "当前程序路径无法用于开机自启。";
-inline constexpr std::string_view kBadEntryFormatText = "开机自启记录格式无效，请先在 Windows 启动应用中检查。";
-inline constexpr std::string_view kBadEntryEncodingText = "开机自启记录编码无效。";
-inline constexpr std::string_view kBadApprovalFormatText = "Windows 启动应用状态格式无效。";
-inline constexpr std::string_view kNotAppliedText = "Windows 未能应用开机自启设置，请重试。";
-inline constexpr std::string_view kProgramPathUnknownPrefix = "无法读取当前程序位置：";
-inline constexpr std::string_view kReadLabel = "读取开机自启设置";
-inline constexpr std::string_view kSaveLabel = "保存开机自启设置";
-inline constexpr std::string_view kRemoveLabel = "关闭开机自启设置";
+inline constexpr char kBadProgramPathText[] = "当前程序路径无法用于开机自启。";
+inline constexpr char kBadEntryFormatText[] = "开机自启记录格式无效，请先在 Windows 启动应用中检查。";
+inline constexpr char kBadEntryEncodingText[] = "开机自启记录编码无效。";
+inline constexpr char kBadApprovalFormatText[] = "Windows 启动应用状态格式无效。";
+inline constexpr char kNotAppliedText[] = "Windows 未能应用开机自启设置，请重试。";
+inline constexpr char kProgramPathUnknownPrefix[] = "无法读取当前程序位置：";
+inline constexpr char kReadLabel[] = "读取开机自启设置";
+inline constexpr char kSaveLabel[] = "保存开机自启设置";
+inline constexpr char kRemoveLabel[] = "关闭开机自启设置";
 
 // The reply of get_startup_status and set_startup_enabled. `enabled` and `disabledBySystem` are
 // never both true; without an entry all but `supported` are false.

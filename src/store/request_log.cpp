@@ -2,6 +2,7 @@
 
 #include "base/json/errors.hpp"
 #include "sql/rows.hpp"
+#include "store/request_log_json.hpp"
 
 namespace app::store {
 
@@ -88,10 +89,6 @@ const j::RecordDecl<Receipt>& json_record(j::Tag<Receipt>)
     return decl;
 }
 
-std::string write_receipt_json(const Receipt& receipt)
-{
-    return j::write_record(receipt);
-}
 Result<Receipt> read_receipt(j::Reader& reader)
 {
     return j::read_record<Receipt>(reader);
@@ -137,14 +134,14 @@ Result<void> record_request(
     sql::Transaction& transaction, std::string_view id, std::string_view payload, const domain::Snapshot& snapshot)
 {
     Receipt receipt { snapshot, std::nullopt };
-    return insert_request(transaction, kInsertReceiptSql, id, payload, write_receipt_json(receipt));
+    return insert_request(transaction, kInsertReceiptSql, id, payload, j::write_record(receipt));
 }
 
 Result<void> record_request(
     sql::Transaction& transaction, std::string_view id, std::string_view payload, const StoredError& error)
 {
     Receipt receipt { std::nullopt, error.text };
-    return insert_request(transaction, kInsertReceiptSql, id, payload, write_receipt_json(receipt));
+    return insert_request(transaction, kInsertReceiptSql, id, payload, j::write_record(receipt));
 }
 
 Result<void> record_request_result(

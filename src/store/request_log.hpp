@@ -6,11 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "base/json/reader.hpp"
-#include "base/json/record.hpp"
-#include "base/json/writer.hpp"
 #include "base/result.hpp"
 #include "domain/snapshot.hpp"
 #include "sql/database.hpp"
@@ -74,13 +71,6 @@ struct Request {
     friend bool operator==(const Request&, const Request&) = default;
 };
 
-std::string write_request_json(const Request& request);
-void write_request_json(const Request& request, json::JsonWriter& writer);
-[[nodiscard]] nlohmann::json request_to_json_value(const Request& request);
-[[nodiscard]] Result<Request> read_request(json::Reader& reader);
-[[nodiscard]] Result<Request> read_request(std::string_view text);
-const json::RecordDecl<Request>& json_record(json::Tag<Request>);
-
 // The stored result of an operation whose reply is a Snapshot. A valid receipt has exactly one part:
 // the operations of this program record successes only, so an error part arrives only through a
 // restored backup, and is then replayed as that error. Written always with both keys, "snapshot" first.
@@ -90,14 +80,6 @@ struct Receipt {
 
     friend bool operator==(const Receipt&, const Receipt&) = default;
 };
-
-std::string write_receipt_json(const Receipt& receipt);
-// Reads a receipt at the reader's position: an object whose keys may be "snapshot" and "error" (either
-// missing or null reads as none) or an array of the two values. It does not demand exactly one part.
-[[nodiscard]] Result<Receipt> read_receipt(json::Reader& reader);
-// A whole stored result text as one receipt; only white space may follow it ("trailing characters").
-[[nodiscard]] Result<Receipt> parse_receipt_text(std::string_view text);
-const json::RecordDecl<Receipt>& json_record(json::Tag<Receipt>);
 
 // An error stored as the result of a request, replayed as the operation's own failure.
 struct StoredError {

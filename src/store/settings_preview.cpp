@@ -3,8 +3,11 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/time/rfc3339.hpp"
 #include "domain/settings_effective.hpp"
+#include "domain/snapshot_json.hpp"
 #include "store/settings_change_rules.hpp"
 #include "store/settlement.hpp"
 #include "store/snapshot_builder.hpp"

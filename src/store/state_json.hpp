@@ -9,6 +9,7 @@
 #include "base/json/record.hpp"
 #include "base/json/writer.hpp"
 #include "base/result.hpp"
+#include "domain/wallet_records_json.hpp"
 #include "store/state.hpp"
 
 namespace app::store {

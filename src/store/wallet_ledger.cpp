@@ -8,6 +8,7 @@
 #include "domain/amount.hpp"
 #include "sql/rows.hpp"
 #include "store/settlement_entry.hpp"
+#include "store/wallet_ledger_json.hpp"
 
 namespace app::store {
 
@@ -204,16 +205,6 @@ const j::RecordDecl<WalletEntryView>& json_record(j::Tag<WalletEntryView>)
             j::required("createdAt", &WalletEntryView::created_at),
         } };
     return decl;
-}
-
-std::string write_wallet_entry_view_json(const WalletEntryView& view)
-{
-    return j::write_record(view);
-}
-
-nlohmann::json wallet_entry_view_to_json_value(const WalletEntryView& view)
-{
-    return j::record_to_value(view);
 }
 
 Result<void> append_wallet_entries(sql::Transaction& transaction, const std::vector<Entry>& entries)

@@ -4,9 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "base/json/record.hpp"
 #include "base/result.hpp"
 #include "sql/database.hpp"
 #include "store/entry.hpp"
@@ -47,12 +44,6 @@ struct WalletEntryView {
 
     friend bool operator==(const WalletEntryView&, const WalletEntryView&) = default;
 };
-
-// JSON keys "id", "kind", "amountMinor", "description", "createdAt" in that order; the id is a JSON
-// integer, the amount decimal text.
-const json::RecordDecl<WalletEntryView>& json_record(json::Tag<WalletEntryView>);
-std::string write_wallet_entry_view_json(const WalletEntryView& view);
-[[nodiscard]] nlohmann::json wallet_entry_view_to_json_value(const WalletEntryView& view);
 
 // Writes `entries` in list order inside the caller's transaction; their ids are ignored. An "earn"
 // entry with a day key that continues the newest row (an "earn" row of the same rule and the same day

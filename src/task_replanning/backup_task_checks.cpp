@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "achievement_store/backup_achievements.hpp"
 #include "base/json/value_reader.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
@@ -17,6 +20,7 @@
 #include "task_replanning/slot_layout.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_lookups.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 
 namespace app::task_replanning {
@@ -55,7 +59,7 @@ Result<LocalDate> parse_date(std::string_view text)
 {
     const std::optional<LocalDate> date = parse_local_date(text);
     if (!date)
-        return fail("日期格式无效：" + std::string(text));
+        return fail(achievement_store::kDateInvalidPrefix + std::string(text));
     return *date;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "achievement_store/health_refresh.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/time_zone.hpp"
@@ -19,6 +21,7 @@
 #include "task_statistics/daily_task_view.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_lookups.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 

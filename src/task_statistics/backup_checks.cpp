@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 
 namespace app::task_statistics {

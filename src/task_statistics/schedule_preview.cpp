@@ -2,6 +2,7 @@
 
 #include "store/settlement.hpp"
 #include "store/state_store.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 
 namespace app::task_statistics {

@@ -11,6 +11,7 @@
 #include "store/request_log.hpp"
 #include "store/rule_calendar.hpp"
 #include "task_statistics/task_lookups.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 

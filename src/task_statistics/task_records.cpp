@@ -2,6 +2,7 @@
 
 #include "base/json/errors.hpp"
 #include "base/time/instant_json.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::task_statistics {
 
@@ -78,11 +79,6 @@ j::FieldDecl<TaskDayPlan> revisions_field()
     field.omit_when_none = true;
     field.is_none = [](const TaskDayPlan& plan) { return plan.revisions.empty(); };
     return field;
-}
-
-template<typename T> std::string text_of(const T& record)
-{
-    return j::write_record(record);
 }
 
 } // namespace
@@ -305,47 +301,47 @@ const j::RecordDecl<TaskActionResult>& json_record(j::Tag<TaskActionResult>)
 
 std::string write_task_template_json(const TaskTemplate& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_task_schedule_json(const TaskSchedule& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_schedule_preview_json(const TaskSchedulePreview& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_task_occurrence_json(const TaskOccurrence& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_day_plan_json(const TaskDayPlan& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_plan_revision_json(const TaskPlanRevision& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_daily_task_json(const DailyTask& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_daily_tasks_json(const DailyTasks& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_task_statistics_json(const DailyTaskStatistics& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_statistics_evidence_json(const TaskStatisticsEvidence& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 std::string write_task_action_result_json(const TaskActionResult& record)
 {
-    return text_of(record);
+    return j::write_record(record);
 }
 
 nlohmann::json task_template_to_json_value(const TaskTemplate& record)

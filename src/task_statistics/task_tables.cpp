@@ -1,6 +1,7 @@
 #include "task_statistics/task_tables.hpp"
 
 #include "base/time/rfc3339.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::task_statistics {
 

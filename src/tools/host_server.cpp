@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json/value_reader.hpp"
 #include "base/json/writer.hpp"
 

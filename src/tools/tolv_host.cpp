@@ -37,6 +37,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json/value_reader.hpp"
 #include "base/json/writer.hpp"
 #include "base/random.hpp"

@@ -95,7 +95,7 @@ TEST_F(BackupCollection, AHistoryOfTheShopPassesAndEachTamperingGivesItsText)
                     = store::Owned { 0, at(kNow), std::nullopt, "initial", std::nullopt };
                 d.state.equipment_by_character["moonbud"].head = "head.beret";
             },
-            kItemNotForCharacter },
+            kNotForCharacterError },
         { "grant under another key",
             [](Document& d) { d.state.collection_grants.at("buy-beret").request_id = "buy-set"; },
             kGrantSourceInvalid },

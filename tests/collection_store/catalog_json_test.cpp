@@ -15,7 +15,7 @@ CatalogItem item(const char* id)
 TEST(CatalogJson, WritesEveryKeyInDeclaredOrderWithNullsAndEmptyLists)
 {
     json::JsonWriter writer;
-    write_catalog_item_json(item("skin.lilac"), writer);
+    json::write_record(writer, item("skin.lilac"));
     EXPECT_EQ(std::move(writer).take(),
         R"({"id":"skin.lilac","name":"云朵初见","slot":"skin","priceMinor":"0",)"
         R"("description":"柔软的薰衣草色，领养时送给你。","color":"#c7b6e8","tag":"初始","kind":"single",)"

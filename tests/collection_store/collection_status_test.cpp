@@ -3,6 +3,7 @@
 #include "base/time/rfc3339.hpp"
 #include "collection_store/collection_status.hpp"
 #include "collection_store/collection_status_json.hpp"
+#include "domain/snapshot_json.hpp"
 
 namespace app::collection_store {
 namespace {
@@ -154,7 +155,7 @@ TEST(CollectionStatusJson, WritesPriceAsTextAndAbsentReasonAsNull)
     blocked.condition_progress = 4;
     blocked.condition_target = 5;
     const CollectionStatus status { View {}.snapshot(), { blocked } };
-    EXPECT_EQ(write_collection_status_json(status),
+    EXPECT_EQ(json::write_record(status),
         R"({"snapshot":)" + domain::write_snapshot_json(status.snapshot)
             + R"(,"items":[{"itemId":"set.daily","owned":false,"compatible":true,"canPurchase":true,)"
               R"("claimable":false,"missingComponentIds":["face.round"],"priceMinor":"6800",)"

@@ -7,6 +7,7 @@
 #include "base/time/rfc3339.hpp"
 #include "collection_store/economy_migration.hpp"
 #include "store/operation_frame_fixture.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_tables.hpp"
 
 namespace app::collection_store {

@@ -108,7 +108,7 @@ TEST(SettingsJson, BothFormsRoundTrip)
     const Settings original = rich_settings();
     json::JsonWriter writer;
     write_settings_json(original, writer);
-    EXPECT_EQ(settings_from_json_text(writer.text()), original);
+    EXPECT_EQ(json::read_record<Settings>(writer.text()), original);
     EXPECT_EQ(settings_from_json_value(settings_to_json_value(original)), original);
 
     // read_settings leaves the text around the record to its caller.

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/json/value_reader.hpp"
 #include "base/json/writer.hpp"
 #include "base/time/rfc3339.hpp"
+#include "domain/achievement_progress_json.hpp"
 #include "domain/schedule_view.hpp"
 #include "domain/snapshot.hpp"
+#include "domain/snapshot_json.hpp"
 
 namespace app::domain {
 namespace {

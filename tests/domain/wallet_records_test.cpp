@@ -2,9 +2,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/json/json.hpp"
 #include "domain/wallet_records.hpp"
+#include "domain/wallet_records_json.hpp"
 
 namespace app::domain {
 namespace {

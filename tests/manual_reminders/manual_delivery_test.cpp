@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "manual_reminders/manual_commands.hpp"
 #include "manual_reminders/manual_delivery.hpp"

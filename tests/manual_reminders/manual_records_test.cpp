@@ -2,10 +2,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/json/writer.hpp"
 #include "base/time/rfc3339.hpp"
 #include "manual_reminders/manual_records.hpp"
+#include "manual_reminders/manual_records_json.hpp"
 
 namespace app::manual_reminders {
 namespace {

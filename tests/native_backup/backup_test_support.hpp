@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "manual_reminders/manual_records.hpp"
+#include "manual_reminders/manual_records_json.hpp"
 #include "manual_reminders/manual_tables.hpp"
 #include "store/open_store.hpp"
 #include "store/state_json.hpp"
@@ -14,6 +15,7 @@
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 #include "task_statistics/task_records.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_tables.hpp"
 
 namespace app::native_backup::testing {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "operation_frame_fixture.hpp"
 #include "store/operation_frame.hpp"

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "domain/snapshot_json.hpp"
 #include "store/app_store.hpp"
 #include "store/open_store.hpp"
 #include "store/request_id.hpp"
 #include "store/request_log.hpp"
+#include "store/request_log_json.hpp"
 #include "store/working_time.hpp"
 #include "store_test_support.hpp"
 #include "support/temp_dir.hpp"

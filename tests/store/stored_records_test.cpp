@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/entry.hpp"
+#include "store/entry_json.hpp"
 #include "store/state_json.hpp"
 
 namespace app::store {

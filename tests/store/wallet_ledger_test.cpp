@@ -5,10 +5,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/time/rfc3339.hpp"
+#include "store/entry_json.hpp"
 #include "store/open_store.hpp"
 #include "store/wallet_ledger.hpp"
+#include "store/wallet_ledger_json.hpp"
 #include "store_test_support.hpp"
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
@@ -264,10 +267,10 @@ TEST_F(WalletLedger, PurchaseShowsItsNegatedPriceAsTextAndAsAJsonInteger)
     auto page = query_wallet_entries(db(), 10);
     ASSERT_TRUE(page) << page.error();
     ASSERT_EQ(page->size(), 1U);
-    EXPECT_EQ(write_wallet_entry_view_json(page->front()),
+    EXPECT_EQ(json::write_record(page->front()),
         R"({"id":1,"kind":"purchase","amountMinor":"-12800","description":"购买 星星发夹",)"
         R"("createdAt":"2026-03-02T11:00:00.250+00:00"})");
-    EXPECT_EQ(wallet_entry_view_to_json_value(page->front())["amountMinor"], "-12800");
+    EXPECT_EQ(json::record_to_value(page->front())["amountMinor"], "-12800");
 
     auto loaded = load_wallet_entries(db());
     ASSERT_TRUE(loaded) << loaded.error();

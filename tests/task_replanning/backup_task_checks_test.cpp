@@ -12,6 +12,7 @@
 #include "store/wallet_ledger.hpp"
 #include "task_replanning/backup_task_checks.hpp"
 #include "task_replanning/task_operations.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 

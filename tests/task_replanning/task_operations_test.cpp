@@ -9,6 +9,7 @@
 #include "task_replanning/task_refresh.hpp"
 #include "task_statistics/daily_task_view.hpp"
 #include "task_statistics/task_lookups.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 

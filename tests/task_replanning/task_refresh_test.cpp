@@ -6,6 +6,7 @@
 #include "task_replanning/health_day_inputs.hpp"
 #include "task_replanning/task_refresh.hpp"
 #include "task_statistics/statistics_evidence.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 

@@ -7,6 +7,7 @@
 
 #include "support/instants.hpp"
 #include "task_statistics/backup_checks.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::task_statistics {
 namespace {

@@ -1,10 +1,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/time/rfc3339.hpp"
 #include "store/operation_frame_fixture.hpp"
 #include "task_statistics/statistics_evidence.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 

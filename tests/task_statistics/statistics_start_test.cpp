@@ -6,6 +6,7 @@
 
 #include "store/operation_frame_fixture.hpp"
 #include "task_statistics/statistics_start.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_tables.hpp"
 
 namespace app::task_statistics {

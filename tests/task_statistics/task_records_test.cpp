@@ -1,9 +1,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "support/instants.hpp"
 #include "task_statistics/task_records.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::task_statistics {
 namespace {

@@ -5,6 +5,7 @@
 #include "store/operation_frame_fixture.hpp"
 #include "task_statistics/daily_statistics.hpp"
 #include "task_statistics/schedule_preview.hpp"
+#include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 

@@ -6,6 +6,7 @@
 #include "base/json/writer.hpp"
 #include "base/time/rfc3339.hpp"
 #include "work_reminders/work_reminder_records.hpp"
+#include "work_reminders/work_reminder_records_json.hpp"
 
 namespace app::work_reminders {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "work_reminders/work_reminder_records_json.hpp"
 #include "work_reminders_fixture.hpp"
 
 namespace app::work_reminders::testing {

@@ -1,5 +1,7 @@
 #include "base/json/errors.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "base/json/float_format.hpp"
 #include "base/unicode.hpp"
 

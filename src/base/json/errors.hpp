@@ -9,44 +9,43 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace app::json {
 
 // Syntax errors of JSON text. A reader from text appends " at line {} column {}" to them.
-inline constexpr std::string_view kEofWhileParsingList = "EOF while parsing a list";
-inline constexpr std::string_view kEofWhileParsingObject = "EOF while parsing an object";
-inline constexpr std::string_view kEofWhileParsingString = "EOF while parsing a string";
-inline constexpr std::string_view kEofWhileParsingValue = "EOF while parsing a value";
-inline constexpr std::string_view kExpectedColon = "expected `:`";
-inline constexpr std::string_view kExpectedListCommaOrEnd = "expected `,` or `]`";
-inline constexpr std::string_view kExpectedObjectCommaOrEnd = "expected `,` or `}`";
-inline constexpr std::string_view kExpectedIdent = "expected ident";
-inline constexpr std::string_view kExpectedValue = "expected value";
-inline constexpr std::string_view kInvalidEscape = "invalid escape";
-inline constexpr std::string_view kInvalidNumber = "invalid number";
-inline constexpr std::string_view kNumberOutOfRange = "number out of range";
-inline constexpr std::string_view kInvalidUnicodeCodePoint = "invalid unicode code point";
-inline constexpr std::string_view kKeyMustBeAString = "key must be a string";
-inline constexpr std::string_view kLoneLeadingSurrogate = "lone leading surrogate in hex escape";
-inline constexpr std::string_view kUnexpectedEndOfHexEscape = "unexpected end of hex escape";
-inline constexpr std::string_view kTrailingComma = "trailing comma";
-inline constexpr std::string_view kTrailingCharacters = "trailing characters";
-inline constexpr std::string_view kRecursionLimitExceeded = "recursion limit exceeded";
-inline constexpr std::string_view kControlCharacterInString
-    = "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr char kEofWhileParsingList[] = "EOF while parsing a list";
+inline constexpr char kEofWhileParsingObject[] = "EOF while parsing an object";
+inline constexpr char kEofWhileParsingString[] = "EOF while parsing a string";
+inline constexpr char kEofWhileParsingValue[] = "EOF while parsing a value";
+inline constexpr char kExpectedColon[] = "expected `:`";
+inline constexpr char kExpectedListCommaOrEnd[] = "expected `,` or `]`";
+inline constexpr char kExpectedObjectCommaOrEnd[] = "expected `,` or `}`";
+inline constexpr char kExpectedIdent[] = "expected ident";
+inline constexpr char kExpectedValue[] = "expected value";
+inline constexpr char kInvalidEscape[] = "invalid escape";
+inline constexpr char kInvalidNumber[] = "invalid number";
+inline constexpr char kNumberOutOfRange[] = "number out of range";
+inline constexpr char kInvalidUnicodeCodePoint[] = "invalid unicode code point";
+inline constexpr char kKeyMustBeAString[] = "key must be a string";
+inline constexpr char kLoneLeadingSurrogate[] = "lone leading surrogate in hex escape";
+inline constexpr char kUnexpectedEndOfHexEscape[] = "unexpected end of hex escape";
+inline constexpr char kTrailingComma[] = "trailing comma";
+inline constexpr char kTrailingCharacters[] = "trailing characters";
+inline constexpr char kRecursionLimitExceeded[] = "recursion limit exceeded";
+inline constexpr char kControlCharacterInString[] = "control character (\\u0000-\\u001F) found while parsing a string";
 
 // Expectation texts of the built-in field readers.
-inline constexpr std::string_view kExpectString = "a string";
-inline constexpr std::string_view kExpectBoolean = "a boolean";
-inline constexpr std::string_view kExpectSequence = "a sequence";
-inline constexpr std::string_view kExpectMap = "a map";
-inline constexpr std::string_view kExpectU32 = "u32";
-inline constexpr std::string_view kExpectU64 = "u64";
-inline constexpr std::string_view kExpectI32 = "i32";
-inline constexpr std::string_view kExpectI64 = "i64";
-inline constexpr std::string_view kExpectF64 = "f64";
-inline constexpr std::string_view kExpectFewerElements = "fewer elements in array";
+inline constexpr char kExpectString[] = "a string";
+inline constexpr char kExpectBoolean[] = "a boolean";
+inline constexpr char kExpectSequence[] = "a sequence";
+inline constexpr char kExpectMap[] = "a map";
+inline constexpr char kExpectU32[] = "u32";
+inline constexpr char kExpectU64[] = "u64";
+inline constexpr char kExpectI32[] = "i32";
+inline constexpr char kExpectI64[] = "i64";
+inline constexpr char kExpectF64[] = "f64";
+inline constexpr char kExpectFewerElements[] = "fewer elements in array";
 
 // "unknown field `{key}`, expected {list}": the list names `keys` in declared order, each in backquotes:
 // "one of `a`, `b`, `c`" for three or more, "`a` or `b`" for two, "`a`" for one.

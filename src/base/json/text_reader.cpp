@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json/byte_scan.hpp"
 #include "base/json/errors.hpp"
 

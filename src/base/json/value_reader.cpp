@@ -1,5 +1,7 @@
 #include "base/json/value_reader.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "base/json/text_reader.hpp"
 
 namespace app::json {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json/reader.hpp"
 
 namespace app::json {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json/byte_scan.hpp"
 #include "base/json/float_format.hpp"
 

@@ -1,5 +1,7 @@
 #include "base/time/instant_json.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "base/time/rfc3339.hpp"
 
 namespace app {

@@ -10,10 +10,10 @@ namespace app {
 
 // Failure texts of the instant reader. Records that hold instants pass them on to the user inside
 // their own texts, so they are part of the program's observable behaviour.
-inline constexpr std::string_view kInstantTooShort = "premature end of input";
-inline constexpr std::string_view kInstantInvalid = "input contains invalid characters";
-inline constexpr std::string_view kInstantOutOfRange = "input is out of range";
-inline constexpr std::string_view kInstantTrailing = "trailing input";
+inline constexpr char kInstantTooShort[] = "premature end of input";
+inline constexpr char kInstantInvalid[] = "input contains invalid characters";
+inline constexpr char kInstantOutOfRange[] = "input is out of range";
+inline constexpr char kInstantTrailing[] = "trailing input";
 
 // Reads an RFC 3339 date and time: "YYYY-MM-DD", then "T", "t" or a blank, then "hh:mm:ss" with an
 // optional fraction of a second of any length (digits past the ninth are dropped, not rounded), then

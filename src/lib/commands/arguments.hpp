@@ -16,8 +16,8 @@
 #include "base/secret_string.hpp"
 #include "domain/settings.hpp"
 #include "lib/command_args.hpp"
-#include "manual_reminders/manual_records.hpp"
-#include "work_reminders/work_reminder_records.hpp"
+#include "manual_reminders/manual_records_json.hpp"
+#include "work_reminders/work_reminder_records_json.hpp"
 
 namespace app::lib {
 

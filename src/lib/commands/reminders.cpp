@@ -19,10 +19,12 @@
 #include "lib/work_reminder_settings.hpp"
 #include "manual_reminders/manual_commands.hpp"
 #include "manual_reminders/manual_records.hpp"
+#include "manual_reminders/manual_records_json.hpp"
 #include "manual_reminders/manual_tables.hpp"
 #include "shell/reminder_cards.hpp"
 #include "store/app_store.hpp"
 #include "work_reminders/work_reminder_records.hpp"
+#include "work_reminders/work_reminder_records_json.hpp"
 #include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {

@@ -29,6 +29,7 @@
 #include "store/wallet_ledger.hpp"
 #include "task_replanning/task_operations.hpp"
 #include "task_statistics/schedule_preview.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::lib {
 

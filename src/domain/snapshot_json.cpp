@@ -1,4 +1,4 @@
-#include "domain/snapshot.hpp"
+#include "domain/snapshot_json.hpp"
 
 #include "domain/settings_json.hpp"
 

@@ -1,4 +1,4 @@
-#include "domain/wallet_records.hpp"
+#include "domain/wallet_records_json.hpp"
 
 #include "base/json/errors.hpp"
 #include "domain/amount.hpp"

@@ -1,4 +1,4 @@
-#include "store/entry.hpp"
+#include "store/entry_json.hpp"
 
 #include "base/time/instant_json.hpp"
 

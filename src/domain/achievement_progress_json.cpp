@@ -1,4 +1,4 @@
-#include "domain/achievement_progress.hpp"
+#include "domain/achievement_progress_json.hpp"
 
 #include "base/time/instant_json.hpp"
 #include "base/time/rfc3339.hpp"

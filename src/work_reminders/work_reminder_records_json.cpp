@@ -1,4 +1,4 @@
-#include "work_reminders/work_reminder_records.hpp"
+#include "work_reminders/work_reminder_records_json.hpp"
 
 #include "base/json/errors.hpp"
 #include "base/time/instant_json.hpp"
