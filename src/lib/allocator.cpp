@@ -21,8 +21,9 @@ constexpr int kTrimThresholdBytes = 32 << 20;
 void keep_freed_memory_for_reuse()
 {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes);
-    mallopt(M_TRIM_THRESHOLD, kTrimThresholdBytes);
+    // Called once at the start of main, before any other thread exists.
+    mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes); // NOLINT(concurrency-mt-unsafe)
+    mallopt(M_TRIM_THRESHOLD, kTrimThresholdBytes); // NOLINT(concurrency-mt-unsafe)
 #endif
 }
 
