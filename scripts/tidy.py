@@ -129,7 +129,9 @@ def main() -> int:
         arguments = shlex.split(command)
         digest = base.copy()
         digest.update(command.replace(prefix, "").replace(str(root), ".").encode())
-        for name in inputs_of(entry, arguments):
+        # In the order of the names as they enter the key, so a checkout elsewhere (whose absolute
+        # paths sort differently against the system's) gives the same key.
+        for name in sorted(inputs_of(entry, arguments), key=lambda name: name.replace(prefix, "")):
             digest.update(name.replace(prefix, "").encode())
             digest.update(sha256_file(name, memo).encode())
         return digest.hexdigest()
