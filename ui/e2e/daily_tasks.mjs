@@ -8,11 +8,12 @@
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/daily_tasks.mjs
 //
 // Screenshots land in test-results/daily-tasks/. Ends with "N passed, N failed".
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -22,56 +23,12 @@ const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "daily-tasks");
 const MONDAY = "2026-03-02";
 const MORNING = `${MONDAY}T00:30:00Z`; // 08:30 in Shanghai.
-const SETTINGS = {
-  petName: "小禾",
-  salaryMinor: "1200000",
-  salaryBasis: "gross",
-  workStart: "09:00",
-  breakStart: "12:00",
-  breakEnd: "13:30",
-  workEnd: "18:00",
-  weekdays: [1, 2, 3, 4, 5],
-  timezone: "Asia/Shanghai",
-  confirmedMonths: [],
-  overrides: [],
-  privacyMode: false,
-  alwaysOnTop: true,
-  reduceMotion: true,
-};
+const SETTINGS = workdaySettings({ reduceMotion: true });
 
-if (!host || !existsSync(host)) {
-  console.error("e2e: set TOLV_HOST to the built tolv-host");
-  console.log("0 passed, 1 failed");
-  process.exit(1);
-}
-
-const assert = (condition, message) => {
-  if (!condition) throw new Error(message);
-};
-const equal = (actual, expected, what) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  assert(a === e, `${what}: expected ${e}, got ${a}`);
-};
-
-const results = [];
-let shotNumber = 0;
-async function step(name, page, body) {
-  try {
-    await body();
-    results.push({ name, ok: true });
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push({ name, ok: false });
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
-  }
-  const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-  await page.screenshot({ path: file }).catch(() => {});
-}
+requireHost(host);
+const { step, finish } = stepRunner(shots);
 
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-daily-"));
-rmSync(shots, { recursive: true, force: true });
-mkdirSync(shots, { recursive: true });
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
 const browser = await chromium.launch({
@@ -226,8 +183,4 @@ try {
   rmSync(dataDir, { recursive: true, force: true });
 }
 
-const passed = results.filter((r) => r.ok).length;
-const failed = results.length - passed;
-console.log(`daily-tasks screenshots: ${shots}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish("daily-tasks");

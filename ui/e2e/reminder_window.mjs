@@ -9,11 +9,12 @@
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/reminder_window.mjs
 //
 // Screenshots land in test-results/reminder/. Ends with "N passed, N failed".
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -22,58 +23,12 @@ const pages = process.env.PAGES ?? join(ui, "dist");
 const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "reminder");
 const START = "2026-03-02T00:00:00Z"; // A Monday, 08:00 in Shanghai.
-const SETTINGS = {
-  petName: "小禾",
-  salaryMinor: "1200000",
-  salaryBasis: "gross",
-  workStart: "09:00",
-  breakStart: "12:00",
-  breakEnd: "13:30",
-  workEnd: "18:00",
-  weekdays: [1, 2, 3, 4, 5],
-  timezone: "Asia/Shanghai",
-  confirmedMonths: [],
-  overrides: [],
-  privacyMode: false,
-  alwaysOnTop: true,
-  reduceMotion: false,
-};
+const SETTINGS = workdaySettings();
 
-if (!host || !existsSync(host)) {
-  console.error("e2e: set TOLV_HOST to the built tolv-host");
-  console.log("0 passed, 1 failed");
-  process.exit(1);
-}
-
-const assert = (condition, message) => {
-  if (!condition) throw new Error(message);
-};
-const equal = (actual, expected, what) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  assert(a === e, `${what}: expected ${e}, got ${a}`);
-};
-
-const results = [];
-let shotNumber = 0;
-async function step(name, page, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
-  }
-  if (page) {
-    const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-    await page.screenshot({ path: file, omitBackground: true }).catch(() => {});
-  }
-}
+requireHost(host);
+const { step, finish } = stepRunner(shots, { omitBackground: true });
 
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-reminder-"));
-rmSync(shots, { recursive: true, force: true });
-mkdirSync(shots, { recursive: true });
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: START, pages });
 const browser = await chromium.launch({
   executablePath: browserPath,
@@ -238,7 +193,10 @@ try {
     sent.length = 0;
     await card.getByRole("button", { name: "查看待处理提醒" }).click();
     await gone();
-    equal(cardCommands(), ["ack_manual_reminder_delivery", "open_main", "dismiss_reminder_delivery"].filter((c) => cardCommands().includes(c)), cardCommands(), "commands");
+    // The display confirmation may already have gone out before the list was cleared.
+    const commands = cardCommands();
+    const inOrder = ["ack_manual_reminder_delivery", "open_main", "dismiss_reminder_delivery"];
+    equal(commands, inOrder.filter((c) => commands.includes(c)), "commands");
     equal(sent.find((c) => c.command === "open_main")?.args, { section: "manual-reminders" }, "section");
   });
 
@@ -253,8 +211,4 @@ try {
   rmSync(dataDir, { recursive: true, force: true });
 }
 
-const passed = results.filter(Boolean).length;
-const failed = results.length - passed;
-console.log(`reminder screenshots: ${shots}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish("reminder");
