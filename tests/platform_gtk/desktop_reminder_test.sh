@@ -33,6 +33,8 @@ expected_x=$((pet_x - 370))
 expected_y=$((pet_y + pet_h - 290))
 is_at "$reminder" "$expected_x" "$expected_y" ||
     fail "reminder window at $(geometry "$reminder"), pet at $pet_x,$pet_y ($pet_w × $pet_h)"
+# The page reads its card after the window maps; give it a moment so the picture shows the card.
+sleep 2
 shot card
 
 # The reminder window's page reads its card: the one due reminder, claimed for this window.
