@@ -221,4 +221,28 @@ std::string describe_found(const nlohmann::json& value)
     return found_null();
 }
 
+std::string describe_found_kind(const nlohmann::json& value)
+{
+    switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+        return found_null();
+    case nlohmann::json::value_t::boolean:
+        return "boolean";
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_integer:
+        return "integer";
+    case nlohmann::json::value_t::number_float:
+        return "floating point";
+    case nlohmann::json::value_t::string:
+        return "string";
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::binary:
+        return found_sequence();
+    case nlohmann::json::value_t::object:
+        return found_map();
+    }
+    return found_null();
+}
+
 } // namespace app::json
