@@ -88,21 +88,19 @@ DataDirLock::~DataDirLock()
 
 void DataDirLock::release()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    for (int* fd : { &m_file_fd, &m_folder_fd }) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
-Result<std::unique_ptr<DataDirLock>> lock_data_dir(const std::filesystem::path& dir)
+namespace {
+
+// A lock of the open file itself, released by the kernel when the process ends, however it ends: a
+// crashed program never leaves the folder locked.
+Result<void> lock_exclusively(int fd, const std::filesystem::path& dir)
 {
-    const std::filesystem::path path = dir / kFolderLockFile;
-    // Never through a link: the lock must be this folder's own file.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return fail(os_error_text(errno));
-    auto lock = std::make_unique<DataDirLock>(fd);
-    // A lock of the open file itself, released by the kernel when the process ends, however it ends:
-    // a crashed program never leaves the folder locked.
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         if (code == EINTR)
@@ -111,6 +109,27 @@ Result<std::unique_ptr<DataDirLock>> lock_data_dir(const std::filesystem::path& 
             return fail(data_dir_in_use_text(dir));
         return fail(os_error_text(code));
     }
+    return {};
+}
+
+} // namespace
+
+Result<std::unique_ptr<DataDirLock>> lock_data_dir(const std::filesystem::path& dir)
+{
+    const int folder_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0)
+        return fail(os_error_text(errno));
+    // Never through a link: the lock file must be this folder's own file.
+    const int file_fd
+        = ::open((dir / kFolderLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (file_fd < 0) {
+        const int code = errno;
+        ::close(folder_fd);
+        return fail(os_error_text(code));
+    }
+    auto lock = std::make_unique<DataDirLock>(folder_fd, file_fd);
+    APP_TRY(lock_exclusively(folder_fd, dir));
+    APP_TRY(lock_exclusively(file_fd, dir));
     return lock;
 }
 
