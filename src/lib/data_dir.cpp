@@ -98,18 +98,15 @@ void DataDirLock::release()
 namespace {
 
 // A lock of the open file itself, released by the kernel when the process ends, however it ends: a
-// crashed program never leaves the folder locked.
-Result<void> lock_exclusively(int fd, const std::filesystem::path& dir)
+// crashed program never leaves the folder locked. Returns 0 once it is held, else flock's error
+// (EWOULDBLOCK while another process holds it).
+int try_lock_exclusively(int fd)
 {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        if (code == EINTR)
-            continue;
-        if (code == EWOULDBLOCK)
-            return fail(data_dir_in_use_text(dir));
-        return fail(os_error_text(code));
+        if (errno != EINTR)
+            return errno;
     }
-    return {};
+    return 0;
 }
 
 } // namespace
@@ -128,8 +125,12 @@ Result<std::unique_ptr<DataDirLock>> lock_data_dir(const std::filesystem::path& 
         return fail(os_error_text(code));
     }
     auto lock = std::make_unique<DataDirLock>(folder_fd, file_fd);
-    APP_TRY(lock_exclusively(folder_fd, dir));
-    APP_TRY(lock_exclusively(file_fd, dir));
+    // A network file system may refuse to lock a folder at all (NFS locks only files open for
+    // writing); the lock file alone guards the folder there.
+    if (try_lock_exclusively(folder_fd) == EWOULDBLOCK)
+        return fail(data_dir_in_use_text(dir));
+    if (const int code = try_lock_exclusively(file_fd); code != 0)
+        return fail(code == EWOULDBLOCK ? data_dir_in_use_text(dir) : os_error_text(code));
     return lock;
 }
 

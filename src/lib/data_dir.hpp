@@ -58,7 +58,7 @@ private:
 
 // Takes the lock of `dir` (which must exist) and of its lock file, creating that file private to the
 // user. Fails with `data_dir_in_use_text` when another process holds either, and with the operating
-// system's text when the folder cannot be opened or the file made, or either cannot be locked.
+// system's text when the folder cannot be opened or the file made or locked.
 [[nodiscard]] Result<std::unique_ptr<DataDirLock>> lock_data_dir(const std::filesystem::path& dir);
 
 // Takes away the access of other users from the data folder (0700) and from the program's files in
