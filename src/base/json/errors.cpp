@@ -199,9 +199,6 @@ std::string found_map()
 std::string describe_found(const nlohmann::json& value)
 {
     switch (value.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        return found_null();
     case nlohmann::json::value_t::boolean:
         return found_boolean(value.get<bool>());
     case nlohmann::json::value_t::number_unsigned:
@@ -212,21 +209,14 @@ std::string describe_found(const nlohmann::json& value)
         return found_float(value.get<double>());
     case nlohmann::json::value_t::string:
         return found_string(value.get_ref<const std::string&>());
-    case nlohmann::json::value_t::array:
-    case nlohmann::json::value_t::binary:
-        return found_sequence();
-    case nlohmann::json::value_t::object:
-        return found_map();
+    default:
+        return describe_found_kind(value); // null, sequence and map carry no value to show
     }
-    return found_null();
 }
 
 std::string describe_found_kind(const nlohmann::json& value)
 {
     switch (value.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        return found_null();
     case nlohmann::json::value_t::boolean:
         return "boolean";
     case nlohmann::json::value_t::number_unsigned:
@@ -241,6 +231,9 @@ std::string describe_found_kind(const nlohmann::json& value)
         return found_sequence();
     case nlohmann::json::value_t::object:
         return found_map();
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+        break;
     }
     return found_null();
 }
