@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Snapshot } from "../client/types";
+import type { Snapshot } from "../client/wire";
 import { tickingSnapshot } from "./ticking";
 
 const taken = Date.parse("2026-03-02T02:30:00Z"); // 10:30 in Shanghai

@@ -3,7 +3,7 @@
 // privacy protection is locked, whatever the held values contain.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { client, maskMoney } from "../client";
-import type { CatalogEntry, Snapshot } from "../client/types";
+import type { CatalogEntry, Snapshot } from "../client/wire";
 import { errorText } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { GLTFLoader, type GLTF } from "three/examples/jsm/loaders/GLTFLoader.js";
 import { packageFor, validateCharacterPackage, type CharacterPackage } from "../characters/manifest";
 import { invoke, isDesktop } from "../client";
-import type { PetActivity } from "../client/types";
+import { restingActivity, type PetActivity } from "../client/wire";
 import { CompanionRenderer, releaseSceneResources, type Presentation } from "./CompanionRenderer";
 import "./CompanionView.css";
 
@@ -53,7 +53,7 @@ const failureText = (error: unknown) =>
 
 export default function CompanionView({
   characterId,
-  activity = { activity: "rest", facing: 1, active: false },
+  activity = restingActivity,
   sleeping = false,
   reduceMotion = false,
   skin,

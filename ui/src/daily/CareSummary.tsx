@@ -16,7 +16,7 @@ export function careRate(statistics: TaskStatistics | null): number | null {
 export function CareSummary({ statistics, compact = false }: { statistics: TaskStatistics | null; compact?: boolean }) {
   const rate = careRate(statistics);
   const text = rate === null ? "—" : `${Math.round(rate)}%`;
-  const count = (value: number | undefined) => (statistics ? String(value ?? 0) : "—");
+  const count = (value: number | undefined) => (value === undefined ? "—" : String(value));
   return (
     <section className={compact ? "care-summary compact" : "care-summary"} aria-label="今日关怀">
       <div

@@ -1,31 +1,30 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import type { DailyTasks, Snapshot } from "../client/types";
-import { FakeBridge } from "../client/testing/fakeBridge";
+import type { DailyTasks, ManualReminder, Snapshot } from "../client/wire";
+import { FakeBridge, type Handlers } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import fixture from "./__fixtures__/dailyTasks.json";
 import { CareSummary } from "./CareSummary";
 import { RULE_FORM_TEXT, type Task, type TaskSchedule } from "./careTasks";
 import { DailyTasksPage, type DailyTasksPageProps } from "./DailyTasksPage";
-import { reminder } from "../reminders/__fixtures__/reminders";
-
+import { manualReminderRecord as reminder } from "../client/testing/records";
+import { lockedStatus, snapshotRecord, taskActionResultRecord } from "../client/testing/records";
 
 // list_daily_tasks at 10:32 in Shanghai: the 10:30 water and stretch tasks are open until 10:40.
-const list = fixture as unknown as DailyTasks;
-const NOW = Date.parse(list.now as string);
-const locked = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1 };
-const env = (data: unknown) => ({ data, privacy: locked });
-const snapshot = {
-  adopted: true,
+const list = fixture as DailyTasks;
+const NOW = Date.parse(list.now);
+const env = <T,>(data: T) => ({ data, privacy: lockedStatus(1) });
+const snapshot: Snapshot = snapshotRecord({
   date: "2026-03-02",
-  activeCharacterId: "tolv",
   settings: { timezone: "Asia/Shanghai", petName: "小禾" },
-  achievements: { qualifiedDays: 3, currentStreak: 2, bestStreak: 4 },
-} as unknown as Snapshot;
+  achievements: { ...snapshotRecord().achievements, qualifiedDays: 3, currentStreak: 2, bestStreak: 4 },
+});
+/** A task action's reply with the day's tasks after it. */
+const acted = (tasks: DailyTasks) => env(taskActionResultRecord(tasks, snapshot));
 
-const tasks = list.tasks as Task[];
+const tasks = list.tasks;
 const water1030 = tasks.find((task) => task.templateId === "water" && task.time === "10:30")!;
-const withTask = (id: unknown, changes: Partial<Task>): DailyTasks => ({
+const withTask = (id: string, changes: Partial<Task>): DailyTasks => ({
   ...list,
   tasks: tasks.map((task) => (task.id === id ? { ...task, ...changes } : task)),
 });
@@ -41,7 +40,7 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-function bridgeWith(handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+function bridgeWith(handlers: Handlers = {}) {
   return new FakeBridge({
     list_daily_tasks: () => env(list),
     list_manual_reminders: () => [],
@@ -106,11 +105,11 @@ describe("the care tab", () => {
   });
 
   it("ignores a load that started before an action and answered after it", async () => {
-    const held = deferred<unknown>();
+    const held = deferred<ReturnType<typeof env<DailyTasks>>>();
     let reads = 0;
     const bridge = bridgeWith({
       list_daily_tasks: () => (++reads === 1 ? env(list) : held.promise),
-      complete_task: () => env({ snapshot, tasks: completed }),
+      complete_task: () => acted(completed),
     });
     renderPage();
     const water = await waterCard();
@@ -146,7 +145,7 @@ describe("the care tab", () => {
       expiresAt: "2026-03-02T02:52:00+00:00",
     });
     bridgeWith({
-      list_daily_tasks: () => env({ ...snoozed, tasks: (snoozed.tasks as Task[]).filter((t) => t.templateId !== "lunch") }),
+      list_daily_tasks: () => env({ ...snoozed, tasks: snoozed.tasks.filter((t) => t.templateId !== "lunch") }),
     });
     renderPage();
     const water = await waterCard();
@@ -166,7 +165,7 @@ describe("the care tab", () => {
     const later = tasks.find((task) => task.templateId === "water" && task.time === "11:00")!;
     const bridge = bridgeWith({
       list_daily_tasks: () => env(withTask(water1030.id, { status: "completed" })),
-      skip_task: () => env({ snapshot, tasks: withTask(later.id, { status: "skipped" }) }),
+      skip_task: () => acted(withTask(later.id, { status: "skipped" })),
     });
     renderPage();
     const water = await waterCard();
@@ -183,7 +182,7 @@ describe("the care tab", () => {
   });
 
   it("with the master switch off shows every card closed and switching it on saves the patch", async () => {
-    const schedule = { ...(list.schedule as TaskSchedule), enabled: false };
+    const schedule: TaskSchedule = { ...list.schedule, enabled: false };
     const off = { ...list, schedule };
     const bridge = bridgeWith({
       list_daily_tasks: () => env(off),
@@ -236,7 +235,7 @@ describe("the rule editor", () => {
 
 describe("navigation targets", () => {
   it("opens the rule of a target on fresh data, and refuses a target while a task action runs", async () => {
-    const held = deferred<unknown>();
+    const held = deferred<ReturnType<typeof acted>>();
     bridgeWith({ complete_task: () => held.promise });
     const { rerender, onUpdate } = renderPage();
     const water = await waterCard();
@@ -245,7 +244,7 @@ describe("navigation targets", () => {
     rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} navigationKey={1} navigationTarget={{ kind: "rule", id: "lunch" }} />);
     await screen.findByText("请先完成或关闭当前编辑", { selector: ".action-toast p" });
     expect(screen.queryByRole("dialog", { name: "安排午餐 · 规则" })).toBeNull();
-    await act(async () => held.resolve(env({ snapshot, tasks: completed })));
+    await act(async () => held.resolve(acted(completed)));
     rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} navigationKey={2} navigationTarget={{ kind: "rule", id: "lunch" }} />);
     const drawer = await screen.findByRole("dialog", { name: "安排午餐 · 规则" });
     expect((within(drawer).getByLabelText("午餐提醒时间") as HTMLInputElement).value).toBe("11:30");
@@ -264,13 +263,14 @@ describe("navigation targets", () => {
 
 describe("the manual reminders", () => {
   it("adds a reminder from the toolbar in the reminder drawer and then shows the manual tab", async () => {
-    let stored: unknown[] = [];
+    let stored: ManualReminder[] = [];
     const bridge = bridgeWith({
       list_manual_reminders: () => stored,
       create_manual_reminder: (args) => {
         const input = args.input as { title: string };
-        stored = [reminder({ id: "4b3f3b9e-0000-4000-8000-000000000001", title: input.title, dueAt: "2026-03-02T02:47:00Z" })];
-        return stored[0];
+        const created = reminder({ id: "4b3f3b9e-0000-4000-8000-000000000001", title: input.title, dueAt: "2026-03-02T02:47:00Z" });
+        stored = [created];
+        return created;
       },
     });
     renderPage();
@@ -332,7 +332,7 @@ describe("today's records", () => {
   it("lists care tasks and reminders, pages them and opens a care record's detail", async () => {
     bridgeWith({
       list_manual_reminders: () => [
-        { id: "m1", title: "给妈妈回电话", dueAt: "2026-03-02T04:00:00+08:00", status: "completed", timeZone: "Asia/Shanghai", resolvedAt: "2026-03-02T04:01:00+08:00", revision: 2 },
+        reminder({ id: "m1", title: "给妈妈回电话", dueAt: "2026-03-02T04:00:00+08:00", status: "completed", resolvedAt: "2026-03-02T04:01:00+08:00", revision: 2 }),
       ],
     });
     renderPage({ initialTab: "records" });
@@ -360,6 +360,8 @@ describe("today's records", () => {
 
 describe("the care summary", () => {
   const stats = (changes: object) => ({
+    date: "2026-03-02",
+    timeZone: "Asia/Shanghai",
     completedCount: 2,
     expiredCount: 1,
     settledCount: 3,

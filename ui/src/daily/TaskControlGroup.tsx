@@ -3,7 +3,7 @@
 // record drawer.
 import { useEffect, useRef, useState } from "react";
 import type { KeyboardEvent } from "react";
-import type { DailyTasks } from "../client/types";
+import type { DailyTasks } from "../client/wire";
 import { primaryLabel, taskActionAvailability, titleOf, type Task, type TaskAction } from "./careTasks";
 
 export interface TaskControlGroupProps {
@@ -23,8 +23,8 @@ export function TaskControlGroup({ task, data, busyKey, onAction, onEdit, expand
   const keep = useRef<HTMLButtonElement>(null);
   const busy = busyKey !== null;
   const offered = taskActionAvailability(task, data);
-  const id = String(task.id);
-  const title = titleOf(String(task.templateId));
+  const id = task.id;
+  const title = titleOf(task.templateId);
   const open = menuOpen || confirming;
 
   const closeAll = () => {
@@ -71,7 +71,7 @@ export function TaskControlGroup({ task, data, busyKey, onAction, onEdit, expand
   ) : (
     <>
       <button type="button" disabled={busy || !offered.snooze} onClick={() => void run("snooze")}>
-        {Number(task.snoozeCount) > 0 ? "本次已推迟一次" : "推迟 10 分钟"}
+        {task.snoozeCount > 0 ? "本次已推迟一次" : "推迟 10 分钟"}
       </button>
       <button type="button" disabled={busy || !offered.skip} onClick={() => setConfirming(true)}>
         取消本次

@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { Snapshot } from "../client/types";
+import type { PrivacyEnvelope, SettingsChangePreview, Snapshot } from "../client/wire";
 import { FakeBridge } from "../client/testing/fakeBridge";
+import { settingsPreviewRecord, snapshotRecord } from "../client/testing/records";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { SALARY_AMOUNT_TEXT, salaryActionLabel, salaryPatch, SalarySettingsForm } from "./SalarySettingsForm";
@@ -11,8 +12,14 @@ const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
-const snapshot = { adopted: true, settings: { salaryMinor: "1200000", salaryBasis: "gross" } } as unknown as Snapshot;
-const preview = { current: { hourlyMinor: "6896" }, proposed: { hourlyMinor: "8620" }, effectiveAt: "2026-04-01T00:00:00+08:00", expectedRevision: 4, notice: "下月起按新月薪估算。" };
+const snapshot = snapshotRecord({ settings: { salaryMinor: "1200000", salaryBasis: "gross" } });
+const preview = settingsPreviewRecord({
+  current: snapshotRecord({ hourlyMinor: "6896" }),
+  proposed: snapshotRecord({ hourlyMinor: "8620" }),
+  effectiveAt: "2026-04-01T00:00:00+08:00",
+  expectedRevision: 4,
+  notice: "下月起按新月薪估算。",
+});
 
 beforeAll(installDialogPolyfill);
 afterEach(() => {
@@ -52,14 +59,14 @@ describe("the salary form", () => {
   it("previews, keeps the request id across a failed apply, and drops the preview on an edit", async () => {
     const bridge = new FakeBridge({
       get_privacy_status: () => unlocked(1),
-      get_snapshot: () => ({ data: { ...snapshot, settings: { salaryMinor: "1200000", salaryBasis: "net" } }, privacy: unlocked(1) }),
+      get_snapshot: () => ({ data: snapshotRecord({ settings: { salaryMinor: "1200000", salaryBasis: "net" } }), privacy: unlocked(1) }),
       preview_salary_change: () => ({ data: preview, privacy: unlocked(1) }),
     }).install();
     let applies = 0;
     bridge.on("apply_salary_change", () => {
       applies += 1;
       if (applies === 1) throw "设置已发生变化，请重新查看预览后再保存。";
-      return { data: { ...snapshot, settings: { salaryMinor: "1500000", salaryBasis: "net" } }, privacy: unlocked(1) };
+      return { data: snapshotRecord({ settings: { salaryMinor: "1500000", salaryBasis: "net" } }), privacy: unlocked(1) };
     });
     const onUpdate = vi.fn();
     render(
@@ -100,7 +107,7 @@ describe("the salary form", () => {
   });
 
   it("discards the draft on a lock and drops a reply that arrives afterwards", async () => {
-    let answer!: (value: unknown) => void;
+    let answer!: (value: PrivacyEnvelope<SettingsChangePreview>) => void;
     const bridge = new FakeBridge({
       get_privacy_status: () => unlocked(10),
       get_snapshot: () => ({ data: snapshot, privacy: unlocked(10) }),

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import { client } from "../client";
-import type { DailyTasks, ManualReminder } from "../client/types";
+import type { DailyTasks, ManualReminder } from "../client/wire";
 import { errorText, newRequestId } from "../format";
 import {
   createActionLock,
@@ -30,24 +30,20 @@ const MARKS: Record<string, string> = { water: "◡", lunch: "▱", stretch: "�
 const FEEDBACK: Record<RecentAction, string> = { complete: "已完成", snooze: "10分钟后再提醒", cancel: "已取消本次" };
 
 function itemTitle(item: RecentItem): string {
-  const template = String(item.task.templateId ?? "");
-  if (item.kind === "health" && CARE_TITLES[template]) return CARE_TITLES[template];
-  return String(item.task.title ?? "");
+  return (item.kind === "health" ? CARE_TITLES[item.task.templateId] : undefined) ?? item.task.title;
 }
 
 function itemTime(item: RecentItem, zone: string): string {
-  if (item.current) {
-    return item.kind === "manual" ? "已到点" : `${formatTaskClock(Date.parse(String(item.task.expiresAt)), zone)} 前完成`;
-  }
-  const itemZone = item.kind === "manual" && typeof item.task.timeZone === "string" ? item.task.timeZone : zone;
-  const clock = formatTaskClock(item.due, itemZone);
-  return item.kind === "health" && Number(item.task.snoozeCount) > 0 ? `${clock} · 已推迟` : clock;
+  if (item.kind === "manual") return item.current ? "已到点" : formatTaskClock(item.due, item.task.timeZone);
+  if (item.current) return `${formatTaskClock(Date.parse(item.task.expiresAt), zone)} 前完成`;
+  const clock = formatTaskClock(item.due, zone);
+  return item.task.snoozeCount > 0 ? `${clock} · 已推迟` : clock;
 }
 
 function linkSection(item: RecentItem): string {
   return item.kind === "health"
-    ? `daily-tasks:rule:${encodeURIComponent(String(item.task.templateId ?? ""))}`
-    : `daily-tasks:manual:${encodeURIComponent(String(item.task.id ?? ""))}`;
+    ? `daily-tasks:rule:${encodeURIComponent(item.task.templateId)}`
+    : `daily-tasks:manual:${encodeURIComponent(item.task.id)}`;
 }
 
 const monotonic = () => performance.now();
@@ -105,7 +101,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
 
   const adoptTasks = useCallback((list: DailyTasks) => {
     setTasks(list);
-    const now = typeof list.now === "string" ? Date.parse(list.now) : Number.NaN;
+    const now = Date.parse(list.now);
     if (Number.isFinite(now)) {
       anchor.current = { server: now, received: monotonic() };
       setDisplayTime(now);
@@ -131,7 +127,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     client.listManualReminders().then(
       (list) => {
         if (!fresh() || reminderRead !== sequence.current.reminders) return;
-        setReminders(Array.isArray(list) ? list : []);
+        setReminders(list);
         setRemindersLoaded(true);
         setRemindersStale(false);
       },
@@ -286,7 +282,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     setFeedback("");
     let success = false;
     try {
-      const id = String(fresh.task.id);
+      const id = fresh.task.id;
       if (fresh.kind === "health") {
         const call = { complete: client.completeTask, snooze: client.snoozeTask, cancel: client.skipTask }[action];
         const result = await call(id, requestId);
@@ -373,7 +369,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
           {selection.pending.map((item) => {
             const title = itemTitle(item);
             const actions = recentItemActions(item, tasks, displayTime);
-            const mark = item.kind === "manual" ? "manual" : String(item.task.templateId ?? "");
+            const mark = item.kind === "manual" ? "manual" : item.task.templateId;
             return (
               <li key={item.key} className="hover-task-row" data-current={item.current ? "true" : "false"}>
                 <span className={`hover-task-mark ${mark}`} aria-hidden="true">

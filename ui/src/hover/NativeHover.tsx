@@ -3,7 +3,7 @@
 // sequencer so that a close always leaves it unpinned.
 import { useEffect, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { client } from "../client";
-import type { Snapshot } from "../client/types";
+import type { Snapshot } from "../client/wire";
 import { errorText, formatCountdown, formatDuration, formatMoney, formatPercent } from "../format";
 import { EyeToggleIcon } from "../privacy/PrivacyDialog";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
@@ -86,14 +86,13 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
     if (!insidePanel(event.currentTarget, event.relatedTarget)) report(false);
   };
 
-  const settings = snapshot.settings as Record<string, unknown>;
-  const timeZone = typeof settings.timezone === "string" ? settings.timezone : "Asia/Shanghai";
+  const timeZone = snapshot.settings.timezone;
   const state = snapshot.state;
   const resting = state === "rest";
-  const progress = typeof snapshot.progress === "number" ? snapshot.progress : 0;
+  const progress = snapshot.progress;
   const percent = formatPercent(progress);
-  const elapsed = typeof snapshot.dayElapsedSeconds === "number" ? snapshot.dayElapsedSeconds : 0;
-  const perMinute = (snapshot.perMinuteMinor ?? null) as string | null;
+  const elapsed = snapshot.dayElapsedSeconds;
+  const perMinute = snapshot.perMinuteMinor;
 
   return (
     <section
@@ -108,7 +107,7 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
         <div className="hover-header-info">
           <span className="status-text">
             <span aria-hidden="true" />
-            {String(snapshot.statusText ?? "")}
+            {snapshot.statusText}
           </span>
         </div>
         <div className="button-row">

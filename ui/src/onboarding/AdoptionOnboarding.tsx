@@ -4,7 +4,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { client } from "../client";
-import type { Settings, Snapshot } from "../client/types";
+import type { Settings, Snapshot } from "../client/wire";
 import { dayShape, errorText, formatDuration, formatMoney, newRequestId } from "../format";
 import { defaultEquipment, PetArt } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
@@ -27,8 +27,8 @@ const timeFields = [
   ["workEnd", "结束工作"],
 ] as const;
 
-export function weekdayText(days: unknown): string {
-  const list = Array.isArray(days) ? [...(days as number[])].sort((a, b) => a - b) : [];
+export function weekdayText(days: readonly number[]): string {
+  const list = [...days].sort((a, b) => a - b);
   return list.map((day) => `周${weekdayLabels[day - 1] ?? day}`).join("、");
 }
 
@@ -37,8 +37,8 @@ function initialForm(snapshot: Snapshot): Settings {
   return {
     ...settings,
     salaryMinor: "",
-    weekdays: Array.isArray(settings.weekdays) ? [...(settings.weekdays as number[])] : [],
-    overrides: Array.isArray(settings.overrides) ? [...(settings.overrides as unknown[])] : settings.overrides,
+    weekdays: [...settings.weekdays],
+    overrides: [...settings.overrides],
   };
 }
 
@@ -161,15 +161,10 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
     setStep((current) => Math.max(1, current - 1));
   };
 
-  const companionName = String(form.petName ?? "").trim() || "小伙伴";
-  const shape = dayShape({
-    workStart: String(form.workStart ?? ""),
-    breakStart: String(form.breakStart ?? ""),
-    breakEnd: String(form.breakEnd ?? ""),
-    workEnd: String(form.workEnd ?? ""),
-  });
-  const weekdays = Array.isArray(form.weekdays) ? (form.weekdays as number[]) : [];
-  const zone = String(form.timezone ?? "");
+  const companionName = form.petName.trim() || "小伙伴";
+  const shape = dayShape(form);
+  const weekdays = form.weekdays;
+  const zone = form.timezone;
   const zones = offeredZones.includes(zone) || zone === "" ? offeredZones : [...offeredZones, zone];
   const basis = form.salaryBasis === "net" ? "net" : "gross";
 
@@ -274,7 +269,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                           type="text"
                           maxLength={48}
                           autoComplete="off"
-                          value={String(form.petName ?? "")}
+                          value={form.petName}
                           onChange={(event) => edit({ petName: event.target.value })}
                         />
                       </label>
@@ -348,7 +343,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                           <input
                             id={`ob-${key}`}
                             type="time"
-                            value={String(form[key] ?? "")}
+                            value={form[key]}
                             onChange={(event) => edit({ [key]: event.target.value })}
                           />
                         </label>
@@ -405,7 +400,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                         <div>
                           <dt>工作时间</dt>
                           <dd>
-                            {String(form.workStart)} — {String(form.workEnd)}
+                            {form.workStart} — {form.workEnd}
                             <small> · {shape ? formatDuration(shape.workMinutes * 60) : "—"}</small>
                           </dd>
                         </div>
@@ -414,7 +409,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                           <dd>
                             {form.breakStart === form.breakEnd
                               ? "不设午休"
-                              : `${String(form.breakStart)} — ${String(form.breakEnd)}`}
+                              : `${form.breakStart} — ${form.breakEnd}`}
                           </dd>
                         </div>
                         <div>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Settings } from "../client/types";
+import type { Settings } from "../client/wire";
 import { NAME_TEXT, ORDER_TEXT, SALARY_TEXT, TIMES_TEXT, validateAdoption, WEEKDAY_TEXT, ZONE_TEXT } from "./validation";
 
 const form: Settings = {
@@ -14,6 +14,9 @@ const form: Settings = {
   timezone: "Asia/Shanghai",
   confirmedMonths: [],
   overrides: [],
+  privacyMode: false,
+  alwaysOnTop: true,
+  reduceMotion: false,
 };
 
 describe("the adoption form's checks", () => {

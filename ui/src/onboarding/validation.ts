@@ -1,5 +1,5 @@
 // The adoption form's own checks, in their fixed order; the first failure is the one shown.
-import type { Settings } from "../client/types";
+import type { Settings } from "../client/wire";
 import { parseMoneyInput } from "../format";
 
 export const NAME_TEXT = "给小伙伴取一个 1 至 24 字的名字吧，请不要包含换行或控制字符。";
@@ -34,17 +34,17 @@ export function isUsableZone(zone: unknown): boolean {
 export type ValidationResult = { ok: true; settings: Settings } | { ok: false; message: string };
 
 export function validateAdoption(form: Settings, salaryText: string, withSchedule: boolean): ValidationResult {
-  const name = String(form.petName ?? "").trim();
+  const name = form.petName.trim();
   const length = [...name].length;
   if (length < 1 || length > 24 || CONTROL.test(name)) return { ok: false, message: NAME_TEXT };
   const salary = acceptedSalary(salaryText);
   if (salary === null) return { ok: false, message: SALARY_TEXT };
   if (withSchedule) {
     const times = [form.workStart, form.breakStart, form.breakEnd, form.workEnd];
-    if (!times.every((time) => typeof time === "string" && CLOCK.test(time))) return { ok: false, message: TIMES_TEXT };
+    if (!times.every((time) => CLOCK.test(time))) return { ok: false, message: TIMES_TEXT };
     const [ws, bs, be, we] = times as [string, string, string, string];
     if (!(ws < bs && bs <= be && be < we)) return { ok: false, message: ORDER_TEXT };
-    if (!Array.isArray(form.weekdays) || form.weekdays.length === 0) return { ok: false, message: WEEKDAY_TEXT };
+    if (form.weekdays.length === 0) return { ok: false, message: WEEKDAY_TEXT };
     if (!isUsableZone(form.timezone)) return { ok: false, message: ZONE_TEXT };
   }
   return { ok: true, settings: { ...form, petName: name, salaryMinor: salary } };

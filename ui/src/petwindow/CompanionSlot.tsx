@@ -3,7 +3,7 @@
 // still picture stands in, so the desktop never shows an empty pet.
 import { Component, lazy, Suspense, type ReactNode } from "react";
 import { loadCompanionView } from "../characters/lazy";
-import type { PetActivity } from "../client/types";
+import type { PetActivity } from "../client/wire";
 import { PetArt, type Equipment } from "../pet";
 
 const CompanionView = lazy(loadCompanionView);

@@ -4,7 +4,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
 import type { FormEvent, ReactNode } from "react";
 import { client } from "../client";
-import type { PrivacyStatus } from "../client/types";
+import type { PrivacyStatus } from "../client/wire";
 import { errorText, isValidViewPassword } from "../format";
 import { INITIAL_PRIVACY_STATUS } from "./store";
 import { PrivacyDialog } from "./PrivacyDialog";

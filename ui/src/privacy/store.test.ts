@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
-import type { PrivacyStatus } from "../client/types";
+import type { PrivacyStatus } from "../client/wire";
 import { maskMoney, PrivacyStatusStore } from "./store";
 
 function status(epoch: number, unlocked: boolean, remainingSeconds = unlocked ? 300 : 0, extra: Partial<PrivacyStatus> = {}) {
@@ -20,6 +20,7 @@ describe("PrivacyStatusStore", () => {
       unlocked: false,
       remainingSeconds: 0,
       epoch: -1,
+      retryAfterSeconds: 0,
     });
   });
 

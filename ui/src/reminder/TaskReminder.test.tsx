@@ -1,14 +1,23 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Snapshot } from "../client/types";
-import { FakeBridge } from "../client/testing/fakeBridge";
+import type { DailyTask, ManualReminder, ReminderDelivery, Snapshot } from "../client/wire";
+import { FakeBridge, type Handlers } from "../client/testing/fakeBridge";
+import {
+  dailyTaskRecord,
+  dailyTasksRecord,
+  lockedStatus,
+  manualReminderRecord,
+  snapshotRecord,
+  taskActionResultRecord,
+} from "../client/testing/records";
 import { commitThenClose, TaskReminder, type Attempt } from "./TaskReminder";
 
-const privacy = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1, retryAfterSeconds: 0 };
+const privacy = lockedStatus(1);
 const T0 = Date.parse("2026-03-02T01:30:05Z"); // 09:30:05 in Shanghai.
 
 // A care task as get_reminder_delivery replies it (taken from the back end's reply).
-const waterTask = (overrides: Record<string, unknown> = {}) => ({
+const waterTask = (overrides: Partial<DailyTask> = {}) =>
+  dailyTaskRecord({
   availableAt: "2026-03-02T01:30:00+00:00",
   awardedGrowth: 0,
   awardedMinor: "0",
@@ -31,7 +40,8 @@ const waterTask = (overrides: Record<string, unknown> = {}) => ({
   ...overrides,
 });
 
-const reminder = (n: number, overrides: Record<string, unknown> = {}) => ({
+const reminder = (n: number, overrides: Partial<ManualReminder> = {}) =>
+  manualReminderRecord({
   id: `00000000-0000-4000-8000-00000000000${n}`,
   title: `第 ${n} 件小事`,
   mode: "relative",
@@ -43,8 +53,8 @@ const reminder = (n: number, overrides: Record<string, unknown> = {}) => ({
   ...overrides,
 });
 
-type Card = Record<string, unknown>;
-const card = (generation: number, parts: Card = {}): Card => ({
+type Card = ReminderDelivery;
+const card = (generation: number, parts: Partial<Card> = {}): Card => ({
   generation,
   task: null,
   work: null,
@@ -56,36 +66,37 @@ const manualCard = (generation: number, count: number) =>
   card(generation, {
     manual: {
       id: `delivery-${generation}`,
+      claimedAt: "2026-03-02T01:30:00+00:00",
+      leaseUntil: "2026-03-02T01:31:00+00:00",
       totalCount: count,
       reminders: [1, 2, 3].slice(0, count).map((n) => reminder(n)),
     },
   });
 
-const snapshot = (characterId = "tolv") =>
-  ({
-    adopted: true,
+const snapshot = (characterId = "tolv"): Snapshot =>
+  snapshotRecord({
     state: "working",
     activeCharacterId: characterId,
-    equipment: null,
     settings: { petName: "小禾", timezone: "Asia/Shanghai", reduceMotion: false },
-  }) as unknown as Snapshot;
+  });
+const acted = () => ({ data: taskActionResultRecord(dailyTasksRecord(), snapshot()), privacy });
 
 let current: Card;
 let clockNow: number;
 
-function bridge(handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+function bridge(handlers: Handlers = {}) {
   return new FakeBridge(
     {
       get_reminder_delivery: () => ({ data: current, privacy }),
       reminder_delivery_interacting: () => null,
       ack_manual_reminder_delivery: () => true,
       dismiss_reminder_delivery: (args) => {
-        if (args.generation === current.generation) current = card(Number(current.generation) + 1);
+        if (args.generation === current.generation) current = card(current.generation + 1);
         return null;
       },
-      complete_task: () => ({ data: { snapshot: snapshot(), tasks: {} }, privacy }),
-      snooze_task: () => ({ data: { snapshot: snapshot(), tasks: {} }, privacy }),
-      skip_task: () => ({ data: { snapshot: snapshot(), tasks: {} }, privacy }),
+      complete_task: acted,
+      snooze_task: acted,
+      skip_task: acted,
       complete_manual_reminder: () => reminder(1, { status: "completed", revision: 2 }),
       snooze_manual_reminder: () => reminder(1, { revision: 2 }),
       cancel_manual_reminder: () => reminder(1, { status: "cancelled", revision: 2 }),
@@ -161,7 +172,7 @@ describe("the care task card", () => {
     expect(button("打开日常陪伴 ↗")).toBeTruthy();
   });
 
-  it.each([
+  it.each<[string, Partial<DailyTask>, string, string, string]>([
     ["waiting", { availableAt: "2026-03-02T01:35:00Z", expiresAt: "2026-03-02T01:45:00Z", snoozeCount: 1 }, "09:35 再次提醒后可完成", "等待再次提醒", "已推迟一次"],
     ["expired", { expiresAt: "2026-03-02T01:30:05Z" }, "本次已过期，不再发放奖励", "本次已过期", "稍后 10 分钟"],
     ["unavailable", { status: "completed" }, "本次提醒暂不可操作", "我完成啦", "稍后 10 分钟"],
@@ -219,7 +230,7 @@ describe("the care task card", () => {
     const fake = bridge({
       complete_task: () => {
         if (fail) throw "这件健康事项已经过期，不能补做或推迟。";
-        return { data: { snapshot: snapshot(), tasks: {} }, privacy };
+        return acted();
       },
     });
     await show(fake);
@@ -323,7 +334,7 @@ describe("generations and the shell's closing text", () => {
     let release!: () => void;
     const fake = bridge({
       complete_task: () =>
-        new Promise((done) => (release = () => done({ data: { snapshot: snapshot(), tasks: {} }, privacy }))),
+        new Promise((done) => (release = () => done(acted()))),
     });
     await show(fake);
     fireEvent.click(button("我完成啦"));
@@ -395,7 +406,15 @@ describe("the user's own reminders", () => {
   });
 
   it("offers complete, snooze (only once due) and cancel with its confirmation for a single reminder", async () => {
-    current = card(5, { manual: { id: "d", totalCount: 1, reminders: [reminder(1, { dueAt: "2026-03-02T01:31:00Z" })] } });
+    current = card(5, {
+      manual: {
+        id: "d",
+        claimedAt: "2026-03-02T01:30:00+00:00",
+        leaseUntil: "2026-03-02T01:31:00+00:00",
+        totalCount: 1,
+        reminders: [reminder(1, { dueAt: "2026-03-02T01:31:00Z" })],
+      },
+    });
     const fake = bridge();
     await show(fake);
     expect(screen.getByRole("heading").textContent).toBe("第 1 件小事");
@@ -418,7 +437,7 @@ describe("the work reminders", () => {
     ["lunch", "午休时间到啦", 1],
     ["off", "今天辛苦啦，可以下班了", 0],
   ])("%s shows the pet (asleep only at lunch) and confirms without a footer", async (kind, title, asleep) => {
-    current = card(5, { work: { id: `work:2026-03-02:${kind}`, kind, title, message: "…" } });
+    current = card(5, { work: { id: `work:2026-03-02:${kind}`, occurredAt: "2026-03-02T04:00:00Z", kind, title, message: "…" } });
     const { fake } = await show(bridge(), vi.fn(), snapshot("cat-mochi"));
     expect(screen.getByRole("complementary", { name: "小禾的作息提醒" }).className).toBe("task-reminder work-reminder");
     const region = screen.getByRole("region", { name: "作息提醒内容" });

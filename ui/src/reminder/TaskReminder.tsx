@@ -5,11 +5,11 @@
 // themselves carry request ids, so a retry after a failed withdrawal or a lost reply never acts twice.
 import { useCallback, useEffect, useReducer, useRef, type FocusEvent, type ReactNode } from "react";
 import { client } from "../client";
-import type { Snapshot } from "../client/types";
+import type { ReminderDelivery, Snapshot } from "../client/wire";
 import { TaskIllustration } from "../daily/TaskIllustration";
 import { errorText, formatMoney, newRequestId } from "../format";
 import { formatTaskClock, taskPhase } from "../hover/recentItems";
-import { PetArt, type Equipment } from "../pet";
+import { PetArt } from "../pet";
 import "./reminder.css";
 
 export const READ_INTERVAL_MS = 3_000;
@@ -21,23 +21,7 @@ export const UNAVAILABLE_TEXT = "这次操作暂不可用，请刷新后重试�
 export const UNCLOSED_TITLE = "操作已完成";
 export const UNCLOSED_MESSAGE = "提醒暂未收起，点“确定”重试即可。";
 
-type Task = Record<string, unknown>;
-
-export interface ManualCardReminder {
-  id: string;
-  title: string;
-  dueAt: string;
-  revision: number;
-  [key: string]: unknown;
-}
-
-export interface Delivery {
-  generation: number;
-  task: Task | null;
-  work: { kind: string; title: string; message: string; [key: string]: unknown } | null;
-  manual: { id: string; totalCount: number; reminders: ManualCardReminder[]; [key: string]: unknown } | null;
-  resolution: { kind: string; title: string; message: string } | null;
-}
+type Delivery = ReminderDelivery;
 
 export interface Attempt {
   generation: number;
@@ -81,26 +65,6 @@ const manualCalls = {
   snooze: client.snoozeManualReminder,
   cancel: client.cancelManualReminder,
 } as const;
-
-function readDelivery(reply: unknown): Delivery | null {
-  if (reply === null || typeof reply !== "object") return null;
-  const raw = reply as Record<string, unknown>;
-  const generation = Number(raw.generation);
-  if (!Number.isFinite(generation)) return null;
-  const object = <T,>(value: unknown) => (value !== null && typeof value === "object" ? (value as T) : null);
-  const manual = object<NonNullable<Delivery["manual"]>>(raw.manual);
-  return {
-    generation,
-    task: object<Task>(raw.task),
-    work: object<NonNullable<Delivery["work"]>>(raw.work),
-    manual: manual && {
-      ...manual,
-      totalCount: Number(manual.totalCount),
-      reminders: Array.isArray(manual.reminders) ? manual.reminders : [],
-    },
-    resolution: object<NonNullable<Delivery["resolution"]>>(raw.resolution),
-  };
-}
 
 const two = (n: number) => String(n).padStart(2, "0");
 const remainingText = (seconds: number) => `剩余 ${Math.floor(seconds / 60)}:${two(seconds % 60)}`;
@@ -163,7 +127,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
   const read = useCallback(async () => {
     const seq = ++s.readSeq;
     try {
-      const reply = readDelivery(await client.getReminderDelivery());
+      const reply: Delivery | null = await client.getReminderDelivery();
       if (!s.mounted || seq !== s.readSeq) return;
       const current = s.delivery;
       if (current && reply && reply.generation < current.generation) return;
@@ -242,7 +206,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
     }
     const attempt = startAttempt(delivery.generation, false);
     if (!attempt) return;
-    const taskId = String(task.id);
+    const taskId = task.id;
     const key = `${action}:${taskId}`;
     let requestId = s.requestIds.get(key);
     if (requestId === undefined) s.requestIds.set(key, (requestId = newRequestId()));
@@ -253,8 +217,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
         (result) => {
           s.requestIds.delete(key);
           if (isCurrent(attempt.generation)) s.committed = attempt.generation;
-          const next = (result as { snapshot?: unknown } | null)?.snapshot;
-          if (next && typeof next === "object") onUpdateRef.current(next as Snapshot);
+          onUpdateRef.current(result.snapshot);
         },
         isCurrent,
         withdraw,
@@ -377,13 +340,13 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
 
   const delivery = s.delivery;
   const generation = delivery?.generation ?? null;
-  const manualKey = delivery?.manual ? `${delivery.generation}\n${String(delivery.manual.id)}` : null;
+  const manualKey = delivery?.manual ? `${delivery.generation}\n${delivery.manual.id}` : null;
 
   // The manual card's receipt, once it has been painted: the shell keeps its reminders from then on.
   useEffect(() => {
     if (manualKey === null || !delivery?.manual) return;
     const ackGeneration = delivery.generation;
-    const deliveryId = String(delivery.manual.id);
+    const deliveryId = delivery.manual.id;
     const frame = window.requestAnimationFrame(() => {
       if (!isCurrent(ackGeneration)) return;
       client.ackManualReminderDelivery(ackGeneration, deliveryId).catch((reason: unknown) => {
@@ -411,10 +374,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
 
   if (!delivery || (!delivery.task && !delivery.work && !delivery.manual)) return null;
 
-  const settings = (snapshot.settings ?? {}) as Record<string, unknown>;
-  const petName = String(settings.petName ?? "");
-  const timeZone = typeof settings.timezone === "string" ? settings.timezone : "Asia/Shanghai";
-  const reduceMotion = settings.reduceMotion === true;
+  const { petName, timezone: timeZone, reduceMotion } = snapshot.settings;
   const manual = delivery.manual;
   const work = manual ? null : delivery.work;
   const task = manual || work ? null : delivery.task;
@@ -449,8 +409,8 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
         <span className="task-reminder-glyph" aria-hidden="true">
           ✧
         </span>
-        <h2>{String(closing.title)}</h2>
-        <p>{String(closing.message)}</p>
+        <h2>{closing.title}</h2>
+        <p>{closing.message}</p>
       </div>
     );
     actions = (
@@ -469,14 +429,14 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
             ◷
           </span>
           <div>
-            <h2>{single ? String(single.title) : `有 ${count} 条提醒等你处理`}</h2>
+            <h2>{single ? single.title : `有 ${count} 条提醒等你处理`}</h2>
             <p>{single ? "时间到了，记得这件小事。" : "刚才错过的小事，已经为你收在一起。"}</p>
           </div>
         </div>
         {!single && (
           <ul className="manual-bubble-list">
             {manual.reminders.slice(0, 3).map((reminder, index) => (
-              <li key={`${String(reminder.id)}-${index}`}>{String(reminder.title)}</li>
+              <li key={`${reminder.id}-${index}`}>{reminder.title}</li>
             ))}
             {count > 3 && <li className="manual-bubble-more">另有 {count - 3} 条待处理</li>}
           </ul>
@@ -505,7 +465,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
                 type="button"
                 className="button primary"
                 disabled={busy}
-                onClick={() => void runManualAction("cancel", String(single.id))}
+                onClick={() => void runManualAction("cancel", single.id)}
               >
                 确认取消
               </button>
@@ -514,14 +474,14 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
         </div>
       );
     } else if (single) {
-      const notYetDue = !(Date.parse(String(single.dueAt)) <= Date.now());
+      const notYetDue = !(Date.parse(single.dueAt) <= Date.now());
       actions = (
         <div className="task-reminder-actions">
           <button
             type="button"
             className="button primary"
             disabled={busy}
-            onClick={() => void runManualAction("complete", String(single.id))}
+            onClick={() => void runManualAction("complete", single.id)}
           >
             {busy ? "正在记录…" : "标为完成"}
           </button>
@@ -529,7 +489,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
             type="button"
             className="button secondary"
             disabled={busy || notYetDue}
-            onClick={() => void runManualAction("snooze", String(single.id))}
+            onClick={() => void runManualAction("snooze", single.id)}
           >
             10 分钟后提醒
           </button>
@@ -550,22 +510,21 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
       );
     }
   } else if (work) {
-    const characterId = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
     content = (
       <section className="task-reminder-content" tabIndex={0} aria-label="作息提醒内容">
         <div className="work-reminder-body">
           <div className="work-reminder-pet">
             <PetArt
-              characterId={characterId}
-              equipment={(snapshot.equipment ?? undefined) as Equipment | undefined}
+              characterId={snapshot.activeCharacterId}
+              equipment={snapshot.equipment}
               label={petName}
               sleeping={work.kind === "lunch"}
               detail="compact"
             />
           </div>
           <div className="work-reminder-copy">
-            <h2>{String(work.title)}</h2>
-            <p>{String(work.message)}</p>
+            <h2>{work.title}</h2>
+            <p>{work.message}</p>
           </div>
         </div>
       </section>
@@ -584,7 +543,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
     );
   } else if (task) {
     const phase = taskPhase(task, s.clock);
-    const templateId = String(task.templateId ?? "");
+    const templateId = task.templateId;
     const timeLine =
       phase.phase === "expired"
         ? "本次已过期，不再发放奖励"
@@ -609,9 +568,9 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
             <TaskIllustration templateId={templateId} />
           </div>
           <div className="task-reminder-copy">
-            <h2>{String(task.title ?? "")}</h2>
+            <h2>{task.title}</h2>
             <p>
-              {String(task.time ?? "")} 这一轮 · {String(task.description ?? "")}
+              {task.time} 这一轮 · {task.description}
             </p>
           </div>
         </div>
@@ -620,8 +579,8 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
           {phase.phase === "available" && <span className="task-reminder-remaining">{remainingText(phase.remainingSeconds)}</span>}
         </p>
         <p className="task-reminder-rewards">
-          <span>本次 +{String(task.rewardGrowth ?? 0)} 成长</span>
-          <span>✦ +{formatMoney(task.rewardMinor as string | null | undefined)} 装扮币</span>
+          <span>本次 +{task.rewardGrowth} 成长</span>
+          <span>✦ +{formatMoney(task.rewardMinor)} 装扮币</span>
         </p>
       </section>
     );
@@ -641,7 +600,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
           disabled={busy || !phase.canSnooze}
           onClick={() => void runTaskAction("snooze")}
         >
-          {Number(task.snoozeCount) > 0 ? "已推迟一次" : "稍后 10 分钟"}
+          {task.snoozeCount > 0 ? "已推迟一次" : "稍后 10 分钟"}
         </button>
         <button
           type="button"

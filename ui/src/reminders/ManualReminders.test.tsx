@@ -4,7 +4,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { client } from "../client";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
-import { reminder } from "./__fixtures__/reminders";
+import { manualReminderRecord as reminder } from "../client/testing/records";
 import { ManualReminderDrawers, ManualRemindersTab, useManualReminderHost } from "./ManualReminderHost";
 import type { ManualReminder } from "./types";
 

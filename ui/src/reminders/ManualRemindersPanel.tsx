@@ -1,7 +1,7 @@
 // The manual tab's list: pending and ended reminders, five to a page, with the row actions of a
 // pending reminder and the confirmation before cancelling one.
 import { useEffect, useState } from "react";
-import { ConfirmDialog } from "../controls";
+import { ConfirmDialog, FilterChips, paginate, Pager } from "../controls";
 import { errorText } from "../format";
 import { formatZonedDateTime, manualReminderActions, sortByDue } from "./time";
 import type { ManualReminder, ManualReminderAction } from "./types";
@@ -70,10 +70,9 @@ export function ManualRemindersPanel({ items, loading, busy, onEdit, onAction }:
   const pendingCount = items.filter(isPending).length;
   const counts: Record<ManualFilter, number> = { pending: pendingCount, ended: items.length - pendingCount };
   const filtered = sortByDue(items.filter((item) => isPending(item) === (filter === "pending")));
-  const pages = Math.max(1, Math.ceil(filtered.length / PAGE_SIZE));
   // The chosen page is kept and only cut down for showing, so a list that grows back returns to it.
-  const shownPage = Math.min(page, pages);
-  const cards = filtered.slice((shownPage - 1) * PAGE_SIZE, shownPage * PAGE_SIZE);
+  const shown = paginate(filtered, page, PAGE_SIZE);
+  const cards = shown.items;
 
   const chooseFilter = (next: ManualFilter) => {
     setFilter(next);
@@ -108,13 +107,16 @@ export function ManualRemindersPanel({ items, loading, busy, onEdit, onAction }:
           <p>按设定时间提醒一次，不受工作排班限制。</p>
         </div>
       </div>
-      <div className="manual-filters" role="group" aria-label="手动提醒状态">
-        {(["pending", "ended"] as const).map((id) => (
-          <button key={id} type="button" aria-pressed={filter === id} onClick={() => chooseFilter(id)}>
-            {id === "pending" ? "待提醒" : "已结束"} <small>{counts[id]}</small>
-          </button>
-        ))}
-      </div>
+      <FilterChips
+        className="manual-filters"
+        label="手动提醒状态"
+        options={[
+          { value: "pending", label: "待提醒", count: counts.pending },
+          { value: "ended", label: "已结束", count: counts.ended },
+        ]}
+        value={filter}
+        onChange={chooseFilter}
+      />
       <div className="manual-list">
         {loading ? (
           <p className="surface manual-empty">正在读取提醒…</p>
@@ -150,17 +152,13 @@ export function ManualRemindersPanel({ items, loading, busy, onEdit, onAction }:
         )}
       </div>
       {filtered.length > 0 && (
-        <div className="daily-record-pager">
-          <button type="button" className="button secondary" disabled={shownPage <= 1} onClick={() => turnPage(shownPage - 1)}>
-            上一页
-          </button>
-          <span>
-            {shownPage} / {pages} 页 · {filtered.length}条
-          </span>
-          <button type="button" className="button secondary" disabled={shownPage >= pages} onClick={() => turnPage(shownPage + 1)}>
-            下一页
-          </button>
-        </div>
+        <Pager
+          className="daily-record-pager"
+          page={shown.page}
+          totalPages={shown.totalPages}
+          totalCount={shown.totalCount}
+          onPage={turnPage}
+        />
       )}
       <ConfirmDialog
         open={confirming !== null}

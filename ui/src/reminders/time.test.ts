@@ -10,7 +10,7 @@ import {
   resolveLocalDateTime,
   sortByDue,
 } from "./time";
-import { reminder } from "./__fixtures__/reminders";
+import { manualReminderRecord as reminder } from "../client/testing/records";
 
 describe("zoned date and time texts", () => {
   it("writes local fields with the zone's offset", () => {

@@ -1,23 +1,5 @@
-// The user's own reminders as the back end lists and returns them, and the input it takes.
+// The actions on one of the user's own reminders; the records themselves are the back end's
+// (client/wire.ts).
+export type { ManualReminder, ManualReminderInput, ManualReminderMode, ManualReminderStatus } from "../client/wire";
 
-export type ManualReminderStatus = "pending" | "completed" | "cancelled";
-export type ManualReminderMode = "relative" | "absolute";
 export type ManualReminderAction = "complete" | "snooze" | "cancel";
-
-export interface ManualReminder {
-  id: string;
-  title: string;
-  mode: ManualReminderMode;
-  minutes: number | null;
-  dueAt: string;
-  timeZone: string;
-  status: ManualReminderStatus;
-  revision: number;
-  createdAt: string;
-  updatedAt: string;
-  resolvedAt: string | null;
-}
-
-export type ManualReminderInput =
-  | { title: string; mode: "relative"; minutes: number; timeZone: string }
-  | { title: string; mode: "absolute"; dueAt: string; timeZone: string };

@@ -1,7 +1,7 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
-import { reminder } from "./__fixtures__/reminders";
+import { manualReminderRecord as reminder } from "../client/testing/records";
 import type { ManualReminder } from "./types";
 import { useManualReminders, type ManualReminderList } from "./useManualReminders";
 
