@@ -10,7 +10,7 @@ import {
   useManualReminderHost,
   type ManualReminder,
   type ManualReminderInput,
-} from "../src/reminders";
+} from "../src/manualreminders";
 
 const MINUTE = 60_000;
 const now = Date.now();

@@ -12,7 +12,7 @@ import { AdoptionOnboarding } from "../onboarding/AdoptionOnboarding";
 import { NativePet } from "../petwindow/NativePet";
 import { PetArt } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
-import { TaskReminder } from "../reminder/TaskReminder";
+import { TaskReminder } from "../reminderwindow/TaskReminder";
 import { windowKind as pageWindowKind, type WindowKind } from "../windowKind";
 import {
   EDITOR_OPEN_TEXT,
@@ -28,7 +28,7 @@ import { pages } from "./pages";
 import { tickingSnapshot } from "./ticking";
 import { useAppData } from "./useAppData";
 import { usePetVisibility } from "./usePetVisibility";
-import "./app.css";
+import "./App.css";
 
 export function LoadingScreen({ kind, error, onRetry }: { kind: WindowKind; error: string; onRetry: () => void }) {
   return (

@@ -4,7 +4,7 @@ import type { DailyTasks, ManualReminder, Snapshot } from "../client/wire";
 import { FakeBridge, type Handlers } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import fixture from "./__fixtures__/dailyTasks.json";
-import { CareSummary } from "./CareSummary";
+import { CareSummary } from "../care/CareSummary";
 import { RULE_FORM_TEXT, type Task, type TaskSchedule } from "./careTasks";
 import { DailyTasksPage, type DailyTasksPageProps } from "./DailyTasksPage";
 import { manualReminderRecord as reminder } from "../client/testing/records";

@@ -10,7 +10,7 @@ import { ActionToast, AppDrawer, AppSwitch, FilterChips, paginate, Pager, useAct
 import { errorText, formatMoney, newRequestId } from "../format";
 import { PetArt } from "../pet";
 import type { NavigationTarget } from "../app/navigation";
-import { CareSummary } from "./CareSummary";
+import { CareSummary } from "../care/CareSummary";
 import {
   cadenceText,
   captionText,
@@ -36,15 +36,15 @@ import {
   type TaskTemplate,
 } from "./careTasks";
 import { TaskControlGroup } from "./TaskControlGroup";
-import { TaskIllustration } from "./TaskIllustration";
+import { TaskIllustration } from "../care/TaskIllustration";
 import {
   formatZonedDateTime,
   localMinuteText,
   ManualReminderDrawers,
   ManualRemindersTab,
   useManualReminderHost,
-} from "../reminders";
-import "./daily.css";
+} from "../manualreminders";
+import "./DailyTasksPage.css";
 
 export type DailyTab = "health" | "manual" | "records";
 // The manual reminder drawers keep their own open state in the reminder host.
@@ -261,6 +261,7 @@ export function DailyTasksPage({
       }, failed);
     }
     // Only a new navigation applies a target; the key makes the same target apply again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the page's helpers change with it
   }, [navigationKey, navigationTarget]);
 
   const beginWrite = (key: string) => {

@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import type { KeyboardEvent } from "react";
 import type { DailyTasks } from "../client/wire";
 import { primaryLabel, taskActionAvailability, titleOf, type Task, type TaskAction } from "./careTasks";
+import "./TaskControlGroup.css";
 
 export interface TaskControlGroupProps {
   task: Task;

@@ -4,19 +4,15 @@
 // labels on between loads.
 import type { DailyTask, DailyTasks, DailyTaskStatistics, TaskSchedule, TaskTemplate } from "../client/wire";
 import { formatMoney } from "../format";
-import { formatTaskClock, taskPhase } from "../hover/recentItems";
-import { localMinuteText, type ManualReminder } from "../reminders";
+import { formatTaskClock, taskPhase, taskTitles } from "../care/taskPhase";
+import { localMinuteText, type ManualReminder } from "../manualreminders";
 
 export type Task = DailyTask;
 export type TaskAction = "complete" | "snooze" | "skip";
 export type { TaskSchedule, TaskTemplate };
 export type TaskStatistics = DailyTaskStatistics;
 
-export const taskTitles: Readonly<Record<string, string>> = {
-  water: "喝一杯水",
-  lunch: "安排午餐",
-  stretch: "起身活动",
-};
+export { taskTitles };
 
 export const taskCopy: Readonly<Record<string, string>> = {
   water: "放下手里的忙碌，润润嗓子。",

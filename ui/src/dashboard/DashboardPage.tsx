@@ -9,7 +9,7 @@ import { PetArt } from "../pet";
 import { IncomePrivacyToggle } from "../privacy/IncomePrivacyToggle";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 import { SALARY_FORM_ID, SalarySettingsForm } from "./SalarySettingsForm";
-import "./dashboard.css";
+import "./DashboardPage.css";
 
 export const incomeCells = [
   ["今日已赚", "earnedTodayMinor"],

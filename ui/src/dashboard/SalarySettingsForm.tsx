@@ -6,8 +6,7 @@ import type { FormEvent } from "react";
 import { client } from "../client";
 import type { Effective, SettingsChangePreview, Snapshot } from "../client/wire";
 import { ActionToast, privacyRequestGuard, useActionFeedback } from "../controls";
-import { errorText, formatDateTime, formatMoney, formatMoneyInput, newRequestId } from "../format";
-import { acceptedSalary } from "../onboarding/validation";
+import { acceptedSalary, errorText, formatDateTime, formatMoney, formatMoneyInput, newRequestId } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 
 export const SALARY_FORM_ID = "salary-settings-form";

@@ -6,10 +6,10 @@ import { createPortal } from "react-dom";
 import { client } from "../client";
 import type { DailyTasks, ManualReminder } from "../client/wire";
 import { errorText, newRequestId } from "../format";
+import { formatTaskClock, taskTitles } from "../care/taskPhase";
 import {
   createActionLock,
   crossesItemBoundary,
-  formatTaskClock,
   recentItemActionKey,
   recentItemActions,
   selectRecentItems,
@@ -25,12 +25,11 @@ const MENU_WIDTH = 164;
 const MENU_HEIGHT = 150;
 const STALE_ITEM_TEXT = "这条事项已更新，请稍后再试。";
 
-const CARE_TITLES: Record<string, string> = { water: "喝一杯水", lunch: "安排午餐", stretch: "起身活动" };
 const MARKS: Record<string, string> = { water: "◡", lunch: "▱", stretch: "↟", manual: "▤" };
 const FEEDBACK: Record<RecentAction, string> = { complete: "已完成", snooze: "10分钟后再提醒", cancel: "已取消本次" };
 
 function itemTitle(item: RecentItem): string {
-  return (item.kind === "health" ? CARE_TITLES[item.task.templateId] : undefined) ?? item.task.title;
+  return (item.kind === "health" ? taskTitles[item.task.templateId] : undefined) ?? item.task.title;
 }
 
 function itemTime(item: RecentItem, zone: string): string {

@@ -9,7 +9,7 @@ import { EyeToggleIcon } from "../privacy/PrivacyDialog";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { createHoverControls, type HoverBusy } from "./hoverControls";
 import { HoverTasks } from "./HoverTasks";
-import "./hover.css";
+import "./NativeHover.css";
 
 function PinIcon() {
   return (

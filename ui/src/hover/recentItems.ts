@@ -1,6 +1,7 @@
 // The hover panel's recent items: care tasks and the user's own reminders that are due now or
 // within the next hour, judged at one instant so that items enter and leave on time.
 import type { DailyTask, DailyTasks, ManualReminder } from "../client/wire";
+import { isOpenTask as isOpen, taskPhase } from "../care/taskPhase";
 
 export const HOUR_MS = 3_600_000;
 export const MAX_RECENT_ITEMS = 4;
@@ -32,44 +33,6 @@ function instant(value: string): number {
   return Date.parse(value);
 }
 
-const isOpen = (task: DailyTask) => task.status === "pending" || task.status === "snoozed";
-
-/** The phase of a care task at `now` and what it allows then. */
-export function taskPhase(task: DailyTask, now: number = Date.now()) {
-  const availableAt = instant(task.availableAt);
-  const expiresAt = instant(task.expiresAt);
-  const valid = Number.isFinite(now) && Number.isFinite(availableAt) && Number.isFinite(expiresAt) && expiresAt > availableAt;
-  let phase: "available" | "waiting" | "expired" | "unavailable";
-  if (!valid) phase = "unavailable";
-  else if (now >= expiresAt) phase = "expired";
-  else if (now < availableAt) phase = "waiting";
-  else if (!isOpen(task) || task.enabled === false) phase = "unavailable";
-  else phase = "available";
-  const remainingSeconds = valid ? Math.max(0, Math.ceil((expiresAt - now) / 1000)) : 0;
-  return {
-    phase,
-    availableAt,
-    expiresAt,
-    remainingSeconds,
-    canComplete: phase === "available" && task.canComplete === true,
-    canSnooze: phase === "available" && task.canSnooze === true && task.snoozeCount === 0,
-    canSkip: phase === "available",
-  };
-}
-
-/** "HH:MM" of an instant in a time zone, "--:--" when either is unusable. */
-export function formatTaskClock(ms: number, zone: string): string {
-  if (!Number.isFinite(ms)) return "--:--";
-  try {
-    const parts = new Intl.DateTimeFormat("en-GB", { timeZone: zone, hour: "2-digit", minute: "2-digit", hourCycle: "h23" })
-      .formatToParts(new Date(ms));
-    const hour = parts.find((part) => part.type === "hour")?.value ?? "--";
-    const minute = parts.find((part) => part.type === "minute")?.value ?? "--";
-    return `${hour}:${minute}`;
-  } catch {
-    return "--:--";
-  }
-}
 
 export function isCareRuleActive(task: DailyTask, list: DailyTasks | null): boolean {
   if (!list) return false;

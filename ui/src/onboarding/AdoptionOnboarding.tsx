@@ -9,7 +9,7 @@ import { dayShape, errorText, formatDuration, formatMoney, newRequestId } from "
 import { defaultEquipment, PetArt } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 import { validateAdoption } from "./validation";
-import "./onboarding.css";
+import "./AdoptionOnboarding.css";
 
 const steps = [
   { label: "认识彼此", heading: "把平常的一天，过得可爱一点。" },

@@ -7,6 +7,7 @@ import type { CatCharacterId, Equipment } from "./characters";
 import { clothesItems, faceItems, headItems, mochiClothesItems, MochiScarf, NightSparkles, StandardScarf, wingCapeDrawing } from "./items";
 import { DogBody, GroundShadow, TolvBody } from "./onePiece";
 import { bluebellSkinPalettes, catSkinPalettes, onePiecePalette, rolePaint } from "./palettes";
+import "./PetArt.css";
 
 export interface PetArtProps {
   equipment?: Equipment;

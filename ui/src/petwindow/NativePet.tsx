@@ -8,7 +8,7 @@ import { errorText } from "../format";
 import { PetArt } from "../pet";
 import { CompanionSlot } from "./CompanionSlot";
 import { PetMotionFrame } from "./PetMotionFrame";
-import "./petwindow.css";
+import "./NativePet.css";
 
 export const DRAG_THRESHOLD_PX = 7;
 export const TASK_POLL_MS = 10_000;

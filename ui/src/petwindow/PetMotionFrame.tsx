@@ -2,6 +2,7 @@
 // from its attributes and gives the body its step, run or play motion.
 import type { ReactNode } from "react";
 import type { PetActivity } from "../client/wire";
+import "./PetMotionFrame.css";
 
 type MotionRecord = Pick<PetActivity, "activity" | "facing" | "active">;
 

@@ -3,6 +3,7 @@
 import { useEffect, useId, useLayoutEffect, useRef } from "react";
 import type { FormEvent } from "react";
 import type { DialogInputs, MarkedField, PrivacyMode, ShowFlags } from "./PrivacyProvider";
+import "./PrivacyDialog.css";
 
 function EyeIcon({ crossed }: { crossed: boolean }) {
   return (

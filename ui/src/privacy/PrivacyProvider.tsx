@@ -8,7 +8,6 @@ import type { PrivacyStatus } from "../client/wire";
 import { errorText, isValidViewPassword } from "../format";
 import { INITIAL_PRIVACY_STATUS } from "./store";
 import { PrivacyDialog } from "./PrivacyDialog";
-import "./privacy.css";
 
 export type PrivacyMode = "setup" | "unlock" | "change" | "recover" | "recovery";
 export type MarkedField = "password" | "newPassword" | "confirmation" | "recovery";

@@ -1,6 +1,7 @@
 // Today's care at a glance: the share of settled care tasks that were completed, as a ring, with
 // the completed and expired counts. The hover panel shows the compact form.
-import type { TaskStatistics } from "./careTasks";
+import type { DailyTaskStatistics as TaskStatistics } from "../client/wire";
+import "./CareSummary.css";
 
 export const CARE_RATE_HELP =
   "完成占比 = 已完成 ÷（已完成＋已过期）。仅统计今天有效且已结束的健康事项；未到点、处理中、已取消及手动提醒不计入。";

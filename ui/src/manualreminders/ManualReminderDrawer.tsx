@@ -6,7 +6,7 @@ import { AppDrawer } from "../controls";
 import { errorText } from "../format";
 import { buildManualReminderInput, formatZonedDateTime, localMinuteText } from "./time";
 import type { ManualReminder, ManualReminderInput, ManualReminderMode } from "./types";
-import "./reminders.css";
+import "./ManualReminderDrawer.css";
 
 export const MANUAL_REMINDER_FORM_ID = "manual-reminder-form";
 const TITLE_LIMIT = 60;

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { AppDrawer, ConfirmDialog } from "../controls";
 import { formatZonedDateTime, manualReminderActions } from "./time";
 import type { ManualReminder, ManualReminderAction } from "./types";
-import "./reminders.css";
+import "./ManualReminderDetail.css";
 
 export interface ManualReminderDetailProps {
   open: boolean;

@@ -5,7 +5,7 @@ import { ConfirmDialog, FilterChips, paginate, Pager } from "../controls";
 import { errorText } from "../format";
 import { formatZonedDateTime, manualReminderActions, sortByDue } from "./time";
 import type { ManualReminder, ManualReminderAction } from "./types";
-import "./reminders.css";
+import "./ManualRemindersPanel.css";
 
 export const PAGE_SIZE = 5;
 

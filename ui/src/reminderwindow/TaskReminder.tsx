@@ -6,11 +6,11 @@
 import { useCallback, useEffect, useReducer, useRef, type FocusEvent, type ReactNode } from "react";
 import { client } from "../client";
 import type { ReminderDelivery, Snapshot } from "../client/wire";
-import { TaskIllustration } from "../daily/TaskIllustration";
+import { TaskIllustration } from "../care/TaskIllustration";
 import { errorText, formatMoney, newRequestId } from "../format";
-import { formatTaskClock, taskPhase } from "../hover/recentItems";
+import { formatTaskClock, taskPhase } from "../care/taskPhase";
 import { PetArt } from "../pet";
-import "./reminder.css";
+import "./TaskReminder.css";
 
 export const READ_INTERVAL_MS = 3_000;
 export const CLOCK_TICK_MS = 250;
@@ -357,6 +357,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
     });
     return () => window.cancelAnimationFrame(frame);
     // The receipt goes once per generation and delivery id, not on every read of the same card.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the key holds both
   }, [manualKey]);
 
   // The care task's countdown and phase follow the local clock while its card is shown.
