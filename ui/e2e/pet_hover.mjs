@@ -219,7 +219,9 @@ try {
     } catch (error) {
       const shown = await moon.page.evaluate(() => document.querySelector("main")?.outerHTML.slice(0, 600)).catch(() => "");
       const presenter = moon.replies.filter((r) => /companion/.test(r.command ?? ""));
-      throw new Error(`${error.message.split("\n")[0]}\npage: ${shown}\npresenter: ${JSON.stringify(presenter).slice(0, 600)}`);
+      throw new Error(`${error.message.split("\n")[0]}\npage: ${shown}\npresenter: ${JSON.stringify(presenter).slice(0, 600)}`, {
+        cause: error,
+      });
     }
   };
 

@@ -104,12 +104,11 @@ for (const file of files.filter((f) => f.endsWith(".css"))) {
 
 // three.js lives in the lazily loaded 3-D view module only.
 const THREE_MARKERS = ["THREE.", "KHR_binary_glTF", "WebGLRenderer"];
-let mainBytes = 0;
 if (found["main script"]) {
   const main = readFileSync(join(dist, found["main script"]));
   const text = main.toString("utf8");
   for (const marker of THREE_MARKERS) if (text.includes(marker)) problems.push(`three.js found in the main script ("${marker}")`);
-  mainBytes = main.length;
+  const mainBytes = main.length;
   const gzip = gzipSync(main, { level: 9 }).length;
   const refGzipNote = `reference ${REFERENCE_MAIN_BYTES} bytes`;
   console.log(

@@ -128,7 +128,7 @@ export async function startProgram(program, home) {
     session = await newSession(`http://127.0.0.1:${driverPort}`);
   } catch (error) {
     await stop();
-    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`);
+    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`, { cause: error });
   }
   const pages = {};
   const findPages = async () => {

@@ -61,8 +61,6 @@ export const MATERIALS = {
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
-const MATERIAL_INDEX = { Mooncream: 0, Details: 1, Jade: 2 };
-
 /**
  * One rigid piece of the body: a unit shape placed by scale, rotation and position, bound with full
  * weight to one joint, coloured per vertex by `color` (a constant or a function of the unit normal).
@@ -105,7 +103,6 @@ function piece(geometry, { material, joint, at, size = [1, 1, 1], rot = [0, 0, 0
 
 const sphere = (w = 32, h = 24) => new THREE.SphereGeometry(1, w, h);
 const add = (a, b) => [a[0] + b[0], a[1] + b[1], a[2] + b[2]];
-const mirror = (p) => [-p[0], p[1], p[2]];
 
 // Soft top-to-bottom shading of the fur: the colour multiplies the skin colour, so the back is a
 // little darker and the belly keeps the full skin colour.
