@@ -37,7 +37,10 @@ export default tseslint.config(
         {
           patterns: [
             { group: ["three", "three/*"], message: "three.js belongs to the 3-D view in companion/." },
-            { group: ["**/client/bridge"], message: "Pages reach the back end through the client layer (client/index)." },
+            {
+              group: ["**/client/bridge"],
+              message: "Pages reach the back end through the client layer (client/index).",
+            },
           ],
         },
       ],

@@ -61,7 +61,6 @@ function ErrorBar({ text, onRetry }: { text: string; onRetry: () => void }) {
   );
 }
 
-
 /** The small windows' pages. */
 function SmallWindow({
   kind,
@@ -211,7 +210,12 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
           }}
         >
           <span className="sidebar-pet-avatar" aria-hidden="true">
-            <PetArt characterId={snapshot.activeCharacterId} equipment={snapshot.equipment} label={petName} detail="compact" />
+            <PetArt
+              characterId={snapshot.activeCharacterId}
+              equipment={snapshot.equipment}
+              label={petName}
+              detail="compact"
+            />
           </span>
           <span className="sidebar-pet-copy">
             <strong className="sidebar-pet-name" title={petName}>

@@ -55,7 +55,9 @@ export const pages = {
   dashboard: {
     label: "活跃概览",
     icon: "overview",
-    Page: ({ ticking, navigate, onUpdate }) => <DashboardPage snapshot={ticking} navigate={navigate} onUpdate={onUpdate} />,
+    Page: ({ ticking, navigate, onUpdate }) => (
+      <DashboardPage snapshot={ticking} navigate={navigate} onUpdate={onUpdate} />
+    ),
   },
   "daily-tasks": {
     label: "日常陪伴",

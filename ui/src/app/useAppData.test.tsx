@@ -9,7 +9,13 @@ import { useAppData, type AppData } from "./useAppData";
 // Shared machines can be slow; a late render is not a failure.
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
-const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
+const unlocked = (epoch: number) => ({
+  configured: true,
+  unlocked: true,
+  remainingSeconds: 300,
+  epoch,
+  retryAfterSeconds: 0,
+});
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
 
 const peach = catalogItemRecord({ id: "skin.peach", priceMinor: "100" });
@@ -57,7 +63,14 @@ describe("loading the page's data", () => {
     // Finish whatever loads the mount started, then hold a fresh one.
     const settle = async () => {
       while (pending.length > 0) {
-        await act(async () => pending.shift()!.resolve({ data: snapshotRecord({ adopted: true, earnedTodayMinor: "500", settings: { salaryMinor: "1200000" } }), privacy: status }));
+        await act(async () =>
+          pending
+            .shift()!
+            .resolve({
+              data: snapshotRecord({ adopted: true, earnedTodayMinor: "500", settings: { salaryMinor: "1200000" } }),
+              privacy: status,
+            }),
+        );
       }
     };
     await settle();
@@ -84,7 +97,9 @@ describe("loading the page's data", () => {
     expect(data.snapshot?.settings.salaryMinor).toBeNull();
     expect(data.catalog).toEqual([peach]);
     await settle();
-    await waitLong(() => expect(bridge.commandsSent().filter((c) => c === "get_catalog").length).toBe(catalogLoads + 1));
+    await waitLong(() =>
+      expect(bridge.commandsSent().filter((c) => c === "get_catalog").length).toBe(catalogLoads + 1),
+    );
   });
 
   it("keeps the last snapshot after a failed load and reports the error without its prefix", async () => {

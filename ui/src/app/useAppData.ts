@@ -104,7 +104,10 @@ export function useAppData(): AppData {
   const update = useCallback((next: Snapshot) => setSnapshot(next), []);
 
   // The root renders every second; the masked copies are made once per change.
-  const shownSnapshot = useMemo(() => (snapshot === null || unlocked ? snapshot : maskMoney(snapshot)), [snapshot, unlocked]);
+  const shownSnapshot = useMemo(
+    () => (snapshot === null || unlocked ? snapshot : maskMoney(snapshot)),
+    [snapshot, unlocked],
+  );
   const shownCatalog = useMemo(() => (unlocked ? catalog : maskMoney(catalog)), [catalog, unlocked]);
 
   return {

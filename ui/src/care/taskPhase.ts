@@ -16,7 +16,8 @@ export const isOpenTask = (task: DailyTask) => task.status === "pending" || task
 export function taskPhase(task: DailyTask, now: number = Date.now()) {
   const availableAt = Date.parse(task.availableAt);
   const expiresAt = Date.parse(task.expiresAt);
-  const valid = Number.isFinite(now) && Number.isFinite(availableAt) && Number.isFinite(expiresAt) && expiresAt > availableAt;
+  const valid =
+    Number.isFinite(now) && Number.isFinite(availableAt) && Number.isFinite(expiresAt) && expiresAt > availableAt;
   let phase: "available" | "waiting" | "expired" | "unavailable";
   if (!valid) phase = "unavailable";
   else if (now >= expiresAt) phase = "expired";
@@ -39,8 +40,12 @@ export function taskPhase(task: DailyTask, now: number = Date.now()) {
 export function formatTaskClock(ms: number, zone: string): string {
   if (!Number.isFinite(ms)) return "--:--";
   try {
-    const parts = new Intl.DateTimeFormat("en-GB", { timeZone: zone, hour: "2-digit", minute: "2-digit", hourCycle: "h23" })
-      .formatToParts(new Date(ms));
+    const parts = new Intl.DateTimeFormat("en-GB", {
+      timeZone: zone,
+      hour: "2-digit",
+      minute: "2-digit",
+      hourCycle: "h23",
+    }).formatToParts(new Date(ms));
     const hour = parts.find((part) => part.type === "hour")?.value ?? "--";
     const minute = parts.find((part) => part.type === "minute")?.value ?? "--";
     return `${hour}:${minute}`;
@@ -48,4 +53,3 @@ export function formatTaskClock(ms: number, zone: string): string {
     return "--:--";
   }
 }
-

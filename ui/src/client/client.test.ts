@@ -13,7 +13,13 @@ vi.mock("../characters/lazy", () => ({
   loadCompanionView: () => Promise.reject(new Error("not in unit tests")),
 }));
 
-const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
+const unlocked = (epoch: number) => ({
+  configured: true,
+  unlocked: true,
+  remainingSeconds: 300,
+  epoch,
+  retryAfterSeconds: 0,
+});
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
 const snapshot = snapshotRecord({
   settings: { salaryMinor: "1200000" },
@@ -192,12 +198,19 @@ describe("character preflight and switches", () => {
     expect(preflight.run).toHaveBeenCalledWith("moonbud");
     preflight.run.mockRejectedValueOnce(new Error("角色缺少骨骼或网格"));
     await expect(client.claimItem("character.moonbud", "r4", true, "tolv")).rejects.toThrow("角色缺少骨骼或网格");
-    expect(bridge.calls.filter((c) => c.command === "claim_item").map((c) => c.args.requestId)).toEqual(["r1", "r2", "r3"]);
+    expect(bridge.calls.filter((c) => c.command === "claim_item").map((c) => c.args.requestId)).toEqual([
+      "r1",
+      "r2",
+      "r3",
+    ]);
   });
 
   it("sends only the last of several quick switches, the others failing as superseded", async () => {
     const { bridge, client } = setup();
-    bridge.on("switch_character", (args) => ({ data: snapshotRecord({ activeCharacterId: args.characterId }), privacy: locked(0) }));
+    bridge.on("switch_character", (args) => ({
+      data: snapshotRecord({ activeCharacterId: args.characterId }),
+      privacy: locked(0),
+    }));
     const first = client.switchCharacter("cat", "r1");
     const second = client.switchCharacter("dog", "r2");
     await expect(first).rejects.toThrow(SUPERSEDED_SWITCH_TEXT);
@@ -213,7 +226,11 @@ describe("character preflight and switches", () => {
     bridge.on(
       "switch_character",
       (args) =>
-        new Promise((done) => (answer = () => done({ data: snapshotRecord({ activeCharacterId: args.characterId }), privacy: locked(0) }))),
+        new Promise(
+          (done) =>
+            (answer = () =>
+              done({ data: snapshotRecord({ activeCharacterId: args.characterId }), privacy: locked(0) })),
+        ),
     );
     const first = client.switchCharacter("cat", "r1");
     await vi.waitFor(() => expect(bridge.commandsSent()).toContain("switch_character"));

@@ -111,7 +111,13 @@ export interface Commands {
   };
   preview_task_schedule: { args: { schedule: TaskSchedule }; reply: Records["TaskSchedulePreview"] };
   purchase_item: {
-    args: { itemId: string; requestId: string; equipAfter: boolean; expectedPriceMinor: string; expectedCharacterId: string };
+    args: {
+      itemId: string;
+      requestId: string;
+      equipAfter: boolean;
+      expectedPriceMinor: string;
+      expectedCharacterId: string;
+    };
     reply: Envelope<Records["Snapshot"]>;
   };
   quit_app: { args: None; reply: null };
@@ -236,10 +242,7 @@ export const commandTable = {
   reset_pet_position: at([], "null"),
   save_idle_activity_settings: later([arg("enabled", "boolean")], "IdleActivityStatus"),
   save_task_schedule: at([arg("schedule", "object"), rid], "DailyTasks envelope"),
-  save_task_schedule_patch: at(
-    [arg("patch", "object"), arg("expectedSchedule", "object"), rid],
-    "DailyTasks envelope",
-  ),
+  save_task_schedule_patch: at([arg("patch", "object"), arg("expectedSchedule", "object"), rid], "DailyTasks envelope"),
   save_work_reminder_settings: at([arg("settings", "object")], "WorkReminderSettings"),
   set_hover_active: at([arg("active", "boolean"), arg("source", "string")], "null"),
   set_pet_visible: at([arg("visible", "boolean")], "null"),

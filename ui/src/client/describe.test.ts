@@ -34,7 +34,9 @@ describe("the command map", () => {
   const described = backEndDescription();
 
   it("names the same commands with the same modes and replies", () => {
-    const ours = Object.fromEntries(Object.entries(commandTable).map(([name, spec]) => [name, `${spec.mode} → ${spec.reply}`]));
+    const ours = Object.fromEntries(
+      Object.entries(commandTable).map(([name, spec]) => [name, `${spec.mode} → ${spec.reply}`]),
+    );
     expect(ours).toEqual(byName(described.commands, (c) => `${c.mode} → ${c.reply}`));
   });
 

@@ -118,8 +118,12 @@ export function createClient(store = new PrivacyStatusStore()) {
     ackManualReminderDelivery: (generation: number, deliveryId: string) =>
       plain("ack_manual_reminder_delivery", { generation, deliveryId }),
     adoptPet: (settings: Settings, requestId: string) => envelope("adopt_pet", { settings, requestId }),
-    applyPublicSettings: (patch: PublicSettingsPatch, effective: Effective, requestId: string, expectedRevision: number) =>
-      envelope("apply_public_settings", { patch, effective, requestId, expectedRevision }),
+    applyPublicSettings: (
+      patch: PublicSettingsPatch,
+      effective: Effective,
+      requestId: string,
+      expectedRevision: number,
+    ) => envelope("apply_public_settings", { patch, effective, requestId, expectedRevision }),
     applySalaryChange: (patch: SalaryPatch, effective: Effective, requestId: string, expectedRevision: number) =>
       envelope("apply_salary_change", { patch, effective, requestId, expectedRevision }),
     cancelManualReminder: (id: string, requestId: string, expectedRevision: number): Promise<ManualReminder> =>
@@ -196,8 +200,11 @@ export function createClient(store = new PrivacyStatusStore()) {
       plain("save_idle_activity_settings", { enabled }),
     saveTaskSchedule: (schedule: TaskSchedule, requestId: string): Promise<DailyTasks> =>
       envelope("save_task_schedule", { schedule, requestId }),
-    saveTaskSchedulePatch: (patch: TaskSchedulePatch, expectedSchedule: TaskSchedule, requestId: string): Promise<DailyTasks> =>
-      envelope("save_task_schedule_patch", { patch, expectedSchedule, requestId }),
+    saveTaskSchedulePatch: (
+      patch: TaskSchedulePatch,
+      expectedSchedule: TaskSchedule,
+      requestId: string,
+    ): Promise<DailyTasks> => envelope("save_task_schedule_patch", { patch, expectedSchedule, requestId }),
     saveWorkReminderSettings: (settings: WorkReminderSettings) => plain("save_work_reminder_settings", { settings }),
     setHoverActive: (active: boolean, source: string) => plain("set_hover_active", { active, source }),
     setPetVisible: (visible: boolean) => plain("set_pet_visible", { visible }),
@@ -207,7 +214,8 @@ export function createClient(store = new PrivacyStatusStore()) {
     skipTask: (id: string, requestId: string): Promise<TaskActionResult> => envelope("skip_task", { id, requestId }),
     snoozeManualReminder: (id: string, requestId: string, expectedRevision: number): Promise<ManualReminder> =>
       plain("snooze_manual_reminder", { id, requestId, expectedRevision }),
-    snoozeTask: (id: string, requestId: string): Promise<TaskActionResult> => envelope("snooze_task", { id, requestId }),
+    snoozeTask: (id: string, requestId: string): Promise<TaskActionResult> =>
+      envelope("snooze_task", { id, requestId }),
     startPetDrag: () => plain("start_pet_drag", {}),
     switchCharacter: switchCharacterCall,
     taskReminderInteracting: (active: boolean) => plain("task_reminder_interacting", { active }),
@@ -230,8 +238,10 @@ export function createClient(store = new PrivacyStatusStore()) {
     onManualRemindersChanged: (handler: (event: BridgeEvent<null>) => void) =>
       subscribe("manual_reminders_changed", handler),
     onNavigate: (handler: (section: string) => void) => subscribePayload("navigate", handler),
-    onPetActivityChanged: (handler: (activity: PetActivity) => void) => subscribePayload("pet_activity_changed", handler),
-    onPetVisibilityChanged: (handler: (visible: boolean) => void) => subscribePayload("pet_visibility_changed", handler),
+    onPetActivityChanged: (handler: (activity: PetActivity) => void) =>
+      subscribePayload("pet_activity_changed", handler),
+    onPetVisibilityChanged: (handler: (visible: boolean) => void) =>
+      subscribePayload("pet_visibility_changed", handler),
     onPrivacyChanged: async (handler: (view: PrivacyStatus) => void): Promise<Unlisten> => {
       const remove = store.subscribe(handler);
       try {

@@ -542,7 +542,10 @@ const taskTemplateKeys = {
   intervalMinutes: orNull(int),
 } as const satisfies KeyTable<TaskTemplate>;
 
-const taskScheduleKeys = { enabled: bool, templates: records("TaskTemplate") } as const satisfies KeyTable<TaskSchedule>;
+const taskScheduleKeys = {
+  enabled: bool,
+  templates: records("TaskTemplate"),
+} as const satisfies KeyTable<TaskSchedule>;
 
 const taskSchedulePatchKeys = {
   enabled: omittable(bool),
@@ -698,7 +701,10 @@ const manualDeliveryKeys = {
   totalCount: int,
 } as const satisfies KeyTable<ManualDelivery>;
 
-const workReminderSettingsKeys = { lunchEnabled: bool, offEnabled: bool } as const satisfies KeyTable<WorkReminderSettings>;
+const workReminderSettingsKeys = {
+  lunchEnabled: bool,
+  offEnabled: bool,
+} as const satisfies KeyTable<WorkReminderSettings>;
 
 const workReminderEventKeys = {
   id: str,
@@ -908,7 +914,8 @@ export function recordProblems(name: RecordName, value: unknown, path: string = 
       continue;
     }
     if (field.record === undefined) continue;
-    if (Array.isArray(inner)) inner.forEach((item, i) => problems.push(...recordProblems(field.record!, item, `${at}[${i}]`)));
+    if (Array.isArray(inner))
+      inner.forEach((item, i) => problems.push(...recordProblems(field.record!, item, `${at}[${i}]`)));
     else problems.push(...recordProblems(field.record, inner, at));
   }
   return problems;
@@ -936,7 +943,8 @@ export function kindProblems(kind: string, value: unknown, path = "reply"): stri
       ...kindProblems(kind.slice(0, -" envelope".length), data, `${path}.data`),
     ];
   }
-  if (kind.endsWith(" | null")) return value === null ? [] : kindProblems(kind.slice(0, -" | null".length), value, path);
+  if (kind.endsWith(" | null"))
+    return value === null ? [] : kindProblems(kind.slice(0, -" | null".length), value, path);
   if (kind.endsWith("[]")) {
     if (!Array.isArray(value)) return [`${path}: not an array`];
     return value.flatMap((item, i) => kindProblems(kind.slice(0, -2), item, `${path}[${i}]`));

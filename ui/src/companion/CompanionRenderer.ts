@@ -219,10 +219,13 @@ export class CompanionRenderer {
     this.draw(step);
     if (this.input.reduceMotion) return;
     const rate = this.input.activity.active === true || this.behavior.oneShot() ? 30 : 20;
-    this.timer = window.setTimeout(() => {
-      this.timer = undefined;
-      this.schedule();
-    }, Math.max(0, 1000 / rate - 5));
+    this.timer = window.setTimeout(
+      () => {
+        this.timer = undefined;
+        this.schedule();
+      },
+      Math.max(0, 1000 / rate - 5),
+    );
   };
 
   private intent(step: number): Intent {

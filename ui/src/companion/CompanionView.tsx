@@ -40,7 +40,10 @@ export async function loadCharacterModel(pkg: CharacterPackage, signal: AbortSig
     throw new Aborted();
   }
   try {
-    validateCharacterPackage(pkg, gltf.animations.map((clip) => clip.name));
+    validateCharacterPackage(
+      pkg,
+      gltf.animations.map((clip) => clip.name),
+    );
   } catch (error) {
     releaseSceneResources(gltf.scene);
     throw error;
@@ -83,7 +86,8 @@ export default function CompanionView({
       }
     }, HEARTBEAT_MS);
 
-    const unregister = (held: number) => void invoke("unregister_companion", { generation: held }).catch(() => undefined);
+    const unregister = (held: number) =>
+      void invoke("unregister_companion", { generation: held }).catch(() => undefined);
 
     const register = async () => {
       if (!isDesktop()) return;

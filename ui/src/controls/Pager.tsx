@@ -15,7 +15,12 @@ export interface PagerProps {
 export function Pager({ page, totalPages, totalCount, onPage, disabled = false, className }: PagerProps) {
   return (
     <div className={className ? `list-pager ${className}` : "list-pager"}>
-      <button type="button" className="button secondary" disabled={disabled || page <= 1} onClick={() => onPage(page - 1)}>
+      <button
+        type="button"
+        className="button secondary"
+        disabled={disabled || page <= 1}
+        onClick={() => onPage(page - 1)}
+      >
         上一页
       </button>
       <span>

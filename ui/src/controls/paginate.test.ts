@@ -14,10 +14,13 @@ describe("paginate", () => {
     [11, Number.NaN, 5, 1, 3, 1, 5],
     [11, 2, 0, 2, 3, 5, 8],
     [11, 1, 2.9, 1, 6, 1, 2],
-  ])("%d entries, page %d of size %d: page %d of %d, entries %d to %d", (count, asked, size, page, pages, start, end) => {
-    const slice = paginate(entries(count), asked, size);
-    expect([slice.page, slice.totalPages, slice.start, slice.end]).toEqual([page, pages, start, end]);
-    expect(slice.items).toEqual(count === 0 ? [] : entries(count).slice(start - 1, end));
-    expect(slice.totalCount).toBe(count);
-  });
+  ])(
+    "%d entries, page %d of size %d: page %d of %d, entries %d to %d",
+    (count, asked, size, page, pages, start, end) => {
+      const slice = paginate(entries(count), asked, size);
+      expect([slice.page, slice.totalPages, slice.start, slice.end]).toEqual([page, pages, start, end]);
+      expect(slice.items).toEqual(count === 0 ? [] : entries(count).slice(start - 1, end));
+      expect(slice.totalCount).toBe(count);
+    },
+  );
 });

@@ -571,13 +571,7 @@ export function DailyTasksPage({
       <div className="workspace-toolbar">
         <div className="companion-tabs" role="tablist" aria-label="日常陪伴分类">
           {tabs.map(([value, label]) => (
-            <button
-              key={value}
-              type="button"
-              role="tab"
-              aria-selected={tab === value}
-              onClick={() => selectTab(value)}
-            >
+            <button key={value} type="button" role="tab" aria-selected={tab === value} onClick={() => selectTab(value)}>
               {label}
               {value === "manual" && <small className="tab-count">{manual.pendingCount}</small>}
             </button>
@@ -712,9 +706,7 @@ export function DailyTasksPage({
                   </>
                 )}
                 <dt>{detailCompleted ? "本次获得" : "基础小奖励"}</dt>
-                <dd>
-                  ✦ {formatMoney(detailCompleted ? detailTask.awardedMinor : detailTask.rewardMinor)}
-                </dd>
+                <dd>✦ {formatMoney(detailCompleted ? detailTask.awardedMinor : detailTask.rewardMinor)}</dd>
               </dl>
             </div>
             <TaskControlGroup

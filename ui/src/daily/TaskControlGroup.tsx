@@ -65,7 +65,13 @@ export function TaskControlGroup({ task, data, busyKey, onAction, onEdit, expand
       <button type="button" className="button danger" disabled={busy || !offered.skip} onClick={() => void run("skip")}>
         {busyKey === `skip:${id}` ? "正在取消…" : "确认取消"}
       </button>
-      <button type="button" className="button secondary" ref={keep} disabled={busy} onClick={() => setConfirming(false)}>
+      <button
+        type="button"
+        className="button secondary"
+        ref={keep}
+        disabled={busy}
+        onClick={() => setConfirming(false)}
+      >
         保留
       </button>
     </div>
@@ -91,11 +97,7 @@ export function TaskControlGroup({ task, data, busyKey, onAction, onEdit, expand
   );
 
   return (
-    <div
-      className={expanded ? "task-control-group expanded" : "task-control-group"}
-      ref={root}
-      onKeyDown={onKeyDown}
-    >
+    <div className={expanded ? "task-control-group expanded" : "task-control-group"} ref={root} onKeyDown={onKeyDown}>
       <div className="daily-task-actions">
         <button
           type="button"

@@ -28,7 +28,8 @@ const ZONE = "Asia/Shanghai";
 
 describe("the occurrence a card shows", () => {
   const waters = tasks.filter((task) => task.templateId === "water");
-  const with10 = (changes: Partial<Task>) => waters.map((task) => (task.time === "10:30" ? { ...task, ...changes } : task));
+  const with10 = (changes: Partial<Task>) =>
+    waters.map((task) => (task.time === "10:30" ? { ...task, ...changes } : task));
 
   it.each([
     ["the completable one", waters, NOW, "10:30"],
@@ -62,7 +63,10 @@ describe("what a task offers and says", () => {
     const rest = { ...data, workingDay: false };
     const templateOff = {
       ...data,
-      schedule: { ...schedule, templates: schedule.templates.map((t) => (t.id === "water" ? { ...t, enabled: false } : t)) },
+      schedule: {
+        ...schedule,
+        templates: schedule.templates.map((t) => (t.id === "water" ? { ...t, enabled: false } : t)),
+      },
     };
     for (const list of [off, rest, templateOff]) {
       expect(taskActionAvailability(open, list)).toEqual({ complete: false, skip: false, snooze: false });
@@ -104,7 +108,11 @@ describe("what a task offers and says", () => {
     expect(rewardsText(null, NOW)).toBe("今天暂无可领取的事项");
     expect(captionText(open, "water", ZONE)).toBe("10:30—10:40 内完成有效。可推迟一次。");
     expect(
-      captionText({ ...open, snoozeCount: 1, availableAt: "2026-03-02T02:40:00Z", expiresAt: "2026-03-02T02:50:00Z" }, "water", ZONE),
+      captionText(
+        { ...open, snoozeCount: 1, availableAt: "2026-03-02T02:40:00Z", expiresAt: "2026-03-02T02:50:00Z" },
+        "water",
+        ZONE,
+      ),
     ).toBe("推迟后 10:40—10:50 内完成有效。本次不能再次推迟。");
     expect(captionText(null, "lunch", ZONE)).toBe("固定时间提醒，10分钟内有效。");
     expect(captionText(null, "stretch", ZONE)).toBe("工作分钟内循环，午休暂停。");
@@ -168,8 +176,17 @@ describe("today's records", () => {
     const reminders = Array.from({ length: count }, (_, i) =>
       reminder(`r${String(i).padStart(2, "0")}`, `2026-03-02T0${i % 10}:00:00Z`, "pending"),
     );
-    const shown = paginate(todayRecords([], reminders, "2026-03-02", ZONE, "all", "manual"), requested, RECORDS_PER_PAGE);
-    expect([shown.page, shown.totalPages, shown.items.length, shown.totalCount]).toEqual([page, Math.max(1, Math.ceil(count / 5)), items, count]);
+    const shown = paginate(
+      todayRecords([], reminders, "2026-03-02", ZONE, "all", "manual"),
+      requested,
+      RECORDS_PER_PAGE,
+    );
+    expect([shown.page, shown.totalPages, shown.items.length, shown.totalCount]).toEqual([
+      page,
+      Math.max(1, Math.ceil(count / 5)),
+      items,
+      count,
+    ]);
   });
 
   it("keeps a reminder due yesterday and completed today, and filters by status and source", () => {

@@ -198,7 +198,9 @@ export function todayRecords(
       targetId: task.id,
     }));
   const manual: TodayRecord[] = reminders
-    .filter((reminder) => onDate(reminder.dueAt) || (typeof reminder.resolvedAt === "string" && onDate(reminder.resolvedAt)))
+    .filter(
+      (reminder) => onDate(reminder.dueAt) || (typeof reminder.resolvedAt === "string" && onDate(reminder.resolvedAt)),
+    )
     .map((reminder) => ({
       id: `manual:${reminder.id}`,
       source: "manual",

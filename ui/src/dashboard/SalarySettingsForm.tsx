@@ -37,7 +37,13 @@ export interface SalarySettingsFormProps {
   onActionChange: (label: string | null) => void;
 }
 
-export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyChange, onActionChange }: SalarySettingsFormProps) {
+export function SalarySettingsForm({
+  snapshot,
+  onUpdate,
+  onDirtyChange,
+  onBusyChange,
+  onActionChange,
+}: SalarySettingsFormProps) {
   const { status, requestUnlock } = usePrivacy();
   const [editing, setEditing] = useState(false);
   const [text, setText] = useState("");
@@ -78,7 +84,8 @@ export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyCh
 
   useEffect(() => () => guard.invalidate(), [guard]);
 
-  const dirty = editing && baseline !== null && (text !== baseline[0] || basis !== baseline[1] || effective !== baseline[2]);
+  const dirty =
+    editing && baseline !== null && (text !== baseline[0] || basis !== baseline[1] || effective !== baseline[2]);
   const action = salaryActionLabel(editing, preview !== null);
   useEffect(() => {
     onDirtyChange(dirty);

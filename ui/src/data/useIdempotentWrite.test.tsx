@@ -1,7 +1,12 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LiveQuery } from "./useLiveQuery";
-import { useIdempotentWrite, WRITE_IN_FLIGHT_TEXT, WriteInFlightError, type IdempotentWrite } from "./useIdempotentWrite";
+import {
+  useIdempotentWrite,
+  WRITE_IN_FLIGHT_TEXT,
+  WriteInFlightError,
+  type IdempotentWrite,
+} from "./useIdempotentWrite";
 
 afterEach(cleanup);
 

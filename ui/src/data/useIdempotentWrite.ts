@@ -96,7 +96,11 @@ export function useIdempotentWrite(options: IdempotentWriteOptions = {}): Idempo
   }, []);
 
   const run = useCallback(
-    async <R>(key: string, send: (requestId: string) => Promise<R>, runOptions: { label?: string } = {}): Promise<R> => {
+    async <R>(
+      key: string,
+      send: (requestId: string) => Promise<R>,
+      runOptions: { label?: string } = {},
+    ): Promise<R> => {
       const requestId = lock.begin(key);
       if (requestId === null) throw new WriteInFlightError();
       const ends = (latest.current.queries ?? []).map((query) => query.beginWrite());

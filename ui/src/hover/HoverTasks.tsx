@@ -48,7 +48,10 @@ function linkSection(item: RecentItem): string {
 const monotonic = () => performance.now();
 
 function moreButton(key: string): HTMLElement | null {
-  return [...document.querySelectorAll<HTMLElement>("[data-more-key]")].find((button) => button.dataset.moreKey === key) ?? null;
+  return (
+    [...document.querySelectorAll<HTMLElement>("[data-more-key]")].find((button) => button.dataset.moreKey === key) ??
+    null
+  );
 }
 
 interface Menu {
@@ -68,7 +71,13 @@ function CheckIcon() {
 function PencilIcon() {
   return (
     <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
-      <path d="M3 13l1-3.5 6.5-6.5 2.5 2.5L6.5 12 3 13z" fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinejoin="round" />
+      <path
+        d="M3 13l1-3.5 6.5-6.5 2.5 2.5L6.5 12 3 13z"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.4"
+        strokeLinejoin="round"
+      />
     </svg>
   );
 }
@@ -298,7 +307,8 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
         if (!mounted.current) return;
         writes.current += 1;
         setReminders((list) => {
-          if (list.some((entry) => entry.id === reply.id && Number(entry.revision) > Number(reply.revision))) return list;
+          if (list.some((entry) => entry.id === reply.id && Number(entry.revision) > Number(reply.revision)))
+            return list;
           return [...list.filter((entry) => entry.id !== reply.id), reply];
         });
       }
@@ -339,7 +349,13 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     if (buttons.length === 0) return;
     event.preventDefault();
     const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : at < 0 || at === buttons.length - 1 ? 0 : at + 1;
+    const next = event.shiftKey
+      ? at <= 0
+        ? buttons.length - 1
+        : at - 1
+      : at < 0 || at === buttons.length - 1
+        ? 0
+        : at + 1;
     buttons[next]?.focus();
   };
 
@@ -483,7 +499,11 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
                     标为已完成
                   </button>
                 )}
-                <button type="button" disabled={busy || !menuActions.edit} onClick={() => openLink(linkSection(menuItem))}>
+                <button
+                  type="button"
+                  disabled={busy || !menuActions.edit}
+                  onClick={() => openLink(linkSection(menuItem))}
+                >
                   {menuItem.kind === "health" ? "调整提醒规则" : "编辑提醒"}
                 </button>
                 <button type="button" disabled={busy || !menuActions.cancel} onClick={() => setConfirming(true)}>

@@ -148,7 +148,11 @@ describe("the hover panel", () => {
     const more = await screen.findByRole("button", { name: "喝一杯水：更多操作" });
     fireEvent.click(more);
     const menu = await screen.findByRole("group", { name: "事项操作" });
-    expect(within(menu).getAllByRole("button").map((b) => b.textContent)).toEqual(["推迟10分钟", "调整提醒规则", "取消本次"]);
+    expect(
+      within(menu)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["推迟10分钟", "调整提醒规则", "取消本次"]);
     fireEvent.click(within(menu).getByText("取消本次"));
     expect(screen.getByText("只取消本次，后续照常提醒。")).toBeTruthy();
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });

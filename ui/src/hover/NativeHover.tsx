@@ -14,7 +14,13 @@ import "./NativeHover.css";
 function PinIcon() {
   return (
     <svg viewBox="0 0 16 16" width="16" height="16" aria-hidden="true">
-      <path d="M6 2h4l-.6 4 2.6 2.5H4L6.6 6z M8 8.5V14" fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinejoin="round" />
+      <path
+        d="M6 2h4l-.6 4 2.6 2.5H4L6.6 6z M8 8.5V14"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.4"
+        strokeLinejoin="round"
+      />
     </svg>
   );
 }
@@ -28,7 +34,8 @@ function CloseIcon() {
 }
 
 const insidePanel = (panel: HTMLElement, target: EventTarget | null) =>
-  target instanceof Node && (panel.contains(target) || (target instanceof Element && target.closest(".hover-task-menu") !== null));
+  target instanceof Node &&
+  (panel.contains(target) || (target instanceof Element && target.closest(".hover-task-menu") !== null));
 
 export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
   const { status, lock } = usePrivacy();
@@ -52,10 +59,12 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
     mounted.current = true;
     let gone = false;
     let stop: (() => void) | null = null;
-    client.onHoverPinnedChanged((value) => controls.receivePinned(value)).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      (reason: unknown) => !gone && setError(errorText(reason)),
-    );
+    client
+      .onHoverPinnedChanged((value) => controls.receivePinned(value))
+      .then(
+        (unlisten) => (gone ? unlisten() : (stop = unlisten)),
+        (reason: unknown) => !gone && setError(errorText(reason)),
+      );
     return () => {
       gone = true;
       mounted.current = false;

@@ -75,7 +75,15 @@ describe("recent items", () => {
   const t = Date.parse("2026-03-02T02:30:00Z");
   const iso = (minutes: number) => new Date(t + minutes * 60_000).toISOString();
   const task = (id: string, templateId: string, from: number, to: number) =>
-    dailyTaskRecord({ id, templateId, status: "pending", enabled: true, availableAt: iso(from), expiresAt: iso(to), dueAt: iso(from) });
+    dailyTaskRecord({
+      id,
+      templateId,
+      status: "pending",
+      enabled: true,
+      availableAt: iso(from),
+      expiresAt: iso(to),
+      dueAt: iso(from),
+    });
   const list = dailyTasksRecord({
     now: iso(0),
     workingDay: true,
@@ -86,7 +94,12 @@ describe("recent items", () => {
         { id: "lunch", enabled: false, time: "11:30", intervalMinutes: null },
       ],
     },
-    tasks: [task("w1", "water", -30, 30), task("w2", "water", -10, 50), task("w3", "water", -60, 0), task("l1", "lunch", 5, 60)],
+    tasks: [
+      task("w1", "water", -30, 30),
+      task("w2", "water", -10, 50),
+      task("w3", "water", -60, 0),
+      task("l1", "lunch", 5, 60),
+    ],
   });
   const reminders = [
     manualReminderRecord({ id: "r1", title: "旧", status: "pending", dueAt: iso(-600), revision: 1 }),

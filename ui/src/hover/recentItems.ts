@@ -13,7 +13,8 @@ interface RecentItemBase {
 }
 
 /** A care task or one of the user's reminders, due now (current) or within the hour. */
-export type RecentItem = RecentItemBase & ({ kind: "health"; task: DailyTask } | { kind: "manual"; task: ManualReminder });
+export type RecentItem = RecentItemBase &
+  ({ kind: "health"; task: DailyTask } | { kind: "manual"; task: ManualReminder });
 
 export interface RecentSelection {
   pendingCount: number;
@@ -32,7 +33,6 @@ export type RecentAction = "complete" | "snooze" | "cancel";
 function instant(value: string): number {
   return Date.parse(value);
 }
-
 
 export function isCareRuleActive(task: DailyTask, list: DailyTasks | null): boolean {
   if (!list) return false;
@@ -65,7 +65,8 @@ export function selectRecentItems(
     const a = instant(task.availableAt);
     const e = instant(task.expiresAt);
     const d = instant(task.dueAt);
-    if (!Number.isFinite(a) || !Number.isFinite(e) || !Number.isFinite(d) || e <= a || t >= e || a > t + HOUR_MS) continue;
+    if (!Number.isFinite(a) || !Number.isFinite(e) || !Number.isFinite(d) || e <= a || t >= e || a > t + HOUR_MS)
+      continue;
     const item: RecentItem = { kind: "health", key: `health:${task.id}`, task, due: a, current: a <= t };
     const group = perTemplate.get(task.templateId) ?? [];
     group.push(item);

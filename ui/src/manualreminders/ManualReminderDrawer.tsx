@@ -41,7 +41,14 @@ function freshForm(initial: ManualReminder | null, timeZone: string, now: number
   } catch {
     // An unknown zone is reported by the preview.
   }
-  return { editing: initial, title: initial?.title ?? "", mode: initial ? "absolute" : "relative", minutes: "30", local, zone };
+  return {
+    editing: initial,
+    title: initial?.title ?? "",
+    mode: initial ? "absolute" : "relative",
+    minutes: "30",
+    local,
+    zone,
+  };
 }
 
 /**
@@ -95,7 +102,13 @@ export function ManualReminderDrawer({ open, initial, timeZone, onClose, onSave,
   let previewError = "";
   try {
     const built = buildManualReminderInput(
-      { title: form.title.trim() === "" ? "提醒" : form.title, mode: form.mode, minutes: form.minutes, local: form.local, timeZone: form.zone },
+      {
+        title: form.title.trim() === "" ? "提醒" : form.title,
+        mode: form.mode,
+        minutes: form.minutes,
+        local: form.local,
+        timeZone: form.zone,
+      },
       clock,
       dueToKeep(form),
     );
@@ -201,7 +214,11 @@ export function ManualReminderDrawer({ open, initial, timeZone, onClose, onSave,
           ) : (
             <label className="field">
               日期与时间
-              <input type="datetime-local" value={form.local} onChange={(event) => change({ local: event.target.value })} />
+              <input
+                type="datetime-local"
+                value={form.local}
+                onChange={(event) => change({ local: event.target.value })}
+              />
             </label>
           )}
           <div className="trigger-preview">

@@ -82,7 +82,13 @@ describe("the panel", () => {
 
     const filters = within(screen.getByRole("group", { name: "手动提醒状态" }));
     expect(filters.getByRole("button", { name: "待提醒 6" }).getAttribute("aria-pressed")).toBe("true");
-    expect(screen.getAllByRole("heading", { level: 3 }).map((h) => h.textContent)).toEqual(["提醒1", "提醒2", "提醒3", "提醒4", "提醒5"]);
+    expect(screen.getAllByRole("heading", { level: 3 }).map((h) => h.textContent)).toEqual([
+      "提醒1",
+      "提醒2",
+      "提醒3",
+      "提醒4",
+      "提醒5",
+    ]);
     expect(screen.getByText("1 / 2 页 · 6条")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "下一页" }));
     expect(screen.getAllByRole("heading", { level: 3 }).map((h) => h.textContent)).toEqual(["提醒6"]);
@@ -132,7 +138,10 @@ describe("the panel", () => {
     fireEvent.click(screen.getByRole("button", { name: "10分钟后再提醒" }));
     expect(screen.queryByRole("button", { name: "编辑提醒" })).toBeNull();
     await flush();
-    expect(bridge.calls.at(-1)).toMatchObject({ command: "snooze_manual_reminder", args: { id: item.id, expectedRevision: 1 } });
+    expect(bridge.calls.at(-1)).toMatchObject({
+      command: "snooze_manual_reminder",
+      args: { id: item.id, expectedRevision: 1 },
+    });
     expect(screen.getByTestId("toast").textContent).toBe("10分钟后提醒");
     expect(screen.getByText("待提醒", { selector: ".task-tag" })).toBeTruthy();
   });
@@ -141,7 +150,12 @@ describe("the panel", () => {
     const item = pendingAt(1);
     const bridge = new FakeBridge({
       list_manual_reminders: () => [item],
-      complete_manual_reminder: () => ({ ...item, status: "completed", revision: 2, resolvedAt: "2026-03-02T02:00:00Z" }),
+      complete_manual_reminder: () => ({
+        ...item,
+        status: "completed",
+        revision: 2,
+        resolvedAt: "2026-03-02T02:00:00Z",
+      }),
     }).install();
     render(<Page />);
     await flush();
@@ -246,7 +260,13 @@ describe("the add and edit drawer", () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(now);
     // Made as "30 minutes from now" in New York; its stored text keeps its seconds and offset.
-    const item = pendingAt(1, { mode: "relative", minutes: 30, dueAt: "2026-03-08T06:30:20-04:00", timeZone: "America/New_York", revision: 3 });
+    const item = pendingAt(1, {
+      mode: "relative",
+      minutes: 30,
+      dueAt: "2026-03-08T06:30:20-04:00",
+      timeZone: "America/New_York",
+      revision: 3,
+    });
     const bridge = new FakeBridge({
       list_manual_reminders: () => [item],
       update_manual_reminder: () => ({ ...item, revision: 4 }),
@@ -263,7 +283,9 @@ describe("the add and edit drawer", () => {
     expect(drawer().querySelector(".trigger-preview small")!.textContent).toBe("America/New_York");
 
     fireEvent.change(local(), { target: { value: "2026-03-08T02:30" } });
-    expect(drawer().querySelector(".trigger-preview strong")!.textContent).toBe("这个时间因夏令时调整不存在，请选择其他时间。");
+    expect(drawer().querySelector(".trigger-preview strong")!.textContent).toBe(
+      "这个时间因夏令时调整不存在，请选择其他时间。",
+    );
     fireEvent.click(form.getByRole("button", { name: "多久后" }));
     expect(form.getByRole("spinbutton", { name: "自定义时长（分钟）" })).toHaveProperty("value", "30");
     fireEvent.click(form.getByRole("button", { name: "指定时间" }));
@@ -349,7 +371,12 @@ describe("opening a reminder from a link", () => {
     }
     const bridge = new FakeBridge({
       list_manual_reminders: () => [item],
-      complete_manual_reminder: () => ({ ...item, status: "completed", revision: 2, resolvedAt: "2026-03-02T03:00:00Z" }),
+      complete_manual_reminder: () => ({
+        ...item,
+        status: "completed",
+        revision: 2,
+        resolvedAt: "2026-03-02T03:00:00Z",
+      }),
     }).install();
     render(<Detail />);
     await flush();

@@ -194,7 +194,16 @@ interface ReminderCardProps {
   onAskCancel: () => void;
 }
 
-function ReminderCard({ reminder, now, busy, menuOpen, onToggleMenu, onEdit, onAction, onAskCancel }: ReminderCardProps) {
+function ReminderCard({
+  reminder,
+  now,
+  busy,
+  menuOpen,
+  onToggleMenu,
+  onEdit,
+  onAction,
+  onAskCancel,
+}: ReminderCardProps) {
   const zone = reminder.timeZone;
   const tag = reminderTag(reminder, now);
   const tagClass = reminder.status === "pending" ? (tag === "到时间了" ? "due" : "pending") : reminder.status;

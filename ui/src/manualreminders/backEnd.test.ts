@@ -67,7 +67,10 @@ describe.skipIf(!hostPath)("the user's reminders against tolv-host", () => {
       { title: " 喝杯水 ", mode: "relative", minutes: "007", local: "", timeZone: "Asia/Shanghai" },
       now,
     ).input;
-    const made = await host.ok<ManualReminder>("create_manual_reminder", { input: relative, requestId: host.requestId() });
+    const made = await host.ok<ManualReminder>("create_manual_reminder", {
+      input: relative,
+      requestId: host.requestId(),
+    });
     expect(Object.keys(made)).toEqual([
       "id",
       "title",
@@ -81,7 +84,14 @@ describe.skipIf(!hostPath)("the user's reminders against tolv-host", () => {
       "updatedAt",
       "resolvedAt",
     ]);
-    expect(made).toMatchObject({ title: "喝杯水", mode: "relative", minutes: 7, status: "pending", revision: 1, resolvedAt: null });
+    expect(made).toMatchObject({
+      title: "喝杯水",
+      mode: "relative",
+      minutes: 7,
+      status: "pending",
+      revision: 1,
+      resolvedAt: null,
+    });
     expect(Date.parse(made.dueAt)).toBe(now + 7 * 60_000);
 
     // The first minute after New York's spring change, chosen as a local time there.
@@ -90,12 +100,21 @@ describe.skipIf(!hostPath)("the user's reminders against tolv-host", () => {
       now,
     ).input;
     expect(absolute).toMatchObject({ dueAt: "2026-03-08T03:00:00-04:00" });
-    const due = await host.ok<ManualReminder>("create_manual_reminder", { input: absolute, requestId: host.requestId() });
+    const due = await host.ok<ManualReminder>("create_manual_reminder", {
+      input: absolute,
+      requestId: host.requestId(),
+    });
     expect(localMinuteText(due.dueAt, due.timeZone)).toBe("2026-03-08T03:00");
 
     // Saved again untouched, the stored due text goes back as it came.
     const kept = buildManualReminderInput(
-      { title: "报税（线上）", mode: "absolute", minutes: "30", local: "2026-03-08T03:00", timeZone: "America/New_York" },
+      {
+        title: "报税（线上）",
+        mode: "absolute",
+        minutes: "30",
+        local: "2026-03-08T03:00",
+        timeZone: "America/New_York",
+      },
       now,
       due.dueAt,
     ).input;
@@ -117,19 +136,39 @@ describe.skipIf(!hostPath)("the user's reminders against tolv-host", () => {
       now,
     ).input;
     const item = await host.ok<ManualReminder>("create_manual_reminder", { input, requestId: host.requestId() });
-    const early = await host.send("snooze_manual_reminder", { id: item.id, requestId: host.requestId(), expectedRevision: 1 });
+    const early = await host.send("snooze_manual_reminder", {
+      id: item.id,
+      requestId: host.requestId(),
+      expectedRevision: 1,
+    });
     expect(early.err).toBe("提醒尚未到点，请使用编辑调整未来时间。");
 
     const requestId = host.requestId();
-    const done = await host.ok<ManualReminder>("complete_manual_reminder", { id: item.id, requestId, expectedRevision: 1 });
+    const done = await host.ok<ManualReminder>("complete_manual_reminder", {
+      id: item.id,
+      requestId,
+      expectedRevision: 1,
+    });
     expect(done).toMatchObject({ status: "completed", revision: 2 });
     expect(done.resolvedAt).not.toBeNull();
-    const replay = await host.ok<ManualReminder>("complete_manual_reminder", { id: item.id, requestId, expectedRevision: 1 });
+    const replay = await host.ok<ManualReminder>("complete_manual_reminder", {
+      id: item.id,
+      requestId,
+      expectedRevision: 1,
+    });
     expect(replay).toEqual(done);
 
-    const stale = await host.send("cancel_manual_reminder", { id: item.id, requestId: host.requestId(), expectedRevision: 1 });
+    const stale = await host.send("cancel_manual_reminder", {
+      id: item.id,
+      requestId: host.requestId(),
+      expectedRevision: 1,
+    });
     expect(stale.err).toBe("这条提醒已更新，请刷新后再操作。");
-    const ended = await host.send("cancel_manual_reminder", { id: item.id, requestId: host.requestId(), expectedRevision: 2 });
+    const ended = await host.send("cancel_manual_reminder", {
+      id: item.id,
+      requestId: host.requestId(),
+      expectedRevision: 2,
+    });
     expect(ended.err).toBe("这条提醒已完成或取消。");
   });
 });

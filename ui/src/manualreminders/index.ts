@@ -27,4 +27,10 @@ export {
   zonedParts,
 } from "./time";
 export type { BuiltManualReminder, ManualReminderActionSet, ManualReminderForm, ZonedParts } from "./time";
-export type { ManualReminder, ManualReminderAction, ManualReminderInput, ManualReminderMode, ManualReminderStatus } from "./types";
+export type {
+  ManualReminder,
+  ManualReminderAction,
+  ManualReminderInput,
+  ManualReminderMode,
+  ManualReminderStatus,
+} from "./types";

@@ -15,7 +15,9 @@ import { manualReminderRecord as reminder } from "../client/testing/records";
 describe("zoned date and time texts", () => {
   it("writes local fields with the zone's offset", () => {
     expect(instantWithOffset(Date.parse("2026-03-01T01:30:00Z"), "Asia/Shanghai")).toBe("2026-03-01T09:30:00+08:00");
-    expect(instantWithOffset(Date.parse("2026-07-01T12:00:45.900Z"), "America/New_York")).toBe("2026-07-01T08:00:45-04:00");
+    expect(instantWithOffset(Date.parse("2026-07-01T12:00:45.900Z"), "America/New_York")).toBe(
+      "2026-07-01T08:00:45-04:00",
+    );
     expect(instantWithOffset(Date.parse("2026-01-01T00:00:00Z"), "Asia/Kolkata")).toBe("2026-01-01T05:30:00+05:30");
     expect(instantWithOffset(Date.parse("2026-01-01T00:00:00Z"), "UTC")).toBe("2026-01-01T00:00:00+00:00");
   });
@@ -80,11 +82,19 @@ describe("resolveLocalDateTime", () => {
 
 describe("buildManualReminderInput", () => {
   const now = Date.parse("2026-03-02T01:00:00Z"); // 09:00 in Shanghai
-  const form = { title: "参加项目例会", mode: "relative" as const, minutes: "30", local: "2026-03-02T10:00", timeZone: "Asia/Shanghai" };
+  const form = {
+    title: "参加项目例会",
+    mode: "relative" as const,
+    minutes: "30",
+    local: "2026-03-02T10:00",
+    timeZone: "Asia/Shanghai",
+  };
 
   it("sends minutes for a relative time and a resolved instant for an absolute one, keys in order", () => {
     const relative = buildManualReminderInput({ ...form, title: "  参加项目例会 " }, now);
-    expect(JSON.stringify(relative.input)).toBe('{"title":"参加项目例会","mode":"relative","minutes":30,"timeZone":"Asia/Shanghai"}');
+    expect(JSON.stringify(relative.input)).toBe(
+      '{"title":"参加项目例会","mode":"relative","minutes":30,"timeZone":"Asia/Shanghai"}',
+    );
     expect(relative.preview).toBe("2026-03-02T09:30:00+08:00");
     const absolute = buildManualReminderInput({ ...form, mode: "absolute" }, now);
     expect(JSON.stringify(absolute.input)).toBe(
@@ -128,12 +138,18 @@ describe("buildManualReminderInput", () => {
   });
 
   it("checks the title before the zone, the zone before the time, and refuses past or present instants", () => {
-    expect(() => buildManualReminderInput({ ...form, title: "", timeZone: "Mars/Olympus" }, now)).toThrow("请填写1—60字");
-    expect(() => buildManualReminderInput({ ...form, minutes: "0", timeZone: "Mars/Olympus" }, now)).toThrow(RangeError);
+    expect(() => buildManualReminderInput({ ...form, title: "", timeZone: "Mars/Olympus" }, now)).toThrow(
+      "请填写1—60字",
+    );
+    expect(() => buildManualReminderInput({ ...form, minutes: "0", timeZone: "Mars/Olympus" }, now)).toThrow(
+      RangeError,
+    );
     expect(() => buildManualReminderInput({ ...form, mode: "absolute", local: "2026-03-02T09:00" }, now)).toThrow(
       "提醒时间必须晚于当前时间。",
     );
-    expect(() => buildManualReminderInput({ ...form, mode: "absolute", local: "" }, now)).toThrow("请选择完整的日期和时间。");
+    expect(() => buildManualReminderInput({ ...form, mode: "absolute", local: "" }, now)).toThrow(
+      "请选择完整的日期和时间。",
+    );
   });
 
   it("sends a kept due text unchanged, even where its local time is now ambiguous, until it has passed", () => {
@@ -162,7 +178,12 @@ describe("list helpers", () => {
 
   it("offers snoozing only once a pending reminder is due", () => {
     const due = Date.parse("2026-03-02T02:00:00Z");
-    expect(manualReminderActions(reminder(), due - 1)).toEqual({ complete: true, cancel: true, edit: true, snooze: false });
+    expect(manualReminderActions(reminder(), due - 1)).toEqual({
+      complete: true,
+      cancel: true,
+      edit: true,
+      snooze: false,
+    });
     expect(manualReminderActions(reminder(), due)).toEqual({ complete: true, cancel: true, edit: true, snooze: true });
     expect(manualReminderActions(reminder({ status: "completed" }), due)).toEqual({
       complete: false,

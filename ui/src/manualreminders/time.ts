@@ -169,7 +169,11 @@ const DIGITS = /^[0-9]+$/;
  * Checks the form in a fixed order and builds what create and update send. Throws an Error with
  * the first failing check's message (an unknown zone throws the platform's own error).
  */
-export function buildManualReminderInput(form: ManualReminderForm, now: number, dueToKeep?: string | null): BuiltManualReminder {
+export function buildManualReminderInput(
+  form: ManualReminderForm,
+  now: number,
+  dueToKeep?: string | null,
+): BuiltManualReminder {
   const title = form.title.trim();
   const length = Array.from(title).length;
   if (length === 0 || length > 60 || CONTROL.test(title)) throw new Error(TITLE_TEXT);
@@ -194,7 +198,8 @@ export function buildManualReminderInput(form: ManualReminderForm, now: number, 
 
 /** The list with the reminder put in, unless the list already holds a newer revision of it. */
 export function mergeManualReminder(list: readonly ManualReminder[], reminder: ManualReminder): ManualReminder[] {
-  if (list.some((item) => item.id === reminder.id && item.revision > reminder.revision)) return list as ManualReminder[];
+  if (list.some((item) => item.id === reminder.id && item.revision > reminder.revision))
+    return list as ManualReminder[];
   return [...list.filter((item) => item.id !== reminder.id), reminder];
 }
 

@@ -21,9 +21,10 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-const flush = () => act(async () => {
-  for (let i = 0; i < 5; i += 1) await Promise.resolve();
-});
+const flush = () =>
+  act(async () => {
+    for (let i = 0; i < 5; i += 1) await Promise.resolve();
+  });
 
 function mount() {
   const feedback = { show: vi.fn(), clear: vi.fn() };
@@ -102,7 +103,12 @@ describe("writes", () => {
     const { list, feedback } = mount();
     await flush();
 
-    const attempt = () => act(async () => list().act(item, "snooze").catch((reason: unknown) => reason));
+    const attempt = () =>
+      act(async () =>
+        list()
+          .act(item, "snooze")
+          .catch((reason: unknown) => reason),
+      );
     expect(await attempt()).toBe("提醒尚未到点，请使用编辑调整未来时间。");
     expect(list().error).toBe("提醒尚未到点，请使用编辑调整未来时间。");
     await attempt();
@@ -116,7 +122,9 @@ describe("writes", () => {
     expect(ids[0]).toBe(ids[1]);
     expect(ids[1]).toBe(ids[2]);
     expect(ids[3]).not.toBe(ids[2]);
-    expect(bridge.calls.filter((c) => c.command === "snooze_manual_reminder").map((c) => c.args.expectedRevision)).toEqual([1, 1, 1, 1]);
+    expect(
+      bridge.calls.filter((c) => c.command === "snooze_manual_reminder").map((c) => c.args.expectedRevision),
+    ).toEqual([1, 1, 1, 1]);
     // Mount, then one re-read after each of the two failures.
     expect(bridge.commandsSent().filter((c) => c === "list_manual_reminders")).toHaveLength(3);
     expect(feedback.clear).toHaveBeenCalledTimes(4);

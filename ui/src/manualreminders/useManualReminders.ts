@@ -83,12 +83,14 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
     let unlisten: (() => void) | null = null;
     let gone = false;
     refresh();
-    client.onManualRemindersChanged(() => refresh()).then(
-      (stop) => (gone ? stop() : (unlisten = stop)),
-      (reason: unknown) => {
-        if (!gone) setError(errorText(reason));
-      },
-    );
+    client
+      .onManualRemindersChanged(() => refresh())
+      .then(
+        (stop) => (gone ? stop() : (unlisten = stop)),
+        (reason: unknown) => {
+          if (!gone) setError(errorText(reason));
+        },
+      );
     const timer = window.setInterval(refresh, REFRESH_MS);
     window.addEventListener("focus", refresh);
     return () => {
@@ -102,7 +104,11 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
   }, [refresh]);
 
   const runWrite = useCallback(
-    async (key: string, call: (requestId: string) => Promise<unknown>, successText: string): Promise<ManualReminder> => {
+    async (
+      key: string,
+      call: (requestId: string) => Promise<unknown>,
+      successText: string,
+    ): Promise<ManualReminder> => {
       if (inFlight.current) throw new Error(WRITE_IN_FLIGHT_TEXT);
       inFlight.current = true;
       writeGeneration.current += 1;

@@ -10,7 +10,13 @@ import { AdoptionOnboarding } from "./AdoptionOnboarding";
 // Shared machines can be slow; a late render is not a failure.
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
-const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
+const unlocked = (epoch: number) => ({
+  configured: true,
+  unlocked: true,
+  remainingSeconds: 300,
+  epoch,
+  retryAfterSeconds: 0,
+});
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
 const defaults: Settings = {
   petName: "",

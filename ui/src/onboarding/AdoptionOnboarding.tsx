@@ -18,7 +18,14 @@ const steps = [
 ] as const;
 
 const weekdayLabels = ["一", "二", "三", "四", "五", "六", "日"];
-export const offeredZones = ["Asia/Shanghai", "Asia/Hong_Kong", "Asia/Tokyo", "Europe/London", "America/New_York", "UTC"];
+export const offeredZones = [
+  "Asia/Shanghai",
+  "Asia/Hong_Kong",
+  "Asia/Tokyo",
+  "Europe/London",
+  "America/New_York",
+  "UTC",
+];
 const zoneLabel = (zone: string) => (zone === "Asia/Shanghai" ? "中国标准时间" : zone);
 const timeFields = [
   ["workStart", "开始工作"],
@@ -44,8 +51,16 @@ function initialForm(snapshot: Snapshot): Settings {
 
 function Padlock() {
   return (
-    <svg className="ob-privacy-icon" viewBox="0 0 24 24" aria-hidden="true" fill="none" stroke="currentColor"
-      strokeWidth="1.6" strokeLinecap="round" strokeLinejoin="round">
+    <svg
+      className="ob-privacy-icon"
+      viewBox="0 0 24 24"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.6"
+      strokeLinecap="round"
+      strokeLinejoin="round"
+    >
       <rect x="5" y="10.5" width="14" height="10" rx="3" />
       <path d="M8.5 10.5V8a3.5 3.5 0 0 1 7 0v2.5" />
       <path d="M12 14.5v2.5" />
@@ -327,7 +342,11 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                       </h2>
                       <label className="ob-zone">
                         作息时区
-                        <select id="ob-timezone" value={zone} onChange={(event) => edit({ timezone: event.target.value })}>
+                        <select
+                          id="ob-timezone"
+                          value={zone}
+                          onChange={(event) => edit({ timezone: event.target.value })}
+                        >
                           {zones.map((option) => (
                             <option key={option} value={option}>
                               {zoneLabel(option)}
@@ -361,7 +380,9 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                           </div>
                           <p className="ob-time-caption">
                             工作 {formatDuration(shape.workMinutes * 60)}
-                            <span className="ob-rest-dot" aria-hidden="true">·</span>
+                            <span className="ob-rest-dot" aria-hidden="true">
+                              ·
+                            </span>
                             {shape.breakMinutes > 0 ? `午休 ${formatDuration(shape.breakMinutes * 60)}` : "不设午休"}
                           </p>
                         </>
@@ -378,7 +399,11 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                             const on = weekdays.includes(day);
                             return (
                               <label key={day} className={on ? "ob-selected" : undefined}>
-                                <input type="checkbox" checked={on} onChange={(event) => toggleDay(day, event.target.checked)} />
+                                <input
+                                  type="checkbox"
+                                  checked={on}
+                                  onChange={(event) => toggleDay(day, event.target.checked)}
+                                />
                                 周{label}
                               </label>
                             );
@@ -407,9 +432,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                         <div>
                           <dt>午休时间</dt>
                           <dd>
-                            {form.breakStart === form.breakEnd
-                              ? "不设午休"
-                              : `${form.breakStart} — ${form.breakEnd}`}
+                            {form.breakStart === form.breakEnd ? "不设午休" : `${form.breakStart} — ${form.breakEnd}`}
                           </dd>
                         </div>
                         <div>
@@ -441,7 +464,9 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
 
               <footer className="ob-actions">
                 <p className="ob-footer-note">
-                  {step === 2 ? "内置 2026 年节假日与调休，个人例外可在日常作息中追加。" : "设置保存在本机，之后可以随时修改。"}
+                  {step === 2
+                    ? "内置 2026 年节假日与调休，个人例外可在日常作息中追加。"
+                    : "设置保存在本机，之后可以随时修改。"}
                 </p>
                 <div className="ob-action-buttons">
                   {step > 1 && (

@@ -31,7 +31,9 @@ export interface CompanionSlotProps {
 }
 
 export function CompanionSlot({ equipment, ...view }: CompanionSlotProps) {
-  const still = <PetArt characterId={view.characterId} equipment={equipment} sleeping={view.sleeping} label={view.label} />;
+  const still = (
+    <PetArt characterId={view.characterId} equipment={equipment} sleeping={view.sleeping} label={view.label} />
+  );
   return (
     <StillOnFailure fallback={still}>
       <Suspense fallback={still}>

@@ -2,7 +2,13 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { PetActivity, Snapshot } from "../client/wire";
 import { FakeBridge, type Handlers } from "../client/testing/fakeBridge";
-import { dailyTaskRecord, dailyTasksRecord, lockedStatus, petActivityRecord, snapshotRecord } from "../client/testing/records";
+import {
+  dailyTaskRecord,
+  dailyTasksRecord,
+  lockedStatus,
+  petActivityRecord,
+  snapshotRecord,
+} from "../client/testing/records";
 import { NativePet, openCareTaskCount } from "./NativePet";
 
 const privacy = lockedStatus(1);
@@ -22,7 +28,9 @@ function snapshot(overrides: Parameters<typeof snapshotRecord>[0] = {}): Snapsho
 
 const tasks = (enabled: boolean, list: Array<[boolean, boolean]>) => {
   const day = dailyTasksRecord({
-    tasks: list.map(([on, reward], index) => dailyTaskRecord({ id: `t${index}`, enabled: on, rewardAvailable: reward })),
+    tasks: list.map(([on, reward], index) =>
+      dailyTaskRecord({ id: `t${index}`, enabled: on, rewardAvailable: reward }),
+    ),
   });
   return { ...day, schedule: { ...day.schedule, enabled } };
 };
@@ -41,9 +49,10 @@ function bridge(extra: Handlers = {}) {
   ).install();
 }
 
-const flush = () => act(async () => {
-  for (let i = 0; i < 5; i += 1) await Promise.resolve();
-});
+const flush = () =>
+  act(async () => {
+    for (let i = 0; i < 5; i += 1) await Promise.resolve();
+  });
 
 afterEach(() => {
   cleanup();
@@ -53,13 +62,26 @@ afterEach(() => {
 
 describe("the pet window", () => {
   it("counts enabled care tasks whose reward is still open, and none while the schedule is off", () => {
-    expect(openCareTaskCount(tasks(true, [[true, true], [true, false], [false, true], [true, true]]))).toBe(2);
+    expect(
+      openCareTaskCount(
+        tasks(true, [
+          [true, true],
+          [true, false],
+          [false, true],
+          [true, true],
+        ]),
+      ),
+    ).toBe(2);
     expect(openCareTaskCount(tasks(false, [[true, true]]))).toBe(0);
     expect(openCareTaskCount(dailyTasksRecord())).toBe(0);
   });
 
   it("shows the badge from list_daily_tasks, refreshes on daily_tasks_changed and opens the daily tasks", async () => {
-    let list = tasks(true, [[true, true], [true, true], [true, false]]);
+    let list = tasks(true, [
+      [true, true],
+      [true, true],
+      [true, false],
+    ]);
     const fake = bridge({ list_daily_tasks: () => ({ data: list, privacy }) });
     render(<NativePet snapshot={snapshot()} />);
     const badge = await screen.findByRole("button", { name: "查看2件日常委托" });

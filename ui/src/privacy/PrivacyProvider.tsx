@@ -288,11 +288,7 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
   );
 
   const shownError =
-    error !== ""
-      ? error
-      : (status.retryAfterSeconds ?? 0) > 0
-        ? `请等待约 ${status.retryAfterSeconds} 秒后再试。`
-        : "";
+    error !== "" ? error : (status.retryAfterSeconds ?? 0) > 0 ? `请等待约 ${status.retryAfterSeconds} 秒后再试。` : "";
 
   return (
     <PrivacyContext.Provider value={value}>

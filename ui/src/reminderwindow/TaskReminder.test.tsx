@@ -18,40 +18,40 @@ const T0 = Date.parse("2026-03-02T01:30:05Z"); // 09:30:05 in Shanghai.
 // A care task as get_reminder_delivery replies it (taken from the back end's reply).
 const waterTask = (overrides: Partial<DailyTask> = {}) =>
   dailyTaskRecord({
-  availableAt: "2026-03-02T01:30:00+00:00",
-  awardedGrowth: 0,
-  awardedMinor: "0",
-  canComplete: true,
-  canSnooze: true,
-  description: "喝一口水，慢慢来。",
-  dueAt: "2026-03-02T01:30:00+00:00",
-  enabled: true,
-  expiresAt: "2026-03-02T01:40:00+00:00",
-  id: "8719be9e-2404-444d-a7fd-f408996db43d",
-  reminderEligible: false,
-  rewardAvailable: true,
-  rewardGrowth: 10,
-  rewardMinor: "2000",
-  snoozeCount: 0,
-  status: "pending",
-  templateId: "water",
-  time: "09:30",
-  title: "喝一杯水",
-  ...overrides,
-});
+    availableAt: "2026-03-02T01:30:00+00:00",
+    awardedGrowth: 0,
+    awardedMinor: "0",
+    canComplete: true,
+    canSnooze: true,
+    description: "喝一口水，慢慢来。",
+    dueAt: "2026-03-02T01:30:00+00:00",
+    enabled: true,
+    expiresAt: "2026-03-02T01:40:00+00:00",
+    id: "8719be9e-2404-444d-a7fd-f408996db43d",
+    reminderEligible: false,
+    rewardAvailable: true,
+    rewardGrowth: 10,
+    rewardMinor: "2000",
+    snoozeCount: 0,
+    status: "pending",
+    templateId: "water",
+    time: "09:30",
+    title: "喝一杯水",
+    ...overrides,
+  });
 
 const reminder = (n: number, overrides: Partial<ManualReminder> = {}) =>
   manualReminderRecord({
-  id: `00000000-0000-4000-8000-00000000000${n}`,
-  title: `第 ${n} 件小事`,
-  mode: "relative",
-  minutes: 1,
-  dueAt: "2026-03-02T01:30:00Z",
-  timeZone: "Asia/Shanghai",
-  status: "pending",
-  revision: 1,
-  ...overrides,
-});
+    id: `00000000-0000-4000-8000-00000000000${n}`,
+    title: `第 ${n} 件小事`,
+    mode: "relative",
+    minutes: 1,
+    dueAt: "2026-03-02T01:30:00Z",
+    timeZone: "Asia/Shanghai",
+    status: "pending",
+    revision: 1,
+    ...overrides,
+  });
 
 type Card = ReminderDelivery;
 const card = (generation: number, parts: Partial<Card> = {}): Card => ({
@@ -123,7 +123,8 @@ const reread = async (fake: FakeBridge) => {
   await act(async () => fake.emit("reminder_delivery_changed", null));
   await flush();
 };
-const sentOf = (fake: FakeBridge, command: string) => fake.calls.filter((c) => c.command === command).map((c) => c.args);
+const sentOf = (fake: FakeBridge, command: string) =>
+  fake.calls.filter((c) => c.command === command).map((c) => c.args);
 const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
 
 beforeEach(() => {
@@ -173,10 +174,22 @@ describe("the care task card", () => {
   });
 
   it.each<[string, Partial<DailyTask>, string, string, string]>([
-    ["waiting", { availableAt: "2026-03-02T01:35:00Z", expiresAt: "2026-03-02T01:45:00Z", snoozeCount: 1 }, "09:35 再次提醒后可完成", "等待再次提醒", "已推迟一次"],
+    [
+      "waiting",
+      { availableAt: "2026-03-02T01:35:00Z", expiresAt: "2026-03-02T01:45:00Z", snoozeCount: 1 },
+      "09:35 再次提醒后可完成",
+      "等待再次提醒",
+      "已推迟一次",
+    ],
     ["expired", { expiresAt: "2026-03-02T01:30:05Z" }, "本次已过期，不再发放奖励", "本次已过期", "稍后 10 分钟"],
     ["unavailable", { status: "completed" }, "本次提醒暂不可操作", "我完成啦", "稍后 10 分钟"],
-    ["available", { snoozeCount: 1, canSnooze: false, rewardAvailable: false }, "09:40 前完成", "完成留记录", "已推迟一次"],
+    [
+      "available",
+      { snoozeCount: 1, canSnooze: false, rewardAvailable: false },
+      "09:40 前完成",
+      "完成留记录",
+      "已推迟一次",
+    ],
   ])("in the %s phase reads its time line and labels", async (phase, task, line, complete, snooze) => {
     current = card(5, { task: waterTask(task) });
     await show(bridge());
@@ -215,7 +228,10 @@ describe("the care task card", () => {
     const { fake, onUpdate } = await show(bridge());
     fireEvent.click(button("我完成啦"));
     await flush();
-    expect(fake.commandsSent().filter((c) => /task|dismiss/.test(c))).toEqual(["complete_task", "dismiss_reminder_delivery"]);
+    expect(fake.commandsSent().filter((c) => /task|dismiss/.test(c))).toEqual([
+      "complete_task",
+      "dismiss_reminder_delivery",
+    ]);
     expect(sentOf(fake, "dismiss_reminder_delivery")).toEqual([{ generation: 5 }]);
     expect(onUpdate).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole("complementary")).toBeNull();
@@ -285,7 +301,9 @@ describe("the care task card", () => {
     fireEvent.click(button("打开日常陪伴 ↗"));
     await flush();
     expect(sentOf(fake, "open_main")).toEqual([{ section: "daily-tasks" }]);
-    expect(fake.commandsSent().indexOf("open_main")).toBeLessThan(fake.commandsSent().indexOf("dismiss_reminder_delivery"));
+    expect(fake.commandsSent().indexOf("open_main")).toBeLessThan(
+      fake.commandsSent().indexOf("dismiss_reminder_delivery"),
+    );
   });
 });
 
@@ -333,13 +351,15 @@ describe("generations and the shell's closing text", () => {
     current = card(5, { task: waterTask() });
     let release!: () => void;
     const fake = bridge({
-      complete_task: () =>
-        new Promise((done) => (release = () => done(acted()))),
+      complete_task: () => new Promise((done) => (release = () => done(acted()))),
     });
     await show(fake);
     fireEvent.click(button("我完成啦"));
     await flush();
-    current = card(5, { task: waterTask(), resolution: { kind: "task", title: "这次关怀已完成", message: "已经记进今天的陪伴记录。" } });
+    current = card(5, {
+      task: waterTask(),
+      resolution: { kind: "task", title: "这次关怀已完成", message: "已经记进今天的陪伴记录。" },
+    });
     await reread(fake);
     expect(button("正在记录…")).toBeTruthy();
     expect(screen.queryByRole("status")).toBeNull();
@@ -349,7 +369,10 @@ describe("generations and the shell's closing text", () => {
     current = card(7, { task: waterTask() });
     await reread(fake);
     fireEvent.pointerEnter(screen.getByRole("complementary"));
-    current = card(7, { task: waterTask(), resolution: { kind: "task", title: "这次关怀已完成", message: "已经记进今天的陪伴记录。" } });
+    current = card(7, {
+      task: waterTask(),
+      resolution: { kind: "task", title: "这次关怀已完成", message: "已经记进今天的陪伴记录。" },
+    });
     await reread(fake);
     expect(within(screen.getByRole("status")).getByRole("heading").textContent).toBe("这次关怀已完成");
     expect(button("确定")).toBeTruthy();
@@ -388,7 +411,11 @@ describe("the user's own reminders", () => {
     const items = [...document.querySelectorAll(".manual-bubble-list li")].map((li) => li.textContent);
     expect(items).toEqual(["第 1 件小事", "第 2 件小事", "第 3 件小事", "另有 2 条待处理"]);
     const actions = document.querySelector(".task-reminder-actions")!;
-    expect(within(actions as HTMLElement).getAllByRole("button").map((b) => b.textContent)).toEqual(["查看待处理提醒"]);
+    expect(
+      within(actions as HTMLElement)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["查看待处理提醒"]);
     expect(screen.getByText("所有记录都会保留")).toBeTruthy();
     fireEvent.click(button("查看待处理提醒"));
     await flush();
@@ -437,7 +464,9 @@ describe("the work reminders", () => {
     ["lunch", "午休时间到啦", 1],
     ["off", "今天辛苦啦，可以下班了", 0],
   ])("%s shows the pet (asleep only at lunch) and confirms without a footer", async (kind, title, asleep) => {
-    current = card(5, { work: { id: `work:2026-03-02:${kind}`, occurredAt: "2026-03-02T04:00:00Z", kind, title, message: "…" } });
+    current = card(5, {
+      work: { id: `work:2026-03-02:${kind}`, occurredAt: "2026-03-02T04:00:00Z", kind, title, message: "…" },
+    });
     const { fake } = await show(bridge(), vi.fn(), snapshot("cat-mochi"));
     expect(screen.getByRole("complementary", { name: "小禾的作息提醒" }).className).toBe("task-reminder work-reminder");
     const region = screen.getByRole("region", { name: "作息提醒内容" });

@@ -233,7 +233,14 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
     const delivery = s.delivery;
     const manual = delivery?.manual;
     const reminder = manual?.reminders[0];
-    if (!delivery || !manual || delivery.resolution || manual.totalCount !== 1 || !reminder || reminder.id !== reminderId) {
+    if (
+      !delivery ||
+      !manual ||
+      delivery.resolution ||
+      manual.totalCount !== 1 ||
+      !reminder ||
+      reminder.id !== reminderId
+    ) {
       return;
     }
     if (action === "snooze" && !(Date.parse(reminder.dueAt) <= Date.now())) return;
@@ -577,7 +584,9 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
         </div>
         <p className="task-reminder-time-window" data-phase={phase.phase}>
           <span>{timeLine}</span>
-          {phase.phase === "available" && <span className="task-reminder-remaining">{remainingText(phase.remainingSeconds)}</span>}
+          {phase.phase === "available" && (
+            <span className="task-reminder-remaining">{remainingText(phase.remainingSeconds)}</span>
+          )}
         </p>
         <p className="task-reminder-rewards">
           <span>本次 +{task.rewardGrowth} 成长</span>

@@ -17,7 +17,9 @@ describe("the fake bridge's check of replies", () => {
     const { notice: _left, ...withoutNotice } = dailyTasksRecord();
     const wrong = { ...withoutNotice, workingDay: "yes", extra: 1 } as unknown as DailyTasks;
     bridge.on("list_daily_tasks", () => envelope(wrong));
-    await expect(client.getDailyTasks()).rejects.toThrow("the fake reply of list_daily_tasks is not what the back end sends");
+    await expect(client.getDailyTasks()).rejects.toThrow(
+      "the fake reply of list_daily_tasks is not what the back end sends",
+    );
     expect(takeMalformedReplies()).toEqual([
       "reply of list_daily_tasks.data.extra: not a key of DailyTasks",
       "reply of list_daily_tasks.data.workingDay: not boolean",

@@ -9,7 +9,15 @@
 // the real back end would never send. A test that sends malformed data on purpose says so with
 // `{ checkReplies: false }`.
 import type { BridgeEvent, PageBridge, Unlisten } from "../bridge";
-import { commandTable, eventTable, type ArgsOf, type CommandName, type EventName, type Events, type ReplyOf } from "../commands";
+import {
+  commandTable,
+  eventTable,
+  type ArgsOf,
+  type CommandName,
+  type EventName,
+  type Events,
+  type ReplyOf,
+} from "../commands";
 import { kindProblems } from "../wire";
 
 export type Handler<C extends CommandName> = (args: ArgsOf<C>) => ReplyOf<C> | Promise<ReplyOf<C>>;

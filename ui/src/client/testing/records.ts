@@ -20,7 +20,8 @@ export function privacyStatus(patch: Partial<PrivacyStatus> = {}): PrivacyStatus
   return { configured: true, unlocked: true, remainingSeconds: 300, epoch: 1, retryAfterSeconds: 0, ...patch };
 }
 
-export const lockedStatus = (epoch = 1): PrivacyStatus => privacyStatus({ unlocked: false, remainingSeconds: 0, epoch });
+export const lockedStatus = (epoch = 1): PrivacyStatus =>
+  privacyStatus({ unlocked: false, remainingSeconds: 0, epoch });
 
 /** A reply in the privacy envelope; unlocked unless the test gives a status. */
 export function envelope<T>(data: T, privacy: PrivacyStatus = privacyStatus()): PrivacyEnvelope<T> {
@@ -48,7 +49,9 @@ export function settingsRecord(patch: Partial<Settings> = {}): Settings {
 }
 
 /** A snapshot; `settings` in the patch changes only the settings it names. */
-export function snapshotRecord(patch: Omit<Partial<Snapshot>, "settings"> & { settings?: Partial<Settings> } = {}): Snapshot {
+export function snapshotRecord(
+  patch: Omit<Partial<Snapshot>, "settings"> & { settings?: Partial<Settings> } = {},
+): Snapshot {
   const { settings, ...rest } = patch;
   return {
     settings: settingsRecord(settings),
