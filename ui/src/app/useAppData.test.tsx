@@ -64,12 +64,10 @@ describe("loading the page's data", () => {
     const settle = async () => {
       while (pending.length > 0) {
         await act(async () =>
-          pending
-            .shift()!
-            .resolve({
-              data: snapshotRecord({ adopted: true, earnedTodayMinor: "500", settings: { salaryMinor: "1200000" } }),
-              privacy: status,
-            }),
+          pending.shift()!.resolve({
+            data: snapshotRecord({ adopted: true, earnedTodayMinor: "500", settings: { salaryMinor: "1200000" } }),
+            privacy: status,
+          }),
         );
       }
     };
