@@ -10,7 +10,6 @@ vi.mock("../characters/lazy", () => ({
     preflight.load();
     return Promise.resolve(preflight.run);
   },
-  loadCompanionView: () => Promise.reject(new Error("not in unit tests")),
 }));
 
 const unlocked = (epoch: number) => ({
