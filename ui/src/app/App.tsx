@@ -13,6 +13,7 @@ import { NativeHover } from "../hover/NativeHover";
 import { AdoptionOnboarding } from "../onboarding/AdoptionOnboarding";
 import { NativePet } from "../petwindow/NativePet";
 import { PetArt, type Equipment } from "../pet";
+import { PreferencesPage } from "../preferences/PreferencesPage";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 import { TaskReminder } from "../reminder/TaskReminder";
 import { windowKind as pageWindowKind, type WindowKind } from "../windowKind";
@@ -259,6 +260,16 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
             navigationKey={nav.navigationKey}
             navigationTarget={nav.target}
             navigate={navigate}
+          />
+        ) : nav.section === "routine" || nav.section === "settings" ? (
+          <PreferencesPage
+            key={nav.section}
+            scope={nav.section === "routine" ? "routine" : "application"}
+            snapshot={snapshot}
+            onUpdate={update}
+            petVisible={pet.visible}
+            petBusy={pet.busy}
+            onTogglePet={pet.toggle}
           />
         ) : (
           <SectionPlaceholder key={nav.section} label={label} />
