@@ -24,11 +24,12 @@ const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "preferences");
 const MONDAY = "2026-03-02";
 const MORNING = `${MONDAY}T02:00:00Z`; // 10:00 in Shanghai, at work.
+// Smallest first: a drawer is scrolled to what a step brought into view at the window's minimum size.
 const SIZES = [
-  [1120, 820],
-  [960, 820],
-  [780, 700],
   [720, 620],
+  [780, 700],
+  [960, 820],
+  [1120, 820],
 ];
 
 requireHost(host);
@@ -74,11 +75,16 @@ try {
   const sidebarName = () => page.locator(".sidebar-pet-name").innerText();
 
   // Photographs the page at every reference size and returns to the opening size.
-  const atEverySize = async (name) => {
+  const atEverySize = async (name, { bottom = false } = {}) => {
     for (const [width, height] of SIZES) {
       await page.setViewportSize({ width, height });
       await page.waitForTimeout(50);
       await page.screenshot({ path: join(shots, `${name}-${width}x${height}.png`) });
+      if (bottom) {
+        await page.locator(".app-main").evaluate((main) => main.scrollTo({ top: main.scrollHeight, behavior: "instant" }));
+        await page.screenshot({ path: join(shots, `${name}-bottom-${width}x${height}.png`) });
+        await page.locator(".app-main").evaluate((main) => main.scrollTo({ top: 0, behavior: "instant" }));
+      }
       const widths = await page.locator(".preferences-card").evaluateAll((cards) =>
         cards.map((card) => Math.round(card.getBoundingClientRect().width)),
       );
@@ -103,10 +109,11 @@ try {
     await cardOf("节假日与个人例外").getByText("暂时没有个人例外，可在编辑作息中添加。").waitFor();
     await page.getByRole("switch", { name: "午休提醒" }).and(page.locator('[aria-checked="true"]')).waitFor();
     await page.getByText("当前时区 · Asia/Shanghai").waitFor();
-    await atEverySize("routine");
+    await atEverySize("routine", { bottom: true });
   });
 
   await step("work hours changed from next month stay pending and show on the dashboard", page, async () => {
+    await page.setViewportSize({ width: 720, height: 620 });
     await page.getByRole("button", { name: "编辑作息" }).click();
     await drawer.waitFor();
     await drawer.getByLabel("下班").fill("17:30");
@@ -133,6 +140,7 @@ try {
 
   await step("a personal day off for today turns the snapshot into a rest day", page, async () => {
     await nav("日常作息");
+    await page.setViewportSize({ width: 720, height: 620 });
     await page.getByRole("button", { name: "编辑作息" }).click();
     await drawer.getByRole("button", { name: "＋ 添加日期例外" }).click();
     equal(await drawer.getByLabel("日期").inputValue(), MONDAY, "exception date");
@@ -164,6 +172,7 @@ try {
 
   await step("the pet is renamed, and a 25-character name is refused", page, async () => {
     await nav("应用设置");
+    await page.setViewportSize({ width: 720, height: 620 });
     await page.getByRole("button", { name: "修改宠物名" }).click();
     const input = page.getByRole("textbox", { name: "宠物名" });
     await input.fill("一二三四五六七八九十一二三四五六七八九十一二三四五");
@@ -181,7 +190,7 @@ try {
   await step("the settings scope shows its cards at every size", page, async () => {
     await page.getByRole("switch", { name: "开机自启" }).and(page.locator(":not([disabled])")).waitFor({ timeout: 10_000 });
     await page.getByText("版本 0.6.11 · tolvane 的桌边陪伴小伙伴").waitFor();
-    await atEverySize("settings");
+    await atEverySize("settings", { bottom: true });
   });
 
   await step("a backup is exported through the save dialog as a private schema-8 file", page, async () => {

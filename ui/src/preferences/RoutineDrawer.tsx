@@ -1,5 +1,6 @@
 // The drawer "编辑日常作息": times, usual weekdays, zone, personal date exceptions and when the
 // change takes effect, then the review card of a held preview and the drawer's error line.
+import { useEffect, useRef, type Ref } from "react";
 import type { Effective } from "../client/types";
 import { AppDrawer, AppSwitch } from "../controls";
 import { formatDateTime } from "../format";
@@ -30,9 +31,17 @@ function TimeFields({ values, onChange }: { values: Record<TimeKey, string>; onC
   );
 }
 
-function ExceptionEditor({ pending, drawer }: { pending: PendingException; drawer: PreferencesState["drawer"] }) {
+function ExceptionEditor({
+  ref,
+  pending,
+  drawer,
+}: {
+  ref: Ref<HTMLDivElement>;
+  pending: PendingException;
+  drawer: PreferencesState["drawer"];
+}) {
   return (
-    <div className="exception-editor">
+    <div ref={ref} className="exception-editor">
       <label className="field">
         日期
         <input
@@ -71,6 +80,21 @@ function ExceptionEditor({ pending, drawer }: { pending: PendingException; drawe
 export function RoutineDrawer({ drawer, busy, error }: { drawer: PreferencesState["drawer"]; busy: boolean; error: string }) {
   const { form, baseline, preview, effective, pending } = drawer.draft;
   const dirty = Object.keys(scopePatch("routine", form, baseline)).length > 0 || pending !== null;
+  const errorLine = useRef<HTMLParagraphElement>(null);
+  const review = useRef<HTMLElement>(null);
+  const editor = useRef<HTMLDivElement>(null);
+  // The footer's answer (a refusal, the review card) and a newly opened exception editor lie below
+  // the fields in a small window: bring them into view, or the press seems to do nothing.
+  useEffect(() => {
+    if (error !== "") errorLine.current?.scrollIntoView?.({ block: "nearest" });
+  }, [error]);
+  useEffect(() => {
+    if (preview !== null) review.current?.scrollIntoView?.({ block: "nearest" });
+  }, [preview]);
+  const editing = pending !== null;
+  useEffect(() => {
+    if (editing) editor.current?.scrollIntoView?.({ block: "nearest" });
+  }, [editing]);
   const footer = (
     <button
       type="button"
@@ -141,7 +165,7 @@ export function RoutineDrawer({ drawer, busy, error }: { drawer: PreferencesStat
         <button type="button" className="text-button" onClick={drawer.addNewException}>
           ＋ 添加日期例外
         </button>
-        {pending !== null && <ExceptionEditor pending={pending} drawer={drawer} />}
+        {pending !== null && <ExceptionEditor ref={editor} pending={pending} drawer={drawer} />}
         <label className="field">
           生效时间
           <select value={effective} onChange={(event) => drawer.setEffective(event.target.value as Effective)}>
@@ -151,14 +175,14 @@ export function RoutineDrawer({ drawer, busy, error }: { drawer: PreferencesStat
         </label>
       </fieldset>
       {preview !== null && (
-        <section className="review-card">
+        <section ref={review} className="review-card">
           <h3>确认这次修改</h3>
           <p>{preview.notice}</p>
           <p>生效时间：{formatDateTime(preview.effectiveAt)}</p>
         </section>
       )}
       {error !== "" && (
-        <p className="error-text" role="alert">
+        <p ref={errorLine} className="error-text" role="alert">
           {error}
         </p>
       )}
