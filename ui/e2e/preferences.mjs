@@ -221,6 +221,24 @@ try {
     equal((await call("get_privacy_status")).unlocked, false, "protection after the restore");
     equal((await call("get_snapshot")).earnedTodayMinor, null, "income after the restore");
   });
+
+  await step("the dashboard's and the hover panel's calendar links land on the routine scope", page, async () => {
+    // In 2027 the holiday calendar is not verified, so both windows warn about it.
+    await control("clock", { clock: "2027-01-04T02:00:00Z" });
+    await page.clock.setFixedTime(new Date("2027-01-04T02:00:00Z"));
+    await page.getByRole("navigation", { name: "主导航" }).getByRole("button", { name: "活跃概览" }).click();
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await page.getByRole("button", { name: /查看作息 ↗/ }).click({ timeout: 15_000 });
+    await page.getByRole("main", { name: "日常作息内容" }).getByRole("heading", { name: "工作时段" }).waitFor();
+
+    await nav("应用设置");
+    const hover = await page.context().newPage();
+    await hover.setViewportSize({ width: 360, height: 548 });
+    await hover.goto(new URL("index.html?window=hover", url).href);
+    await hover.getByRole("button", { name: "日历信息待确认 →" }).click({ timeout: 15_000 });
+    await page.getByRole("main", { name: "日常作息内容" }).getByRole("heading", { name: "工作时段" }).waitFor();
+    await hover.close();
+  });
 } catch (error) {
   console.log(`  FAIL setup\n       ${String(error?.message ?? error)}`);
   await step("setup", page, async () => {

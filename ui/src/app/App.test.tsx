@@ -19,7 +19,22 @@ const snapshot = (adopted: boolean) => ({
     date: "2026-03-02",
     countdownSeconds: 3725,
     progress: 10,
-    settings: { petName: "小禾", timezone: "Asia/Shanghai", weekdays: [1, 2, 3, 4, 5], salaryMinor: null },
+    settings: {
+      petName: "小禾",
+      salaryMinor: null,
+      salaryBasis: "gross",
+      workStart: "09:00",
+      breakStart: "12:00",
+      breakEnd: "13:30",
+      workEnd: "18:00",
+      weekdays: [1, 2, 3, 4, 5],
+      timezone: "Asia/Shanghai",
+      confirmedMonths: [],
+      overrides: [],
+      privacyMode: true,
+      alwaysOnTop: true,
+      reduceMotion: false,
+    },
     growth: { level: 2, totalPoints: 12345 },
     wallet: { balanceMinor: "2580" },
   },
@@ -58,6 +73,9 @@ describe("the application root", () => {
       get_snapshot: () => snapshot(adopted),
       get_catalog: () => ({ data: [], privacy }),
       get_pet_visible: () => true,
+      get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
+      get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
+      get_idle_activity_settings: () => ({ supported: true, enabled: true }),
     }).install();
     mount("main");
     expect(await screen.findByRole("heading", { name: "解锁后继续设置" })).toBeTruthy();
