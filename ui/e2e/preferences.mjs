@@ -13,14 +13,13 @@ import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
+import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
 const pages = process.env.PAGES ?? join(ui, "dist");
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "preferences");
 const MONDAY = "2026-03-02";
 const MORNING = `${MONDAY}T02:00:00Z`; // 10:00 in Shanghai, at work.
@@ -39,35 +38,15 @@ const dataDir = mkdtempSync(join(tmpdir(), "tolvane-preferences-"));
 const backupPath = join(dataDir, "tolvane-backup.json");
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
-const browser = await chromium.launch({
-  executablePath: browserPath,
-  env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
-  args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
-});
+const browser = await launchChromium();
 let page = null;
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
-  await context.addInitScript({ content: bridgeScript });
+  const context = await shellContext(browser, url);
   page = await context.newPage();
   await page.clock.setFixedTime(new Date(MORNING));
 
-  const control = async (path, body) => {
-    const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
-  };
-  const call = async (command, args = {}) => {
-    const reply = await page.evaluate(
-      ([c, a]) => window.__TOLVANE__.invoke(c, a).then((r) => ({ r }), (e) => ({ e: String(e) })),
-      [command, args],
-    );
-    if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
-    return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
-  };
+  const control = hostControl(url);
+  const call = commandsFrom(page);
   const nav = (label) => page.getByRole("navigation", { name: "偏好设置" }).getByRole("button", { name: label }).click();
   const toast = (text) => page.locator(".action-toast").getByText(text).waitFor({ timeout: 10_000 });
   const drawer = page.getByRole("dialog", { name: "编辑日常作息" });

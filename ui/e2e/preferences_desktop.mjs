@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, workdaySettings } from "./support/harness.mjs";
-import { onOwnDisplay, startProgram } from "./support/desktop.mjs";
+import { onOwnDisplay, programWindows, startProgram } from "./support/desktop.mjs";
 
 const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -67,12 +67,9 @@ async function step(name, body) {
  * undecorated window, so the width is not compared).
  */
 function windowOfHeight(height) {
-  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
-  for (const line of tree.split("\n")) {
-    const match = /^\s*(0x[0-9a-f]+) ".*": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)/.exec(line);
-    if (match && +match[3] === height) return match[1];
-  }
-  throw new Error(`no program window ${height} px high: ${tree.split("\n").filter((l) => l.includes("tolvane")).join("\n")}`);
+  const found = programWindows().find((w) => w.height === height);
+  if (!found) throw new Error(`no program window ${height} px high: ${JSON.stringify(programWindows())}`);
+  return found.id;
 }
 
 /** Whether the window manager keeps the window above the others. */

@@ -4,6 +4,7 @@ import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider } from "../privacy/PrivacyProvider";
 import { App } from "./App";
+import { baseSettings } from "../preferences/__fixtures__/settings";
 
 // Shared machines can be slow; a late render is not a failure.
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
@@ -19,22 +20,7 @@ const snapshot = (adopted: boolean) => ({
     date: "2026-03-02",
     countdownSeconds: 3725,
     progress: 10,
-    settings: {
-      petName: "小禾",
-      salaryMinor: null,
-      salaryBasis: "gross",
-      workStart: "09:00",
-      breakStart: "12:00",
-      breakEnd: "13:30",
-      workEnd: "18:00",
-      weekdays: [1, 2, 3, 4, 5],
-      timezone: "Asia/Shanghai",
-      confirmedMonths: [],
-      overrides: [],
-      privacyMode: true,
-      alwaysOnTop: true,
-      reduceMotion: false,
-    },
+    settings: { ...baseSettings, petName: "小禾", overrides: [], salaryMinor: null, salaryBasis: "gross", privacyMode: true },
     growth: { level: 2, totalPoints: 12345 },
     wallet: { balanceMinor: "2580" },
   },
