@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../client/types";
@@ -5,7 +7,7 @@ import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { baseSettings } from "./__fixtures__/settings";
-import { PreferencesPage } from "./PreferencesPage";
+import { APP_VERSION, PreferencesPage } from "./PreferencesPage";
 import type { PreferenceScope } from "./routine";
 
 // Shared machines can be slow; a late render is not a failure.
@@ -132,5 +134,14 @@ describe("the start-up and activity card", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe("the about card", () => {
+  it("names the version the application's configuration gives the program", () => {
+    // Tests run from ui/, beside the program's sources.
+    const configuration = readFileSync(join(process.cwd(), "..", "src", "app_context", "app_context.cpp"), "utf8");
+    const identity = /context\.identity = \{ "tolvane-desktop-assistant", "([^"]+)"/.exec(configuration);
+    expect(identity?.[1]).toBe(APP_VERSION);
   });
 });
