@@ -47,10 +47,12 @@ try {
 
   const control = hostControl(url);
   const call = commandsFrom(page);
-  const nav = (label) => page.getByRole("navigation", { name: "偏好设置" }).getByRole("button", { name: label }).click();
+  const nav = (label) =>
+    page.getByRole("navigation", { name: "偏好设置" }).getByRole("button", { name: label }).click();
   const toast = (text) => page.locator(".action-toast").getByText(text).waitFor({ timeout: 10_000 });
   const drawer = page.getByRole("dialog", { name: "编辑日常作息" });
-  const cardOf = (title) => page.locator(".preferences-card").filter({ has: page.getByRole("heading", { name: title }) });
+  const cardOf = (title) =>
+    page.locator(".preferences-card").filter({ has: page.getByRole("heading", { name: title }) });
   const sidebarName = () => page.locator(".sidebar-pet-name").innerText();
 
   // Photographs the page at every reference size and returns to the opening size.
@@ -60,13 +62,15 @@ try {
       await page.waitForTimeout(50);
       await page.screenshot({ path: join(shots, `${name}-${width}x${height}.png`) });
       if (bottom) {
-        await page.locator(".app-main").evaluate((main) => main.scrollTo({ top: main.scrollHeight, behavior: "instant" }));
+        await page
+          .locator(".app-main")
+          .evaluate((main) => main.scrollTo({ top: main.scrollHeight, behavior: "instant" }));
         await page.screenshot({ path: join(shots, `${name}-bottom-${width}x${height}.png`) });
         await page.locator(".app-main").evaluate((main) => main.scrollTo({ top: 0, behavior: "instant" }));
       }
-      const widths = await page.locator(".preferences-card").evaluateAll((cards) =>
-        cards.map((card) => Math.round(card.getBoundingClientRect().width)),
-      );
+      const widths = await page
+        .locator(".preferences-card")
+        .evaluateAll((cards) => cards.map((card) => Math.round(card.getBoundingClientRect().width)));
       assert(new Set(widths).size <= 1, `${name} at ${width}×${height}: cards of unequal widths ${widths}`);
     }
     await page.setViewportSize({ width: 1120, height: 820 });
@@ -83,8 +87,16 @@ try {
     await nav("日常作息");
     const hours = cardOf("工作时段");
     await hours.waitFor({ timeout: 10_000 });
-    equal(await hours.locator(".work-times strong").allInnerTexts(), ["09:00", "18:00", "12:00", "13:30"], "work times");
-    equal(await hours.locator(".weekday.selected").allInnerTexts(), ["周一", "周二", "周三", "周四", "周五"], "weekdays");
+    equal(
+      await hours.locator(".work-times strong").allInnerTexts(),
+      ["09:00", "18:00", "12:00", "13:30"],
+      "work times",
+    );
+    equal(
+      await hours.locator(".weekday.selected").allInnerTexts(),
+      ["周一", "周二", "周三", "周四", "周五"],
+      "weekdays",
+    );
     await cardOf("节假日与个人例外").getByText("暂时没有个人例外，可在编辑作息中添加。").waitFor();
     await page.getByRole("switch", { name: "午休提醒" }).and(page.locator('[aria-checked="true"]')).waitFor();
     await page.getByText("当前时区 · Asia/Shanghai").waitFor();
@@ -114,7 +126,10 @@ try {
     await page.getByRole("button", { name: "修改月薪" }).click();
     await page.getByText("替换下月预约中的工资金额和口径").waitFor({ timeout: 10_000 });
     await page.getByRole("button", { name: "取消" }).click();
-    await page.locator("dialog[open]").waitFor({ state: "detached", timeout: 10_000 }).catch(() => {});
+    await page
+      .locator("dialog[open]")
+      .waitFor({ state: "detached", timeout: 10_000 })
+      .catch(() => {});
   });
 
   await step("a personal day off for today turns the snapshot into a rest day", page, async () => {
@@ -167,7 +182,10 @@ try {
   });
 
   await step("the settings scope shows its cards at every size", page, async () => {
-    await page.getByRole("switch", { name: "开机自启" }).and(page.locator(":not([disabled])")).waitFor({ timeout: 10_000 });
+    await page
+      .getByRole("switch", { name: "开机自启" })
+      .and(page.locator(":not([disabled])"))
+      .waitFor({ timeout: 10_000 });
     await page.getByText("版本 0.6.11 · tolvane 的桌边陪伴小伙伴").waitFor();
     await atEverySize("settings", { bottom: true });
   });

@@ -22,7 +22,8 @@ const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const shots = join(ui, "test-results", "preferences-desktop");
 const program =
-  process.env.TOLV_PROGRAM ?? (process.env.TOLV_HOST ? resolve(dirname(process.env.TOLV_HOST), "..", "tolvane-desktop-assistant") : "");
+  process.env.TOLV_PROGRAM ??
+  (process.env.TOLV_HOST ? resolve(dirname(process.env.TOLV_HOST), "..", "tolvane-desktop-assistant") : "");
 
 if (!program || !existsSync(program)) {
   console.error(`preferences in the desktop program: set TOLV_PROGRAM to the built program (looked at "${program}")`);
@@ -48,7 +49,12 @@ mkdirSync(shots, { recursive: true });
 const results = [];
 let shotNumber = 0;
 function screen(name) {
-  execFileSync("import", ["-silent", "-window", "root", join(shots, `${String(++shotNumber).padStart(2, "0")}-${name}.png`)]);
+  execFileSync("import", [
+    "-silent",
+    "-window",
+    "root",
+    join(shots, `${String(++shotNumber).padStart(2, "0")}-${name}.png`),
+  ]);
 }
 async function step(name, body) {
   try {
@@ -57,7 +63,11 @@ async function step(name, body) {
     console.log(`  ok   ${name}`);
   } catch (error) {
     results.push(false);
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
+    console.log(
+      `  FAIL ${name}\n       ${String(error?.message ?? error)
+        .split("\n")
+        .join("\n       ")}`,
+    );
   }
   screen(name.replace(/[^a-z0-9]+/gi, "-"));
 }
@@ -73,7 +83,8 @@ function windowOfHeight(height) {
 }
 
 /** Whether the window manager keeps the window above the others. */
-const keptAbove = (id) => execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { encoding: "utf8" }).includes("_NET_WM_STATE_ABOVE");
+const keptAbove = (id) =>
+  execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { encoding: "utf8" }).includes("_NET_WM_STATE_ABOVE");
 
 const home = mkdtempSync(join(tmpdir(), "tolvane-preferences-desktop-"));
 const autostartEntry = join(home, "config", "autostart", "tolvane-desktop-assistant.desktop");
@@ -85,10 +96,23 @@ try {
   const { session, on } = run;
   const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
   const switchNamed = (name) =>
-    session.pick(`switch "${name}"`, (label) => document.querySelector(`[role="switch"][aria-label="${label}"]:not([disabled])`), [name], 15_000);
-  const checked = (name) => session.run((label) => document.querySelector(`[role="switch"][aria-label="${label}"]`)?.getAttribute("aria-checked"), name);
+    session.pick(
+      `switch "${name}"`,
+      (label) => document.querySelector(`[role="switch"][aria-label="${label}"]:not([disabled])`),
+      [name],
+      15_000,
+    );
+  const checked = (name) =>
+    session.run(
+      (label) => document.querySelector(`[role="switch"][aria-label="${label}"]`)?.getAttribute("aria-checked"),
+      name,
+    );
   const toast = (text) =>
-    session.waitFor(`the toast "${text}"`, (t) => [...document.querySelectorAll(".action-toast p")].some((p) => p.textContent === t), [text]);
+    session.waitFor(
+      `the toast "${text}"`,
+      (t) => [...document.querySelectorAll(".action-toast p")].some((p) => p.textContent === t),
+      [text],
+    );
 
   await on("main");
   await session.waitFor("the page", () => document.readyState === "complete" && window.__TOLVANE__);

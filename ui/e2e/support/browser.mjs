@@ -10,7 +10,13 @@ export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bi
     executablePath,
     // Chinese time fields rather than AM/PM, as the user's desktop shows them.
     env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
-    args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
+    args: [
+      "--no-sandbox",
+      "--lang=zh-CN",
+      "--disable-dev-shm-usage",
+      "--disable-background-networking",
+      "--disable-component-update",
+    ],
   });
 }
 
@@ -36,11 +42,17 @@ export const hostControl = (url) => async (path, body) => {
  * `call(command, args)` from the page: resolves with the reply (an envelope's data) and rejects
  * with the back end's text.
  */
-export const commandsFrom = (page) => async (command, args = {}) => {
-  const reply = await page.evaluate(
-    ([c, a]) => window.__TOLVANE__.invoke(c, a).then((r) => ({ r }), (e) => ({ e: String(e) })),
-    [command, args],
-  );
-  if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
-  return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
-};
+export const commandsFrom =
+  (page) =>
+  async (command, args = {}) => {
+    const reply = await page.evaluate(
+      ([c, a]) =>
+        window.__TOLVANE__.invoke(c, a).then(
+          (r) => ({ r }),
+          (e) => ({ e: String(e) }),
+        ),
+      [command, args],
+    );
+    if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
+    return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
+  };

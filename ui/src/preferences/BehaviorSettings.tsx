@@ -9,8 +9,6 @@ import {
   startupConfirmed,
   startupStatusLine,
   startupSwitchOn,
-  type AutostartStatus,
-  type IdleActivityStatus,
   type StatusLine,
 } from "./behavior";
 import { settingDisabled, type SystemSettingState, type SystemStatus } from "./systemSetting";
@@ -20,13 +18,13 @@ import { useSystemSetting, type SystemSettingHandle } from "./useSystemSetting";
 export const STARTUP_HELP_TEXT = "登录桌面后启动，常驻桌面与托盘。";
 
 const startupOps = {
-  read: () => client.getStartupStatus() as unknown as Promise<AutostartStatus>,
-  write: (wanted: boolean) => client.setStartupEnabled(wanted) as unknown as Promise<AutostartStatus>,
+  read: () => client.getStartupStatus(),
+  write: (wanted: boolean) => client.setStartupEnabled(wanted),
   confirmed: startupConfirmed,
 };
 const idleOps = {
-  read: () => client.getIdleActivitySettings() as unknown as Promise<IdleActivityStatus>,
-  write: (wanted: boolean) => client.saveIdleActivitySettings(wanted) as unknown as Promise<IdleActivityStatus>,
+  read: () => client.getIdleActivitySettings(),
+  write: (wanted: boolean) => client.saveIdleActivitySettings(wanted),
   confirmed: idleConfirmed,
 };
 

@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { Snapshot } from "../client/types";
+import { envelope, settingsPreviewRecord, snapshotRecord } from "../client/testing/records";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
@@ -20,8 +20,8 @@ const status = (epoch: number, unlocked: boolean, configured = true) => ({
   epoch,
   retryAfterSeconds: 0,
 });
-const snapshot = { adopted: true, revision: 3, date: "2026-03-02", activeCharacterId: "tolv", settings: baseSettings } as unknown as Snapshot;
-const preview = { current: snapshot, effectiveAt: "2026-03-02T02:00:00Z", expectedRevision: 3, notice: "仅更新本次编辑的设置。" };
+const snapshot = snapshotRecord({ revision: 3, settings: baseSettings });
+const preview = settingsPreviewRecord({ current: snapshot, expectedRevision: 3, notice: "仅更新本次编辑的设置。" });
 
 function backEnd(privacy: ReturnType<typeof status>) {
   return new FakeBridge({
@@ -29,16 +29,25 @@ function backEnd(privacy: ReturnType<typeof status>) {
     get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
     get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
     get_idle_activity_settings: () => ({ supported: true, enabled: true }),
-    preview_public_settings: () => ({ data: preview, privacy }),
+    preview_public_settings: () => envelope(preview, privacy),
     export_backup_file: () => "/tmp/backup.json",
-    import_backup_file: () => ({ data: snapshot, privacy }),
+    import_backup_file: () => envelope(snapshot, privacy),
   }).install();
 }
 
 let privacy: ReturnType<typeof usePrivacy>;
 function Harness({ scope }: { scope: PreferenceScope }) {
   privacy = usePrivacy();
-  return <PreferencesPage snapshot={snapshot} onUpdate={() => {}} scope={scope} petVisible petBusy={false} onTogglePet={() => {}} />;
+  return (
+    <PreferencesPage
+      snapshot={snapshot}
+      onUpdate={() => {}}
+      scope={scope}
+      petVisible
+      petBusy={false}
+      onTogglePet={() => {}}
+    />
+  );
 }
 const show = (scope: PreferenceScope) =>
   render(
@@ -104,7 +113,7 @@ describe("backup while the income is hidden", () => {
 
   it("restores once unlocked and leaves the confirmation silently when the open dialog is cancelled", async () => {
     const bridge = backEnd(status(20, true));
-    bridge.on("import_backup_file", () => ({ data: null, privacy: status(20, true) }));
+    bridge.on("import_backup_file", () => envelope(null, status(20, true)));
     show("application");
     await waitLong(() => expect(privacy.status.unlocked).toBe(true));
     await press("恢复备份");
@@ -127,9 +136,16 @@ describe("the start-up and activity card", () => {
       await act(async () => vi.advanceTimersByTimeAsync(8000));
       await waitLong(() => screen.getByText("读取超时，请稍后重试。"));
       expect(screen.getByRole("switch", { name: "开机自启" }).hasAttribute("disabled")).toBe(true);
-      bridge.on("get_startup_status", () => ({ supported: true, enabled: true, needsRepair: false, disabledBySystem: false }));
+      bridge.on("get_startup_status", () => ({
+        supported: true,
+        enabled: true,
+        needsRepair: false,
+        disabledBySystem: false,
+      }));
       await press("重新读取");
-      await waitLong(() => expect(screen.getByRole("switch", { name: "开机自启" }).getAttribute("aria-checked")).toBe("true"));
+      await waitLong(() =>
+        expect(screen.getByRole("switch", { name: "开机自启" }).getAttribute("aria-checked")).toBe("true"),
+      );
       expect(screen.queryByText("读取超时，请稍后重试。")).toBeNull();
     } finally {
       vi.useRealTimers();

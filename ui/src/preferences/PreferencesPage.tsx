@@ -1,7 +1,7 @@
 // The two preference sections of the main window, one page in two scopes: "routine" (the work
 // schedule, personal date exceptions and the work reminders) and "application" (the pet, start-up
 // and activity, income privacy, local backup and the about card).
-import type { Snapshot } from "../client/types";
+import type { Snapshot } from "../client/wire";
 import { ActionToast, AppSwitch, ConfirmDialog } from "../controls";
 import { characterDisplayName } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
@@ -106,7 +106,10 @@ function ApplicationScope({
   petVisible,
   petBusy,
   onTogglePet,
-}: { snapshot: Snapshot; page: PreferencesState } & Pick<PreferencesPageProps, "petVisible" | "petBusy" | "onTogglePet">) {
+}: { snapshot: Snapshot; page: PreferencesState } & Pick<
+  PreferencesPageProps,
+  "petVisible" | "petBusy" | "onTogglePet"
+>) {
   const settings = settingsOf(snapshot);
   const { status, requestUnlock, openChange, openRecover } = usePrivacy();
   const displayLocked = page.busy || page.drawer.open || page.backup.restoreOpen || page.name.editing;
@@ -115,17 +118,27 @@ function ApplicationScope({
     <div className="preferences-grid">
       <section className="surface preferences-card">
         <h2>我的小伙伴</h2>
-        <PetNameRow petName={settings.petName} name={page.name} busy={page.busy} restoreOpen={page.backup.restoreOpen} />
+        <PetNameRow
+          petName={settings.petName}
+          name={page.name}
+          busy={page.busy}
+          restoreOpen={page.backup.restoreOpen}
+        />
         <div className="setting-row">
           <strong>当前角色</strong>
-          <span>{characterDisplayName(String(snapshot.activeCharacterId ?? "tolv"))}</span>
+          <span>{characterDisplayName(snapshot.activeCharacterId)}</span>
         </div>
         <div className="setting-row">
           <div>
             <strong>显示桌宠</strong>
             <small>在桌面上陪着你。</small>
           </div>
-          <AppSwitch label="显示桌宠" checked={petVisible === true} disabled={petVisible === null || petBusy} onChange={onTogglePet} />
+          <AppSwitch
+            label="显示桌宠"
+            checked={petVisible === true}
+            disabled={petVisible === null || petBusy}
+            onChange={onTogglePet}
+          />
         </div>
         <div className="setting-row">
           <strong>保持置顶</strong>
@@ -175,7 +188,12 @@ function ApplicationScope({
         <h2>本地备份</h2>
         <p>包含薪资、作息、成长与衣橱。文件含明文金额，请妥善保存。</p>
         <div className="button-row">
-          <button type="button" className="button secondary" disabled={backupLocked} onClick={() => void page.backup.exportBackup()}>
+          <button
+            type="button"
+            className="button secondary"
+            disabled={backupLocked}
+            onClick={() => void page.backup.exportBackup()}
+          >
             导出备份
           </button>
           <button type="button" className="button secondary" disabled={backupLocked} onClick={page.backup.askRestore}>
@@ -200,7 +218,13 @@ export function PreferencesPage({ snapshot, onUpdate, scope, petVisible, petBusy
       {scope === "routine" ? (
         <RoutineScope snapshot={snapshot} page={page} />
       ) : (
-        <ApplicationScope snapshot={snapshot} page={page} petVisible={petVisible} petBusy={petBusy} onTogglePet={onTogglePet} />
+        <ApplicationScope
+          snapshot={snapshot}
+          page={page}
+          petVisible={petVisible}
+          petBusy={petBusy}
+          onTogglePet={onTogglePet}
+        />
       )}
       {page.error !== "" && !dialogShowsError && (
         <p className="notice error" role="alert">

@@ -1,7 +1,7 @@
 // The drawer "编辑日常作息": times, usual weekdays, zone, personal date exceptions and when the
 // change takes effect, then the review card of a held preview and the drawer's error line.
 import { useEffect, useRef, type Ref } from "react";
-import type { Effective } from "../client/types";
+import type { Effective } from "../client/wire";
 import { AppDrawer, AppSwitch } from "../controls";
 import { formatDateTime } from "../format";
 import { scopePatch, toggleWeekday, type PendingException, type TimeKey } from "./routine";
@@ -18,7 +18,13 @@ const timeFields: readonly [TimeKey, string][] = [
   ["breakEnd", "午休结束"],
 ];
 
-function TimeFields({ values, onChange }: { values: Record<TimeKey, string>; onChange: (key: TimeKey, value: string) => void }) {
+function TimeFields({
+  values,
+  onChange,
+}: {
+  values: Record<TimeKey, string>;
+  onChange: (key: TimeKey, value: string) => void;
+}) {
   return (
     <div className="form-two">
       {timeFields.map(([key, label]) => (
@@ -52,7 +58,11 @@ function ExceptionEditor({
       </label>
       <div className="setting-row">
         <span>这一天工作</span>
-        <AppSwitch label="这一天工作" checked={pending.working} onChange={(working) => drawer.changeException({ working })} />
+        <AppSwitch
+          label="这一天工作"
+          checked={pending.working}
+          onChange={(working) => drawer.changeException({ working })}
+        />
       </div>
       {pending.working && (
         <div className="setting-row">
@@ -77,7 +87,15 @@ function ExceptionEditor({
   );
 }
 
-export function RoutineDrawer({ drawer, busy, error }: { drawer: PreferencesState["drawer"]; busy: boolean; error: string }) {
+export function RoutineDrawer({
+  drawer,
+  busy,
+  error,
+}: {
+  drawer: PreferencesState["drawer"];
+  busy: boolean;
+  error: string;
+}) {
   const { form, baseline, preview, effective, pending } = drawer.draft;
   const dirty = Object.keys(scopePatch("routine", form, baseline)).length > 0 || pending !== null;
   const errorLine = useRef<HTMLParagraphElement>(null);

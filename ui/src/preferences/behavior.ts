@@ -1,13 +1,9 @@
 // The rules of the start-up and idle-activity card: when a write counts as confirmed, which
 // status line shows and what the switches show.
-import type { SystemSettingState, SystemStatus } from "./systemSetting";
+import type { AutostartStatus, IdleActivityStatus } from "../client/wire";
+import type { SystemSettingState } from "./systemSetting";
 
-export interface AutostartStatus extends SystemStatus {
-  needsRepair: boolean;
-  disabledBySystem: boolean;
-}
-
-export type IdleActivityStatus = SystemStatus;
+export type { AutostartStatus, IdleActivityStatus };
 
 /** Start at log-in is on only when it is neither switched off by the desktop nor pointing elsewhere. */
 export function startupConfirmed(status: AutostartStatus, wanted: boolean): boolean {

@@ -15,7 +15,7 @@ import {
   toggleWeekday,
   type SettingsCopy,
 } from "./routine";
-import { baseSettings } from "./__fixtures__/settings";
+import { baseSettings, dayOff } from "./__fixtures__/settings";
 
 describe("the settings copy", () => {
   it("keeps only the public keys and shares no list with the record", () => {
@@ -30,7 +30,8 @@ describe("the settings copy", () => {
   });
 
   it("compares exceptions by content whatever order their keys arrived in", () => {
-    const reordered = { ...baseSettings, overrides: [{ working: false, date: "2026-03-06" }] };
+    const { date, ...rest } = dayOff("2026-03-06");
+    const reordered = { ...baseSettings, overrides: [{ ...rest, date }] };
     expect(scopePatch("routine", settingsCopy(reordered), settingsCopy(baseSettings))).toEqual({});
   });
 });
@@ -89,7 +90,7 @@ describe("the weekday buttons", () => {
 
 describe("the exception editor", () => {
   it("opens an entry with its own times, falling back to the form's", () => {
-    const entry = { date: "2026-03-07", working: true, workStart: "10:00", workEnd: "16:00" };
+    const entry = dayOff("2026-03-07", { working: true, workStart: "10:00", workEnd: "16:00" });
     expect(existingException(entry, baseSettings)).toEqual({
       dateText: "2026-03-07",
       working: true,
@@ -102,22 +103,20 @@ describe("the exception editor", () => {
   });
 
   it("replaces the entry of the same date and keeps the list sorted by date", () => {
-    const overrides = [
-      { date: "2026-03-06", working: false },
-      { date: "2026-04-01", working: false },
-    ];
+    const overrides = [dayOff("2026-03-06"), dayOff("2026-04-01")];
     const pending = { ...newException("2026-04-01", baseSettings), working: true };
     const early = { ...newException("2026-01-02", baseSettings) };
     const first = addException(pending, overrides);
     expect(first).toEqual({
       ok: true,
-      overrides: [
-        { date: "2026-03-06", working: false },
-        { date: "2026-04-01", working: true },
-      ],
+      overrides: [dayOff("2026-03-06"), dayOff("2026-04-01", { working: true })],
     });
     const second = addException(early, first.ok ? first.overrides : []);
-    expect(second.ok && second.overrides.map((entry) => entry.date)).toEqual(["2026-01-02", "2026-03-06", "2026-04-01"]);
+    expect(second.ok && second.overrides.map((entry) => entry.date)).toEqual([
+      "2026-01-02",
+      "2026-03-06",
+      "2026-04-01",
+    ]);
   });
 
   it("adds an entry moved to another date beside the old one", () => {
@@ -127,15 +126,23 @@ describe("the exception editor", () => {
   });
 
   it.each([
-    ["working with its own times", true, true, { workStart: "10:00", breakStart: "12:00", breakEnd: "13:30", workEnd: "18:00" }],
+    [
+      "working with its own times",
+      true,
+      true,
+      { workStart: "10:00", breakStart: "12:00", breakEnd: "13:30", workEnd: "18:00" },
+    ],
     ["working on the usual times", true, false, {}],
     ["a day off keeps no times, even with the times switch left on", false, true, {}],
   ])("stores %s", (_name, working, differentTimes, times) => {
     const pending = { ...newException("2026-03-02", baseSettings), working, differentTimes, workStart: "10:00" };
-    expect(addException(pending, [])).toEqual({ ok: true, overrides: [{ date: "2026-03-02", working, ...times }] });
+    expect(addException(pending, [])).toEqual({ ok: true, overrides: [dayOff("2026-03-02", { working, ...times })] });
   });
 
   it.each(["", "2026-3-2", "2026/03/02", "20260302"])("refuses the date text %j", (dateText) => {
-    expect(addException({ ...newException("", baseSettings), dateText }, [])).toEqual({ ok: false, error: BAD_DATE_TEXT });
+    expect(addException({ ...newException("", baseSettings), dateText }, [])).toEqual({
+      ok: false,
+      error: BAD_DATE_TEXT,
+    });
   });
 });

@@ -1,30 +1,12 @@
 // The rules of the routine editor: the copy of the settings it edits, the patch each scope may
 // send, the checks that run before a preview, the weekday buttons and the date-exception editor.
 // None of it talks to the back end; the back end validates everything again with its own texts.
+import type { DayOverride, Settings } from "../client/wire";
 
-export interface DayOverride {
-  date: string;
-  working: boolean;
-  workStart?: string;
-  breakStart?: string;
-  breakEnd?: string;
-  workEnd?: string;
-}
+export type { DayOverride };
 
-/** The public settings the pages may change, copied out of a `Settings` record. */
-export interface SettingsCopy {
-  petName: string;
-  workStart: string;
-  breakStart: string;
-  breakEnd: string;
-  workEnd: string;
-  weekdays: number[];
-  timezone: string;
-  confirmedMonths: string[];
-  overrides: DayOverride[];
-  alwaysOnTop: boolean;
-  reduceMotion: boolean;
-}
+/** The public settings the pages may change: a `Settings` record less the salary and the privacy mode. */
+export type SettingsCopy = Omit<Settings, "salaryMinor" | "salaryBasis" | "privacyMode">;
 
 export type PreferenceScope = "routine" | "application";
 export type TimeKey = "workStart" | "breakStart" | "breakEnd" | "workEnd";
@@ -46,15 +28,20 @@ export const NOTHING_CHANGED_TEXT = "还没有需要保存的修改。";
 export const BAD_DATE_TEXT = "请选择有效日期。";
 
 // One key order for every copied exception, so that two copies of the same entry compare equal
-// as JSON text whatever order the record arrived in.
+// as JSON text whatever order the record arrived in; a time the entry leaves to the usual day is null.
 function copyOverride(entry: DayOverride): DayOverride {
-  const copy: DayOverride = { date: entry.date, working: entry.working };
-  for (const key of timeKeys) if (typeof entry[key] === "string") copy[key] = entry[key];
-  return copy;
+  return {
+    date: entry.date,
+    working: entry.working,
+    workStart: entry.workStart ?? null,
+    breakStart: entry.breakStart ?? null,
+    breakEnd: entry.breakEnd ?? null,
+    workEnd: entry.workEnd ?? null,
+  };
 }
 
 /** The settings copy of a `Settings` record: the eleven public keys, lists copied, nothing else. */
-export function settingsCopy(settings: SettingsCopy): SettingsCopy {
+export function settingsCopy(settings: SettingsCopy | Settings): SettingsCopy {
   return {
     petName: settings.petName,
     workStart: settings.workStart,
@@ -150,7 +137,7 @@ export function existingException(entry: DayOverride, form: SettingsCopy): Pendi
   return {
     dateText: entry.date,
     working: entry.working,
-    differentTimes: entry.workStart !== undefined,
+    differentTimes: entry.workStart !== null,
     workStart: entry.workStart ?? form.workStart,
     breakStart: entry.breakStart ?? form.breakStart,
     breakEnd: entry.breakEnd ?? form.breakEnd,
@@ -170,10 +157,15 @@ export function addException(
   overrides: readonly DayOverride[],
 ): { ok: true; overrides: DayOverride[] } | { ok: false; error: string } {
   if (!DATE_TEXT.test(pending.dateText)) return { ok: false, error: BAD_DATE_TEXT };
-  const entry: DayOverride = { date: pending.dateText, working: pending.working };
-  if (pending.working && pending.differentTimes) {
-    for (const key of timeKeys) entry[key] = pending[key];
-  }
+  const ownTimes = pending.working && pending.differentTimes;
+  const entry: DayOverride = {
+    date: pending.dateText,
+    working: pending.working,
+    workStart: ownTimes ? pending.workStart : null,
+    breakStart: ownTimes ? pending.breakStart : null,
+    breakEnd: ownTimes ? pending.breakEnd : null,
+    workEnd: ownTimes ? pending.workEnd : null,
+  };
   const others = overrides.filter((existing) => existing.date !== entry.date);
   const next = [...others, entry].sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
   return { ok: true, overrides: next };

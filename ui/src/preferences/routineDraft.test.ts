@@ -7,7 +7,11 @@ const ids = () => {
   let n = 0;
   return () => `id-${++n}`;
 };
-const preview = (expectedRevision: number) => ({ expectedRevision, effectiveAt: "2026-04-01T00:00:00+08:00", notice: "" });
+const preview = (expectedRevision: number) => ({
+  expectedRevision,
+  effectiveAt: "2026-04-01T00:00:00+08:00",
+  notice: "",
+});
 
 function applied(draft: RoutineDraft, makeId: () => string) {
   const request = applyRequest(draft, makeId);

@@ -1,6 +1,6 @@
 // The routine drawer's working state and its steps: open, edit, choose when the change takes
 // effect, hold a preview, and build the apply request under the drawer's kept request id.
-import type { Effective } from "../client/types";
+import type { Effective } from "../client/wire";
 import { keepRequest, type KeptRequest } from "./keptRequest";
 import {
   checkRoutine,

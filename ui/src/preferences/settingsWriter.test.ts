@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import type { Snapshot } from "../client/types";
+import { snapshotRecord } from "../client/testing/records";
+import type { Snapshot } from "../client/wire";
 import { baseSettings } from "./__fixtures__/settings";
 import type { RequestSlot } from "./keptRequest";
 import {
@@ -11,14 +12,15 @@ import {
   type SettingsWriterClient,
 } from "./settingsWriter";
 
-const snapshot = (revision: number, changes: Record<string, unknown> = {}) =>
-  ({ revision, settings: { ...baseSettings, ...changes } }) as unknown as Snapshot;
+const snapshot = (revision: number, changes: Partial<Snapshot["settings"]> = {}): Snapshot =>
+  snapshotRecord({ revision, settings: { ...baseSettings, ...changes } });
 
 function backEnd(current: Snapshot) {
   const client = {
-    previewPublicSettings: vi.fn(async () => ({ current, expectedRevision: current.revision as number })),
-    applyPublicSettings: vi.fn(async (patch: Record<string, unknown>, _effective: string, _requestId: string, _revision: number) =>
-      snapshot(Number(current.revision) + 1, patch),
+    previewPublicSettings: vi.fn(async () => ({ current, expectedRevision: current.revision })),
+    applyPublicSettings: vi.fn(
+      async (patch: Record<string, unknown>, _effective: string, _requestId: string, _revision: number) =>
+        snapshot(current.revision + 1, patch),
     ),
     getSnapshot: vi.fn(async () => current),
   } satisfies SettingsWriterClient;
@@ -45,7 +47,11 @@ describe("the pet-name writer", () => {
     ["一二三四五六七八九十一二三四五六七八九十一二三四五", "25 characters"],
   ])("refuses %j (%s) without a command", async (input) => {
     const client = backEnd(snapshot(5));
-    expect(await writePetName(client, slot(), "棉棉", input)).toEqual({ ok: false, snapshot: null, error: NAME_LENGTH_TEXT });
+    expect(await writePetName(client, slot(), "棉棉", input)).toEqual({
+      ok: false,
+      snapshot: null,
+      error: NAME_LENGTH_TEXT,
+    });
     expect(client.previewPublicSettings).not.toHaveBeenCalled();
   });
 

@@ -1,7 +1,7 @@
 // The one-step settings writers behind the pet name and the two display switches: preview the one
 // key, write it only when it is not in force already, and, when a call fails, look at a fresh
 // snapshot, since a write whose reply was lost may still have been made.
-import type { Effective, Snapshot } from "../client/types";
+import type { Effective, SettingsChangePreview, Snapshot } from "../client/wire";
 import { errorText } from "../format";
 import { keepRequest, type RequestSlot } from "./keptRequest";
 import type { SettingsPatch } from "./routine";
@@ -11,10 +11,8 @@ export const NAME_MOVED_TEXT = "宠物名已在其他位置更新，请取消后
 export const NAME_MAX_CODE_POINTS = 24;
 export const NAME_COUNTER_FROM = 20;
 
-export interface PreviewReply {
-  current: Snapshot;
-  expectedRevision: number;
-}
+/** What a writer reads of a settings preview. */
+export type PreviewReply = Pick<SettingsChangePreview, "current" | "expectedRevision">;
 
 export interface SettingsWriterClient {
   previewPublicSettings(patch: SettingsPatch, effective: Effective): Promise<PreviewReply>;
@@ -48,7 +46,7 @@ export function nameCounter(input: string): { text: string; invalid: boolean } |
   return { text: `${count}/${NAME_MAX_CODE_POINTS}`, invalid: count > NAME_MAX_CODE_POINTS };
 }
 
-const holds = (snapshot: Snapshot | null, key: WritableKey, wanted: unknown) =>
+const holds = (snapshot: Snapshot | null, key: WritableKey, wanted: string | boolean) =>
   snapshot !== null && snapshot.settings[key] === wanted;
 
 async function writeOne(

@@ -72,14 +72,20 @@ describe("a system setting's save", () => {
     ["pointing at another program path", { enabled: true, needsRepair: true }],
     ["still off", { enabled: false }],
   ])("does not count a start-up status %s as switched on", async (_name, reply) => {
-    const setting = startup(async () => status(), async () => status(reply));
+    const setting = startup(
+      async () => status(),
+      async () => status(reply),
+    );
     await vi.runAllTimersAsync();
     await expect(setting.save(true)).resolves.toBe(false);
     expect(setting.state).toMatchObject({ phase: "ready", error: NOT_APPLIED_TEXT });
   });
 
   it("re-reads after a failed write and shows the write's reason when the state is unchanged", async () => {
-    const setting = startup(async () => status(), async () => Promise.reject("保存开机自启设置失败：Permission denied"));
+    const setting = startup(
+      async () => status(),
+      async () => Promise.reject("保存开机自启设置失败：Permission denied"),
+    );
     await vi.runAllTimersAsync();
     await expect(setting.save(true)).resolves.toBe(false);
     expect(setting.state).toMatchObject({ phase: "ready", error: "保存开机自启设置失败：Permission denied" });
@@ -124,7 +130,10 @@ describe("a system setting's save", () => {
 
   it("reports the late write as unconfirmed when the read after it still shows the old state", async () => {
     const write = deferred<AutostartStatus>();
-    const setting = startup(async () => status(), () => write.promise);
+    const setting = startup(
+      async () => status(),
+      () => write.promise,
+    );
     await vi.runAllTimersAsync();
     void setting.save(true);
     await vi.advanceTimersByTimeAsync(10000);
@@ -146,8 +155,14 @@ describe("a system setting's save", () => {
 describe("the start-up status line", () => {
   it.each([
     [{ phase: "loading" as const, value: null }, "正在读取启动状态…"],
-    [{ phase: "ready" as const, value: status({ supported: false, disabledBySystem: true }) }, "当前系统暂不支持开机自启。"],
-    [{ phase: "ready" as const, value: status({ disabledBySystem: true, needsRepair: true }) }, "已在桌面的自动启动设置中禁用，可重新开启。"],
+    [
+      { phase: "ready" as const, value: status({ supported: false, disabledBySystem: true }) },
+      "当前系统暂不支持开机自启。",
+    ],
+    [
+      { phase: "ready" as const, value: status({ disabledBySystem: true, needsRepair: true }) },
+      "已在桌面的自动启动设置中禁用，可重新开启。",
+    ],
     [{ phase: "unknown" as const, value: status({ enabled: true, needsRepair: true }) }, "启动路径已变化"],
     [{ phase: "ready" as const, value: status({ enabled: true }) }, undefined],
   ])("for %j reads %j", (state, text) => {

@@ -158,12 +158,14 @@ export class SystemSetting<S extends SystemStatus> {
     // The limit passed first: the write may still land, so the setting stays busy until it settles
     // and a fresh read has been taken.
     if (this.isCurrent(generation)) this.set({ error: STILL_SAVING_TEXT });
-    write.then(
-      () => this.reread(generation, wanted, NOT_CONFIRMED_TEXT),
-      (reason: unknown) => this.reread(generation, wanted, reason),
-    ).finally(() => {
-      this.saving = false;
-    });
+    write
+      .then(
+        () => this.reread(generation, wanted, NOT_CONFIRMED_TEXT),
+        (reason: unknown) => this.reread(generation, wanted, reason),
+      )
+      .finally(() => {
+        this.saving = false;
+      });
     return false;
   }
 }

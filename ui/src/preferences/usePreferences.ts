@@ -4,7 +4,7 @@
 // work-reminder switches, backup export and restore, and restoring the pet's position.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { client } from "../client";
-import type { Effective, Snapshot, WorkReminderSettings } from "../client/types";
+import type { Effective, Snapshot, WorkReminderSettings } from "../client/wire";
 import { useActionFeedback } from "../controls";
 import { errorText } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
@@ -28,7 +28,13 @@ import {
   setPending,
   type RoutineDraft,
 } from "./routineDraft";
-import { writeDisplay, writePetName, type DisplayKey, type SettingsWriterClient, type WriteAnswer } from "./settingsWriter";
+import {
+  writeDisplay,
+  writePetName,
+  type DisplayKey,
+  type SettingsWriterClient,
+  type WriteAnswer,
+} from "./settingsWriter";
 
 export const ROUTINE_SAVED_TEXT = "日常作息已保存";
 export const NAME_SAVED_TEXT = "宠物名已更新";
@@ -37,12 +43,10 @@ export const BACKUP_SAVED_TEXT = "备份已保存";
 export const BACKUP_RESTORED_TEXT = "备份已恢复，收入已隐藏";
 export const POSITION_RESTORED_TEXT = "桌宠位置已恢复";
 
-export const settingsOf = (snapshot: Snapshot) => snapshot.settings as unknown as SettingsCopy;
-const revisionOf = (snapshot: Snapshot | null) => Number(snapshot?.revision ?? -1);
+export const settingsOf = (snapshot: Snapshot): SettingsCopy => snapshot.settings;
 
 const writerClient: SettingsWriterClient = {
-  previewPublicSettings: (patch, effective) =>
-    client.previewPublicSettings(patch, effective) as unknown as ReturnType<SettingsWriterClient["previewPublicSettings"]>,
+  previewPublicSettings: (patch, effective) => client.previewPublicSettings(patch, effective),
   applyPublicSettings: (patch, effective, requestId, expectedRevision) =>
     client.applyPublicSettings(patch, effective, requestId, expectedRevision),
   getSnapshot: () => client.getSnapshot(),
@@ -81,7 +85,10 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
   const unlocked = useRef(status.unlocked);
   unlocked.current = status.unlocked;
   const nameSlot = useRef<RequestSlot>({ kept: null });
-  const displaySlots = useRef<Record<DisplayKey, RequestSlot>>({ alwaysOnTop: { kept: null }, reduceMotion: { kept: null } });
+  const displaySlots = useRef<Record<DisplayKey, RequestSlot>>({
+    alwaysOnTop: { kept: null },
+    reduceMotion: { kept: null },
+  });
   const remindersSavingRef = useRef(false);
 
   useEffect(() => {
@@ -115,7 +122,7 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
 
   /** A snapshot handed back by a one-step writer is kept only when it is not older than the shell's. */
   const takeNewer = (next: Snapshot | null): boolean => {
-    if (next === null || revisionOf(next) < revisionOf(latest.current)) return false;
+    if (next === null || next.revision < latest.current.revision) return false;
     onUpdate(next);
     return true;
   };
@@ -169,12 +176,15 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
   const routine = {
     edit: editRoutine,
     setEffective: (effective: Effective) => updateDraft((current) => chooseEffective(current, effective)),
-    addNewException: () => updateDraft((current) => setPending(current, newException(String(latest.current.date ?? ""), current.form))),
-    editException: (entry: DayOverride) => updateDraft((current) => setPending(current, existingException(entry, current.form))),
+    addNewException: () =>
+      updateDraft((current) => setPending(current, newException(latest.current.date, current.form))),
+    editException: (entry: DayOverride) =>
+      updateDraft((current) => setPending(current, existingException(entry, current.form))),
     changeException: (changes: Partial<PendingException>) =>
       updateDraft((current) => (current.pending ? setPending(current, { ...current.pending, ...changes }) : current)),
     cancelException: () => updateDraft((current) => setPending(current, null)),
-    removeException: (date: string) => editRoutine({ overrides: removeException(draftRef.current.form.overrides, date) }),
+    removeException: (date: string) =>
+      editRoutine({ overrides: removeException(draftRef.current.form.overrides, date) }),
     commitException: () => {
       const current = draftRef.current;
       if (current.pending === null) return;
@@ -204,9 +214,9 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
         updateDraft((current) => ({
           ...current,
           preview: {
-            expectedRevision: Number(preview.expectedRevision),
-            effectiveAt: String(preview.effectiveAt),
-            notice: String(preview.notice),
+            expectedRevision: preview.expectedRevision,
+            effectiveAt: preview.effectiveAt,
+            notice: preview.notice,
           },
         }));
       }
@@ -246,7 +256,7 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
 
   const openName = () => {
     if (inFlight.current || restoreOpen) return;
-    const current = String(latest.current.settings.petName ?? "");
+    const current = latest.current.settings.petName;
     setName({ editing: true, input: current, baseName: current, error: "" });
     setError("");
     clear();
@@ -282,7 +292,8 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
     const answer = await writeDisplay(writerClient, displaySlots.current[key], key, on);
     if (mounted.current) {
       if (answer.snapshot !== null && takeNewer(answer.snapshot)) {
-        updateDraft((current) => openDraft(settingsOf(answer.snapshot as Snapshot), current.kept));
+        const taken = answer.snapshot;
+        updateDraft((current) => openDraft(settingsOf(taken), current.kept));
       }
       if (answer.ok) show(`${key === "alwaysOnTop" ? "保持置顶" : "动态效果"}已${on ? "开启" : "关闭"}。`);
       else setError(answer.error);
