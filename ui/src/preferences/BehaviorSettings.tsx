@@ -13,6 +13,7 @@ import {
 } from "./behavior";
 import { settingDisabled, type SystemSettingState, type SystemStatus } from "./systemSetting";
 import { useSystemSetting, type SystemSettingHandle } from "./useSystemSetting";
+import "./BehaviorSettings.css";
 
 // Start at log-in is an entry in the desktop's autostart folder, read when the user logs in.
 export const STARTUP_HELP_TEXT = "登录桌面后启动，常驻桌面与托盘。";

@@ -5,6 +5,7 @@ import type { FormEvent, KeyboardEvent } from "react";
 import { AppIcon } from "../controls";
 import { nameCounter } from "./settingsWriter";
 import type { PreferencesState } from "./usePreferences";
+import "./PetNameRow.css";
 
 export function PetNameRow({
   petName,

@@ -10,7 +10,7 @@ import { PetNameRow } from "./PetNameRow";
 import type { PreferenceScope } from "./routine";
 import { RoutineDrawer, weekdayNames } from "./RoutineDrawer";
 import { settingsOf, usePreferences, type PreferencesState } from "./usePreferences";
-import "./preferences.css";
+import "./PreferencesPage.css";
 
 // The same version as the application's configuration; the two change together.
 export const APP_VERSION = "0.6.11";

@@ -6,6 +6,7 @@ import { AppDrawer, AppSwitch } from "../controls";
 import { formatDateTime } from "../format";
 import { scopePatch, toggleWeekday, type PendingException, type TimeKey } from "./routine";
 import type { PreferencesState } from "./usePreferences";
+import "./RoutineDrawer.css";
 
 export const weekdayNames = ["一", "二", "三", "四", "五", "六", "日"] as const;
 export const zoneSuggestions = ["Asia/Shanghai", "Asia/Tokyo", "Europe/London", "America/New_York", "UTC"];

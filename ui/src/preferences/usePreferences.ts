@@ -6,6 +6,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { client } from "../client";
 import type { Effective, Snapshot, WorkReminderSettings } from "../client/wire";
 import { useActionFeedback } from "../controls";
+import { useLiveQuery } from "../data/useLiveQuery";
 import { errorText } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 import type { RequestSlot } from "./keptRequest";
@@ -69,7 +70,6 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
   const [restoreOpen, setRestoreOpen] = useState(false);
   const [draft, setDraft] = useState<RoutineDraft>(() => openDraft(settingsOf(snapshot)));
   const [name, setName] = useState<NameEditor>(closedEditor);
-  const [reminders, setReminders] = useState<WorkReminderSettings | null>(null);
   const [remindersSaving, setRemindersSaving] = useState(false);
   const toast = useActionFeedback(error);
   const { show, clear } = toast;
@@ -127,17 +127,12 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
     return true;
   };
 
-  // Work reminder switches, read once per page.
+  // The work reminder switches, read once per page; a failed read is the page's message.
+  const reminderQuery = useLiveQuery({ read: client.getWorkReminderSettings, refetchOnFocus: false });
+  const reminders: WorkReminderSettings | null = reminderQuery.data ?? null;
   useEffect(() => {
-    let live = true;
-    client.getWorkReminderSettings().then(
-      (value) => live && setReminders(value),
-      (reason: unknown) => live && setError(errorText(reason)),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
+    if (reminderQuery.error !== "") setError(reminderQuery.error);
+  }, [reminderQuery.error]);
 
   const saveReminder = async (key: keyof WorkReminderSettings, on: boolean) => {
     if (reminders === null || remindersSavingRef.current) return;
@@ -148,7 +143,7 @@ export function usePreferences(snapshot: Snapshot, onUpdate: (snapshot: Snapshot
     try {
       const saved = await client.saveWorkReminderSettings({ ...reminders, [key]: on });
       if (mounted.current) {
-        setReminders(saved);
+        reminderQuery.set(saved);
         show(REMINDERS_SAVED_TEXT);
       }
     } catch (reason) {
