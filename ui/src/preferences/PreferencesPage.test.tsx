@@ -10,8 +10,10 @@ import { baseSettings } from "./__fixtures__/settings";
 import { APP_VERSION, PreferencesPage } from "./PreferencesPage";
 import type { PreferenceScope } from "./routine";
 
-// Shared machines can be slow; a late render is not a failure.
-const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
+// Shared machines can be slow, and the whole suite renders in parallel: a late render is not a
+// failure, so the waits and the tests' own limits are generous.
+const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 15_000 });
+vi.setConfig({ testTimeout: 60_000 });
 
 const status = (epoch: number, unlocked: boolean, configured = true) => ({
   configured,
