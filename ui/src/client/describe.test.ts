@@ -84,7 +84,10 @@ describe("the command map", () => {
 const untabled = new Set(["PrivacyEnvelope", "ManualReminderInput"]);
 
 /** A field as a comparable line: key, kind, the record it holds (or each element holds), flags. */
-function fieldLine(key: string, field: Pick<FieldSpec, "kind" | "record" | "optional" | "nullable">): string {
+function fieldLine(
+  key: string,
+  field: { kind: string; record?: string; optional: boolean; nullable: boolean },
+): string {
   const flags = `${field.optional ? "?" : ""}${field.nullable ? " | null" : ""}`;
   return `${key}: ${field.kind}${field.record ? `<${field.record}>` : ""}${flags}`;
 }
