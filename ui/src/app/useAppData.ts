@@ -7,6 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { client, maskMoney } from "../client";
 import type { CatalogEntry, Snapshot } from "../client/wire";
 import { useLiveQuery } from "../data/useLiveQuery";
+import { useLatest, useMountedRef } from "../data/useMounted";
 import { errorText } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 
@@ -25,13 +26,7 @@ export function useAppData(): AppData {
   const [catalog, setCatalog] = useState<CatalogEntry[]>([]);
   const [catalogError, setCatalogError] = useState("");
   const catalogLoaded = useRef(false);
-  const mounted = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMountedRef();
 
   // One pass: the snapshot, then the catalogue when it is due; a failed catalogue is tried again
   // on the next pass, whatever became of the snapshot.
@@ -52,7 +47,7 @@ export function useAppData(): AppData {
         }
       }
     }
-  }, []);
+  }, [mounted]);
   const snapshot = useLiveQuery({
     read: pass,
     events: [client.onStateChanged],
@@ -64,10 +59,7 @@ export function useAppData(): AppData {
   // catalogue is fetched again once per epoch and lock state.
   const unlocked = status.unlocked;
   const { set: hold, refresh } = snapshot;
-  const held = useRef(snapshot.data);
-  useEffect(() => {
-    held.current = snapshot.data;
-  });
+  const held = useLatest(snapshot.data);
   useEffect(() => {
     if (!unlocked) {
       if (held.current !== undefined) hold(maskMoney(held.current));
@@ -75,7 +67,7 @@ export function useAppData(): AppData {
     }
     catalogLoaded.current = false;
     refresh();
-  }, [status.epoch, unlocked, hold, refresh]);
+  }, [status.epoch, unlocked, hold, refresh, held]);
 
   const update = useCallback((next: Snapshot) => hold(next), [hold]);
   const reload = useCallback(() => refresh(), [refresh]);

@@ -15,6 +15,8 @@ import { HealthTab } from "./HealthTab";
 import { RecordsTab } from "./RecordsTab";
 import { copySchedule, RuleEditorDrawer, RuleSummaryDrawer, useRuleEditor } from "./RuleDrawers";
 import { useDailyTasks } from "./useDailyTasks";
+import { useMountedRef } from "../data/useMounted";
+import { useWallClock } from "../data/useWallClock";
 import "./DailyTasksPage.css";
 
 export { DAILY_RELOAD_MS } from "./useDailyTasks";
@@ -39,16 +41,6 @@ export interface DailyTasksPageProps {
   navigate?: (section: string) => void;
 }
 
-/** The wall clock in ms, renewed every second, so that labels move on between loads. */
-function usePageClock(): number {
-  const [clock, setClock] = useState(() => Date.now());
-  useEffect(() => {
-    const ticks = window.setInterval(() => setClock(Date.now()), 1000);
-    return () => window.clearInterval(ticks);
-  }, []);
-  return clock;
-}
-
 export function DailyTasksPage({
   snapshot,
   onUpdate,
@@ -62,7 +54,7 @@ export function DailyTasksPage({
   const [tabVisit, setTabVisit] = useState(0);
   const [drawer, setDrawer] = useState<Drawer>(null);
   const [healthDetailId, setHealthDetailId] = useState<string | null>(null);
-  const clock = usePageClock();
+  const clock = useWallClock();
   const rule = useRuleEditor();
 
   const feedbackRef = useRef<ReturnType<typeof useActionFeedback> | null>(null);
@@ -148,13 +140,7 @@ export function DailyTasksPage({
     current.current = { editing, openRule, show, setPageError, hold: daily.hold, openTarget: manual.openTarget };
   });
   const navigationSequence = useRef(0);
-  const mounted = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const mounted = useMountedRef();
   useEffect(() => {
     if (!navigationTarget) return;
     const mine = ++navigationSequence.current;
@@ -187,7 +173,7 @@ export function DailyTasksPage({
       }, failed);
     }
     // Only a new navigation applies a target; the key makes the same target apply again.
-  }, [navigationKey, navigationTarget]);
+  }, [navigationKey, navigationTarget, mounted]);
 
   const tasks = data?.tasks ?? [];
   const controlData = data ? withClock(data, clock) : null;

@@ -2,11 +2,12 @@
 // daily_tasks_changed and state_changed (a live query), and written one at a time with a request id
 // kept per payload (task actions and schedule patches). The page's error is the query's: a good
 // read clears it, a failed read or write sets it, and the page puts its own form checks there too.
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback } from "react";
 import { client } from "../client";
 import type { DailyTasks, Snapshot, TaskSchedule, TaskSchedulePatch } from "../client/wire";
 import { useIdempotentWrite, WriteInFlightError } from "../data/useIdempotentWrite";
 import { useLiveQuery } from "../data/useLiveQuery";
+import { useLatest, useMountedRef } from "../data/useMounted";
 import { errorText } from "../format";
 import type { Task, TaskAction } from "./careTasks";
 
@@ -46,17 +47,8 @@ export function useDailyTasks(options: DailyTasksOptions): DailyTasksData {
     events: [client.onDailyTasksChanged, client.onStateChanged],
     pollMs: DAILY_RELOAD_MS,
   });
-  const latest = useRef(options);
-  const mounted = useRef(false);
-  useEffect(() => {
-    latest.current = options;
-  });
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const latest = useLatest(options);
+  const mounted = useMountedRef();
 
   const { set, setError, refresh } = query;
   const write = useIdempotentWrite({
@@ -73,7 +65,7 @@ export function useDailyTasks(options: DailyTasksOptions): DailyTasksData {
       if (!(reason instanceof WriteInFlightError) && mounted.current) setError(errorText(reason));
       return false;
     },
-    [setError],
+    [setError, mounted],
   );
 
   const act = useCallback(
@@ -95,7 +87,7 @@ export function useDailyTasks(options: DailyTasksOptions): DailyTasksData {
         return failed(reason);
       }
     },
-    [run, running, set, failed],
+    [run, running, set, failed, latest, mounted],
   );
 
   const saveSchedule = useCallback(
@@ -114,7 +106,7 @@ export function useDailyTasks(options: DailyTasksOptions): DailyTasksData {
         return failed(reason);
       }
     },
-    [run, running, set, failed],
+    [run, running, set, failed, mounted],
   );
 
   const reload = useCallback(() => refresh(), [refresh]);

@@ -2,10 +2,11 @@
 // event, every 15 seconds and on window focus (a live query), and written one operation at a time
 // with request ids kept per payload, so that a retried write is replayed by the back end instead
 // of done twice. The list's error is the read's and the writes' alike.
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback } from "react";
 import { client } from "../client";
 import { useIdempotentWrite, WriteInFlightError } from "../data/useIdempotentWrite";
 import { useLiveQuery } from "../data/useLiveQuery";
+import { useLatest, useMountedRef } from "../data/useMounted";
 import { errorText } from "../format";
 import { mergeManualReminder } from "./time";
 import type { ManualReminder, ManualReminderAction, ManualReminderInput } from "./types";
@@ -48,17 +49,8 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
     events: [client.onManualRemindersChanged],
     pollMs: REFRESH_MS,
   });
-  const feedbackRef = useRef(feedback);
-  const mounted = useRef(false);
-  useEffect(() => {
-    feedbackRef.current = feedback;
-  });
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const feedbackRef = useLatest(feedback);
+  const mounted = useMountedRef();
 
   const { set, setError, refresh } = list;
   const write = useIdempotentWrite({
@@ -86,7 +78,7 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
         throw reason;
       }
     },
-    [run, set, setError, refresh],
+    [run, set, setError, refresh, feedbackRef, mounted],
   );
 
   const save = useCallback(

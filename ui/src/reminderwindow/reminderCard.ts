@@ -254,6 +254,17 @@ export class ReminderCardController {
     if (this.isCurrent(attempt.generation)) this.committed = attempt.generation;
   }
 
+  /** Performs the attempt's step once, withdraws the card, and ends the attempt either way. */
+  private async complete<R>(attempt: Attempt, perform: () => Promise<R>, committed: (result: R) => void) {
+    try {
+      await commitThenClose(attempt, perform, committed, this.isCurrent, this.withdraw);
+    } catch (reason) {
+      this.failed(attempt, reason);
+    } finally {
+      this.endAttempt(attempt);
+    }
+  }
+
   async runTaskAction(action: TaskAction): Promise<void> {
     const delivery = this.delivery;
     const task = delivery?.task;
@@ -270,23 +281,15 @@ export class ReminderCardController {
     if (!attempt) return;
     const key = `${action}:${task.id}`;
     const requestId = this.ids.idFor(key);
-    try {
-      await commitThenClose(
-        attempt,
-        () => taskCalls[action](task.id, requestId),
-        (result) => {
-          this.ids.forget(key);
-          this.markCommitted(attempt);
-          this.onUpdate(result.snapshot);
-        },
-        this.isCurrent,
-        this.withdraw,
-      );
-    } catch (reason) {
-      this.failed(attempt, reason);
-    } finally {
-      this.endAttempt(attempt);
-    }
+    await this.complete(
+      attempt,
+      () => taskCalls[action](task.id, requestId),
+      (result) => {
+        this.ids.forget(key);
+        this.markCommitted(attempt);
+        this.onUpdate(result.snapshot);
+      },
+    );
   }
 
   async runManualAction(action: ManualAction, reminderId: string): Promise<void> {
@@ -300,25 +303,17 @@ export class ReminderCardController {
     if (!attempt) return;
     const key = `manual:${action}:${reminder.id}:${reminder.revision}`;
     const requestId = this.ids.idFor(key);
-    try {
-      await commitThenClose(
-        attempt,
-        () => manualCalls[action](reminder.id, requestId, reminder.revision),
-        () => {
-          this.ids.forget(key);
-          if (this.isCurrent(attempt.generation)) {
-            this.committed = attempt.generation;
-            this.patch({ cancelConfirm: false });
-          }
-        },
-        this.isCurrent,
-        this.withdraw,
-      );
-    } catch (reason) {
-      this.failed(attempt, reason);
-    } finally {
-      this.endAttempt(attempt);
-    }
+    await this.complete(
+      attempt,
+      () => manualCalls[action](reminder.id, requestId, reminder.revision),
+      () => {
+        this.ids.forget(key);
+        if (this.isCurrent(attempt.generation)) {
+          this.committed = attempt.generation;
+          this.patch({ cancelConfirm: false });
+        }
+      },
+    );
   }
 
   /** Opens the main window on a section first, then withdraws the card. */
@@ -327,19 +322,11 @@ export class ReminderCardController {
     if (!delivery) return;
     const attempt = this.startAttempt(delivery.generation, true);
     if (!attempt) return;
-    try {
-      await commitThenClose(
-        attempt,
-        () => client.openMain(section),
-        () => this.markCommitted(attempt),
-        this.isCurrent,
-        this.withdraw,
-      );
-    } catch (reason) {
-      this.failed(attempt, reason);
-    } finally {
-      this.endAttempt(attempt);
-    }
+    await this.complete(
+      attempt,
+      () => client.openMain(section),
+      () => this.markCommitted(attempt),
+    );
   }
 
   /** "确定": withdraws the card without acting on it. */
