@@ -1,7 +1,7 @@
 // The pet window: the user's character on the desktop. It draws what the desktop shell publishes
 // (activity, facing) and reports gestures (hover, press, drag, click); every rule about placement,
 // dragging and the hover panel lives in the shell.
-import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import { memo, useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import { client } from "../client";
 import type { DailyTasks, PetActivity, Snapshot } from "../client/types";
 import { errorText } from "../format";
@@ -14,6 +14,13 @@ export const DRAG_THRESHOLD_PX = 7;
 export const TASK_POLL_MS = 10_000;
 
 const RESTING: PetActivity = { activity: "rest", facing: 1, active: false };
+// What the two-dimensional pet shows of an activity record. While the pet wanders the shell publishes
+// a record on every motion step (its speed changes), and only the 3-D view reads more than these.
+const SHOWN_MOTION = ["activity", "facing", "active"] as const;
+
+export function sameShownMotion(a: PetActivity, b: PetActivity): boolean {
+  return SHOWN_MOTION.every((key) => a[key] === b[key]);
+}
 const SLEEPY_STATES = new Set(["rest", "off", "lunch"]);
 const ACTIVITY_TAGS: Record<string, string> = { walk: "散步", run: "奔跑", play: "玩耍", rest: "" };
 
@@ -44,8 +51,12 @@ function useMounted() {
   return mounted;
 }
 
-function usePetActivity(): PetActivity {
+/** The shell's activity record; with `everyField` false, a record that changes nothing the 2-D pet
+ * shows keeps the one held, so the page does not render again. */
+function usePetActivity(everyField: boolean): PetActivity {
   const [activity, setActivity] = useState<PetActivity>(RESTING);
+  const keepEvery = useRef(everyField);
+  keepEvery.current = everyField;
   useEffect(() => {
     let gone = false;
     let events = 0;
@@ -53,7 +64,7 @@ function usePetActivity(): PetActivity {
     client
       .onPetActivityChanged((payload) => {
         events += 1;
-        if (!gone) setActivity(payload);
+        if (!gone) setActivity((held) => (keepEvery.current || !sameShownMotion(held, payload) ? payload : held));
       })
       .then(
         (stop) => {
@@ -94,8 +105,11 @@ function useCareTaskCount(): number {
         () => undefined,
       );
     };
+    // A hidden pet window does not poll; it reads again as soon as it is shown.
     refresh();
-    const timer = window.setInterval(refresh, TASK_POLL_MS);
+    const timer = window.setInterval(() => document.hidden || refresh(), TASK_POLL_MS);
+    const onVisibility = () => document.hidden || refresh();
+    document.addEventListener("visibilitychange", onVisibility);
     client.onDailyTasksChanged(refresh).then(
       (stop) => {
         if (gone) stop();
@@ -106,15 +120,31 @@ function useCareTaskCount(): number {
     return () => {
       gone = true;
       window.clearInterval(timer);
+      document.removeEventListener("visibilitychange", onVisibility);
       unlisten?.();
     };
   }, []);
   return count;
 }
 
-export function NativePet({ snapshot }: { snapshot: Snapshot }) {
+/** `value`, or the one returned before while it has the same JSON text: snapshots read again every
+ * few seconds bring equal records as new objects. */
+function useSameWhileEqual<T>(value: T): T {
+  const held = useRef<{ text: string; value: T } | null>(null);
+  const text = JSON.stringify(value ?? null);
+  if (held.current?.text !== text) held.current = { text, value };
+  return held.current.value;
+}
+
+// The drawn pet, drawn again only when what it shows changes.
+const StillPet = memo(PetArt);
+
+// The page's root renders every second for the other windows' clocks; the pet shows nothing that
+// changes by the second, so it renders only when its snapshot or its own state changes.
+export const NativePet = memo(function NativePet({ snapshot }: { snapshot: Snapshot }) {
   const mounted = useMounted();
-  const activity = usePetActivity();
+  const characterId = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
+  const activity = usePetActivity(characterId === "moonbud");
   const badge = useCareTaskCount();
   const [error, setError] = useState("");
   const press = useRef<Press | null>(null);
@@ -122,8 +152,7 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
   const settings = snapshot.settings as Record<string, unknown>;
   const petName = typeof settings.petName === "string" ? settings.petName : "";
   const reduceMotion = settings.reduceMotion === true;
-  const characterId = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
-  const equipment = (snapshot.equipment ?? undefined) as Equipment | undefined;
+  const equipment = useSameWhileEqual((snapshot.equipment ?? undefined) as Equipment | undefined);
   const skin = typeof equipment?.skin === "string" ? equipment.skin : undefined;
   const growth = snapshot.growth as { level?: unknown } | undefined;
   const active = activity.active === true;
@@ -199,7 +228,7 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
           />
         ) : (
           <PetMotionFrame activity={shownActivity}>
-            <PetArt characterId={characterId} equipment={equipment} sleeping={sleeping} label={petName} />
+            <StillPet characterId={characterId} equipment={equipment} sleeping={sleeping} label={petName} />
           </PetMotionFrame>
         )}
       </button>
@@ -224,4 +253,4 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
       )}
     </main>
   );
-}
+});
