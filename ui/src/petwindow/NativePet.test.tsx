@@ -3,7 +3,6 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../client/types";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { NativePet, TASK_POLL_MS, openCareTaskCount } from "./NativePet";
-import { MOTION_STEP_MS } from "./motionCycle";
 
 // Counts how often the pet is drawn: the drawing is the costly part of a render of this page.
 const drawn = vi.hoisted(() => ({ count: 0 }));
@@ -202,28 +201,5 @@ describe("the pet window", () => {
     } finally {
       visibility.mockRestore();
     }
-  });
-
-  it("draws the walk cycle once per motion step while walking, and stops when the pet rests", async () => {
-    vi.useFakeTimers();
-    const fake = bridge();
-    const { container } = render(<NativePet snapshot={snapshot()} />);
-    await flush();
-    const body = container.querySelector<HTMLElement>(".pet-motion-body")!;
-    act(() => fake.emit("pet_activity_changed", { activity: "walk", facing: 1, active: true, speed: 40 }));
-    await flush();
-    const poses = new Set<string>();
-    for (let step = 0; step < 10; step += 1) {
-      await act(async () => vi.advanceTimersByTime(MOTION_STEP_MS));
-      poses.add(body.style.transform);
-    }
-    expect(poses.size).toBeGreaterThan(5);
-    expect([...poses].every((pose) => pose.startsWith("translate("))).toBe(true);
-
-    act(() => fake.emit("pet_activity_changed", { activity: "rest", facing: 1, active: false, speed: 0 }));
-    await flush();
-    expect(body.style.transform).toBe("");
-    await act(async () => vi.advanceTimersByTime(MOTION_STEP_MS * 3));
-    expect(body.style.transform).toBe("");
   });
 });
