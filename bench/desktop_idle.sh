@@ -174,6 +174,7 @@ data="$home/data/cn.tolvane/assistant"
 start "$home"
 sleep "$settle"
 written_before=$(sum_of written_of $(tree "$pid"))
+program_written_before=$(written_of "$pid")
 python3 - "$data/tolv-assistant.sqlite3" "$seconds" >"$work/commits" <<'EOF' &
 import sqlite3, sys, time
 db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
@@ -193,7 +194,10 @@ result[pss]=$(sum_of pss_of $(tree "$pid"))
 result[commits_per_minute]=$(awk -v c="$(cat "$work/commits")" -v s="$seconds" 'BEGIN { printf "%.1f", c * 60 / s }')
 result[mib_per_hour]=$(awk -v w="$(($(sum_of written_of $(tree "$pid")) - written_before))" -v s="$seconds" \
     'BEGIN { printf "%.2f", w * 3600 / s / 1048576 }')
-echo "  disk: ${result[commits_per_minute]} write transactions a minute, ${result[mib_per_hour]} MiB an hour;" \
+result[program_mib_per_hour]=$(awk -v w="$(($(written_of "$pid") - program_written_before))" -v s="$seconds" \
+    'BEGIN { printf "%.2f", w * 3600 / s / 1048576 }')
+echo "  disk: ${result[commits_per_minute]} write transactions a minute, ${result[mib_per_hour]} MiB an hour" \
+    "(the program's own process ${result[program_mib_per_hour]});" \
     "PSS $(awk -v k="${result[pss]}" 'BEGIN { printf "%.1f", k / 1024 }') MiB"
 
 echo "the main window open on the dashboard"
@@ -244,5 +248,5 @@ row "care-reminder card up" "${result[card]}" "${result[baseline]}" "%"
 row "PSS at rest (MiB)" "$(awk -v k="${result[pss]}" 'BEGIN { print k / 1024 }')" \
     "$(awk -v k="${result[base_pss]}" 'BEGIN { print k / 1024 }')" "MiB"
 echo "write transactions a minute at rest     ${result[commits_per_minute]}"
-echo "MiB written an hour at rest             ${result[mib_per_hour]}"
+echo "MiB written an hour at rest             ${result[mib_per_hour]} (the program's own process ${result[program_mib_per_hour]})"
 echo "machine load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
