@@ -18,7 +18,9 @@
 #       dashboard   the main window open on the dashboard (a second launch opens it)
 #       wandering   the pet wandering (the X server has seen no input for over 3 minutes)
 #       card        a care-reminder card up (the first care task of the day falls due)
-#       3-D pet     moonbud standing, when BENCH_3D=1 (node prepares a week of care; slower)
+#       3-D pet     moonbud standing, when BENCH_3D=1 (bench/earn_moonbud.mjs lives a week of care in
+#                   March 2026 through tolv-host to earn it; its zone is Asia/Shanghai, so a care
+#                   card may come up in the working hours there)
 #   - disk at rest, during "standing": write transactions per minute (commits seen by polling the
 #     main database's data_version five times a second) and MiB written per hour (write_bytes of
 #     /proc/<pid>/io over the tree);
@@ -227,8 +229,10 @@ stop
 # --- moonbud, the 3-D pet --------------------------------------------------------------------------
 if [ "${BENCH_3D:-0}" = 1 ]; then
     echo "moonbud, the 3-D pet, standing"
-    home=$(prepare moonbud 900)
+    home="$work/moonbud"
+    mkdir -p "$home/data/cn.tolvane/assistant"
     node "$(dirname "$0")/earn_moonbud.mjs" "$host" "$home/data/cn.tolvane/assistant"
+    echo '{"enabled":false}' >"$home/data/cn.tolvane/assistant/idle-activity.json"
     start "$home"
     sleep "$settle"
     measure moonbud "$pid"
