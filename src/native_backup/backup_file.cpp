@@ -96,7 +96,7 @@ Result<std::string> build_current_backup(ExportContext& context)
     const Instant now = context.now();
 
     // Salary, today's tasks and the health days brought up to now and saved, so the file is current.
-    APP_TRY(store::refresh_snapshot(connection, now));
+    APP_TRY(store::refresh_snapshot(connection, now, store::ProgressSave::now));
     return build_backup_document_consistently(connection, now);
 }
 
