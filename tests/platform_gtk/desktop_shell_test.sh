@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The desktop shell of the real program: the pet window at its first placement, above the other
-# windows and out of the taskbar, with the program's icon; the main window brought up by the tray's
-# entry and by a second launch; hiding the pet; start at log-in; quitting with 0 and finding
-# everything as it was saved on the next start.
+# The desktop shell of the real program: the pet window at its first placement and its own size,
+# above the other windows and out of the taskbar, with the program's icon; the main window brought
+# up by the tray's entry and by a second launch; hiding the pet; start at log-in; quitting with 0
+# and finding everything as it was saved on the next start.
 set -uo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 desktop_init "$1"
@@ -15,6 +15,12 @@ wait_for "the main window to open for the adoption" is_shown "$main"
 # The default placement: fractions 0.95 of the free width and height of the 1600 × 1000 work area.
 wait_for "the pet at 1349,751: $(geometry "$pet")" is_at "$pet" 1349 751
 is_shown "$pet" || fail "the pet is not shown"
+# Exactly its own size, and pinned to it, so that a window manager keeps it so.
+[ "$(size_of "$pet")" = 180x210 ] || fail "the pet window is $(size_of "$pet")"
+hints=$(xprop -id "$pet" WM_NORMAL_HINTS)
+for limit in minimum maximum; do
+    echo "$hints" | grep -q "program specified $limit size: 180 by 210" || fail "the pet's size hints: $hints"
+done
 state=$(xprop -id "$pet" _NET_WM_STATE)
 for flag in ABOVE SKIP_TASKBAR; do
     echo "$state" | grep -q "_NET_WM_STATE_$flag" || fail "the pet lacks $flag: $state"

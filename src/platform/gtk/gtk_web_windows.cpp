@@ -25,6 +25,7 @@ struct GtkWebWindows::View {
     std::map<std::string, int, std::less<>> subscriptions; // Event name → live listeners.
     bool loaded = false;
     bool allow_foreign_once = false;
+    bool resizable = true;
     PhysPoint last_position;
     PhysSize last_size;
     // Where the window was placed while hidden (logical pixels), applied again once it shows.
@@ -188,6 +189,37 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data)
     auto* view = static_cast<GtkWebWindows::View*>(data);
     view->owner->on_window_event(*view, window_event::Focused { false });
     return FALSE;
+}
+
+// The size limits a window announces to the window manager. A window that cannot be resized is
+// pinned to its own size by a minimum equal to its maximum. GTK's own non-resizable mode is not used
+// for it: that pins a window to at least GTK's natural toplevel size of 200 × 200, and a window
+// manager then makes the 180 px pet 200 px wide, wider than the size its placement is computed with.
+struct SizeHints {
+    GdkGeometry geometry {};
+    GdkWindowHints mask {};
+};
+
+SizeHints pinned_size(int width, int height)
+{
+    SizeHints hints;
+    hints.geometry.min_width = hints.geometry.max_width = width;
+    hints.geometry.min_height = hints.geometry.max_height = height;
+    hints.mask = static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE);
+    return hints;
+}
+
+std::optional<SizeHints> size_hints_of(const WindowOptions& options)
+{
+    if (!options.resizable && options.width > 0 && options.height > 0)
+        return pinned_size(static_cast<int>(options.width), static_cast<int>(options.height));
+    if (!options.min_width && !options.min_height)
+        return std::nullopt;
+    SizeHints hints;
+    hints.geometry.min_width = static_cast<int>(options.min_width.value_or(0));
+    hints.geometry.min_height = static_cast<int>(options.min_height.value_or(0));
+    hints.mask = GDK_HINT_MIN_SIZE;
+    return hints;
 }
 
 std::string random_token()
@@ -354,18 +386,16 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     view->owner = this;
     view->id = m_next_view_id++;
     view->label = options.label;
+    view->resizable = options.resizable;
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     view->window = window;
     GtkWindow* win = GTK_WINDOW(window);
     gtk_window_set_title(win, options.title.c_str());
     gtk_window_set_default_size(win, static_cast<int>(options.width), static_cast<int>(options.height));
-    if (options.min_width || options.min_height) {
-        GdkGeometry hints {};
-        hints.min_width = static_cast<int>(options.min_width.value_or(0));
-        hints.min_height = static_cast<int>(options.min_height.value_or(0));
-        gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    }
+    std::optional<SizeHints> hints = size_hints_of(options);
+    if (hints)
+        gtk_window_set_geometry_hints(win, nullptr, &hints->geometry, hints->mask);
     if (options.centered)
         gtk_window_set_position(win, GTK_WIN_POS_CENTER);
     gtk_window_set_decorated(win, options.decorations ? TRUE : FALSE);
@@ -374,7 +404,6 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     gtk_window_set_skip_pager_hint(win, options.skip_taskbar ? TRUE : FALSE);
     gtk_window_set_accept_focus(win, options.focusable ? TRUE : FALSE);
     gtk_window_set_focus_on_map(win, options.focused && options.focusable ? TRUE : FALSE);
-    gtk_window_set_resizable(win, options.resizable ? TRUE : FALSE);
     gtk_window_set_deletable(win, options.closable ? TRUE : FALSE);
     if (!options.maximizable || !options.minimizable)
         gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
@@ -435,12 +464,8 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     if (GdkWindow* gdk = gtk_widget_get_window(window); gdk != nullptr) {
         const int width = static_cast<int>(options.width);
         const int height = static_cast<int>(options.height);
-        if (options.min_width || options.min_height) {
-            GdkGeometry hints {};
-            hints.min_width = static_cast<int>(options.min_width.value_or(0));
-            hints.min_height = static_cast<int>(options.min_height.value_or(0));
-            gdk_window_set_geometry_hints(gdk, &hints, GDK_HINT_MIN_SIZE);
-        }
+        if (hints)
+            gdk_window_set_geometry_hints(gdk, &hints->geometry, hints->mask);
         if (width > 0 && height > 0)
             gdk_window_resize(gdk, width, height);
         if (options.centered) {
@@ -575,8 +600,14 @@ Result<void> GtkWebWindows::set_outer_size(std::string_view label, PhysSize size
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
     const double scale = scale_of(view->window);
-    gtk_window_resize(GTK_WINDOW(view->window), std::max(1, to_logical(size.width, scale)),
-        std::max(1, to_logical(size.height, scale)));
+    const int width = std::max(1, to_logical(size.width, scale));
+    const int height = std::max(1, to_logical(size.height, scale));
+    // A window the user cannot resize is pinned to its size, so the pin moves with it.
+    if (!view->resizable) {
+        SizeHints pinned = pinned_size(width, height);
+        gtk_window_set_geometry_hints(GTK_WINDOW(view->window), nullptr, &pinned.geometry, pinned.mask);
+    }
+    gtk_window_resize(GTK_WINDOW(view->window), width, height);
     return {};
 }
 
