@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop shell of the real program: the pet window at its first placement and its own size,
-# above the other windows and out of the taskbar, with the program's icon; the main window brought
-# up by the tray's entry and by a second launch; hiding the pet; start at log-in; quitting with 0
-# and finding everything as it was saved on the next start.
+# above the other windows and out of the taskbar, with the program's icon, which the tray shows too;
+# the main window brought up by the tray's entry and by a second launch; hiding the pet; start at
+# log-in; quitting with 0 and finding everything as it was saved on the next start.
 set -uo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 desktop_init "$1"
@@ -29,10 +29,11 @@ for window in "$pet" "$main"; do
     icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
     [ "$icons" = "Icon (32 x 32) Icon (128 x 128) " ] || fail "window icons: '$icons'"
 done
-# The tray icon is the program's own, written where the indicator's host looks it up.
+# The tray icon is the program's own 32 × 32 icon, written where the indicator's host looks it up.
 tray=$(ctl '{"trayIcon":true}')
 tray_png="$(field "$tray" themePath)/$(field "$tray" name).png"
-[ "$(identify -format '%wx%h' "$tray_png" 2>/dev/null)" = 32x32 ] || fail "tray icon $tray_png: $tray"
+differing=$(compare -metric AE "$tray_png" "$here/../../ui/icons/32x32.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "the tray icon $tray_png is not the program's ($differing pixels differ): $tray"
 shot adoption
 
 adopt
