@@ -184,6 +184,18 @@ try {
     await pet.page.mouse.up();
     await pet.page.waitForTimeout(300);
     equal(commands(pet.sent, ["open_main", "start_pet_drag"]), [{ command: "open_main", args: { section: "dashboard" } }], "commands");
+    // The press gives the button no focus: the pet's window never holds keyboard focus, so a focus
+    // report would never be taken back and the hover panel would stay up.
+    const focusReports = () =>
+      pet.sent.filter((c) => c.command === "set_hover_active" && c.args.source === "pet-focus").map((c) => c.args.active);
+    equal(focusReports(), [], "focus reports after the press");
+    equal(await pet.page.evaluate(() => document.activeElement?.classList.contains("native-pet-button")), false, "the button focused by the press");
+    // Focus that does not come from a press (the keyboard, assistive technology) still reports,
+    // and takes the report back on blur.
+    await pet.page.locator(".native-pet-button").focus();
+    await pet.page.evaluate(() => document.activeElement?.blur());
+    for (let waited = 0; focusReports().length < 2 && waited < 10_000; waited += 50) await pet.page.waitForTimeout(50);
+    equal(focusReports(), [true, false], "focus reports of a focus and a blur");
     // The shell opens the main window: the reply is null and the pet shows no refusal.
     equal(pet.replies.filter((r) => r.command === "open_main").map((r) => [r.ok, r.err]), [[null, undefined]], "open_main reply");
     equal(await pet.page.getByRole("alert").count(), 0, "alerts under the pet");
