@@ -171,6 +171,19 @@ try {
     const box = await button.boundingBox();
     assert(box && box.width > 150 && box.height > 150, `pet button ${JSON.stringify(box)}`);
     equal(await pet.page.evaluate(() => [innerWidth, innerHeight]), [180, 210], "window size");
+    // A native tooltip comes from the element under the pointer or its ancestors: a title
+    // attribute, or an SVG drawing's <title>. Over the pet there is none; the name stays for
+    // assistive technology in the drawing's title.
+    const tooltip = await pet.page.evaluate(([x, y]) => {
+      const sources = [];
+      for (let el = document.elementFromPoint(x, y); el; el = el.parentElement) {
+        if (el.hasAttribute("title")) sources.push(`${el.tagName}[title]`);
+        if (el instanceof SVGElement && el.querySelector(":scope > title")) sources.push(`${el.tagName} > title`);
+      }
+      return sources;
+    }, [box.x + box.width / 2, box.y + box.height / 2]);
+    equal(tooltip, [], "tooltip sources under the pointer");
+    equal(await pet.page.locator(".native-pet-button svg.pet-art > title").textContent(), "小禾", "the drawing's name");
   }, { omitBackground: true });
 
   await step("a press of 6.9 px is a click that opens the dashboard", pet.page, async () => {
