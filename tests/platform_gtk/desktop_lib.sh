@@ -29,12 +29,17 @@ shot() {
     import -window root "$TOLVANE_SCREENSHOT_DIR/$(basename "$0" .sh)-$1.png" 2>/dev/null || true
 }
 
-desktop_start() {
+# Starts the program and returns at once; the control socket answers once setup is done and the
+# main loop runs.
+desktop_launch() {
     rm -f "$socket"
     "$program" --test-control="$socket" "$@" 2>>"$home/stderr" &
     pid=$!
-    # The socket answers once setup is done and the main loop runs; the test goes on once the pet's
-    # page has loaded.
+}
+
+# Starts the program and goes on once the pet's page has loaded.
+desktop_start() {
+    desktop_launch "$@"
     WAIT_SECONDS=90 wait_for "the pet page to load" page_loaded pet
 }
 

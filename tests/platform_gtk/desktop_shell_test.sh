@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# The desktop shell of the real program: the pet window at its first placement and its own size,
-# above the other windows and out of the taskbar, with the program's icon, which the tray shows too;
-# the main window brought up by the tray's entry and by a second launch; hiding the pet; start at
-# log-in; quitting with 0 and finding everything as it was saved on the next start.
+# The desktop shell of the real program: the main window mapped only once its page has drawn; the
+# pet window at its first placement and its own size, above the other windows and out of the
+# taskbar, with the program's icon, which the tray shows too; the main window brought up by the
+# tray's entry and by a second launch; hiding the pet; start at log-in; quitting with 0 and finding
+# everything as it was saved on the next start.
 set -uo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 desktop_init "$1"
 
-# First start, on a fresh data folder: the main window opens for the adoption.
-desktop_start
-pet=$(x11_id pet)
+# First start, on a fresh data folder: the main window opens for the adoption, but X maps it only
+# once its page has drawn something, never as a blank window while the page's script runs.
+desktop_launch
+answers() { "$py" "$here/control.py" "$socket" '{"window":"main"}' >/dev/null 2>&1; }
+WAIT_SECONDS=90 wait_for "the program to answer its control socket" answers
 main=$(x11_id main)
-wait_for "the main window to open for the adoption" is_shown "$main"
+mapped_once_drawn() {
+    is_shown "$main" || return 1
+    [ "$(field "$(ctl '{"window":"main"}')" rendered 2>/dev/null)" = true ] ||
+        fail "the main window was mapped before its page drew anything"
+}
+WAIT_SECONDS=90 wait_for "the main window to open for the adoption" mapped_once_drawn
+WAIT_SECONDS=90 wait_for "the pet page to load" page_loaded pet
+pet=$(x11_id pet)
 # The default placement: fractions 0.95 of the free width and height of the 1600 × 1000 work area.
 wait_for "the pet at 1349,751: $(geometry "$pet")" is_at "$pet" 1349 751
 is_shown "$pet" || fail "the pet is not shown"

@@ -30,6 +30,10 @@ struct GtkWebWindows::View {
     PhysSize last_size;
     // Where the window was placed while hidden (logical pixels), applied again once it shows.
     std::optional<std::pair<int, int>> hidden_position;
+    // The page has drawn something; until then a window asked to show waits, and so does its focus.
+    bool rendered = false;
+    bool map_pending = false;
+    bool focus_pending = false;
 };
 
 namespace {
@@ -152,6 +156,20 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
         view->subscriptions.clear(); // A new document: the old page's listeners went with it.
     else if (event == WEBKIT_LOAD_FINISHED)
         view->owner->on_page_loaded(*view);
+}
+
+// A page that cannot load or whose process ended draws nothing more: its window shows what there is.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data)
+{
+    auto* view = static_cast<GtkWebWindows::View*>(data);
+    view->owner->on_page_rendered(*view);
+    return FALSE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+{
+    auto* view = static_cast<GtkWebWindows::View*>(data);
+    view->owner->on_page_rendered(*view);
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
@@ -296,6 +314,23 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     },
   };
   Object.defineProperty(window, '__TOLVANE__', { value: Object.freeze(api), enumerable: true });
+  // The page document is an empty root that the page script fills. Its window is mapped once the
+  // root holds something, so that it never shows up blank while a busy machine runs the script.
+  const rendered = () => {
+    try { channel.postMessage(JSON.stringify({ token, id: 0, kind: 'rendered' })); } catch (error) {}
+  };
+  const watchRoot = () => {
+    const root = document.getElementById('root');
+    if (!root || root.firstElementChild) return rendered();
+    const observer = new MutationObserver(() => {
+      if (!root.firstElementChild) return;
+      observer.disconnect();
+      rendered();
+    });
+    observer.observe(root, { childList: true });
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watchRoot, { once: true });
+  else watchRoot();
 })();)JS";
 
 } // namespace
@@ -449,6 +484,8 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     webkit_web_view_set_background_color(view->web, &background);
     g_signal_connect(view->web, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
     g_signal_connect(view->web, "load-changed", G_CALLBACK(on_load_changed), view.get());
+    g_signal_connect(view->web, "load-failed", G_CALLBACK(on_load_failed), view.get());
+    g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(on_web_process_terminated), view.get());
     if (!options.file_drop)
         gtk_drag_dest_unset(GTK_WIDGET(view->web));
 
@@ -482,7 +519,7 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
 
     webkit_web_view_load_uri(view->web, (m_context->origin + "/" + options.page).c_str());
     if (options.visible)
-        gtk_widget_show(window);
+        request_map(*view);
     m_views.emplace(options.label, std::move(view));
     return {};
 }
@@ -495,21 +532,44 @@ bool GtkWebWindows::has_window(std::string_view label) const
 Result<void> GtkWebWindows::show(std::string_view label)
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
-    gtk_widget_show(view->window);
+    request_map(*view);
+    return {};
+}
+
+void GtkWebWindows::request_map(View& view)
+{
+    // A window counts as shown from here on (is_visible), but X maps it only once its page has
+    // drawn something: a first start on a busy machine would otherwise show a blank window for as
+    // long as the page's script takes to run.
+    if (!view.rendered) {
+        view.map_pending = true;
+        return;
+    }
+    gtk_widget_show(view.window);
     // GTK drops a position given to a realized window while it was hidden once its pending resize
     // has run, and maps it at its old place; a window placed while hidden and shown much later
     // (the pet, saved hidden and brought back from the tray) would appear at the top-left corner.
-    if (view->hidden_position) {
-        gtk_window_move(GTK_WINDOW(view->window), view->hidden_position->first, view->hidden_position->second);
-        view->hidden_position.reset();
+    if (view.hidden_position) {
+        gtk_window_move(GTK_WINDOW(view.window), view.hidden_position->first, view.hidden_position->second);
+        view.hidden_position.reset();
     }
-    return {};
+    if (view.focus_pending) {
+        view.focus_pending = false;
+        gtk_window_present(GTK_WINDOW(view.window));
+    }
+}
+
+void GtkWebWindows::hide_view(View& view)
+{
+    view.map_pending = false;
+    view.focus_pending = false;
+    gtk_widget_hide(view.window);
 }
 
 Result<void> GtkWebWindows::hide(std::string_view label)
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
-    gtk_widget_hide(view->window);
+    hide_view(*view);
     return {};
 }
 
@@ -523,6 +583,11 @@ Result<void> GtkWebWindows::unminimize(std::string_view label)
 Result<void> GtkWebWindows::set_focus(std::string_view label)
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
+    // Presenting maps the window: one still waiting for its page takes the focus when it maps.
+    if (view->map_pending) {
+        view->focus_pending = true;
+        return {};
+    }
     gtk_window_present(GTK_WINDOW(view->window));
     return {};
 }
@@ -544,7 +609,7 @@ Result<void> GtkWebWindows::set_always_on_top(std::string_view label, bool on_to
 Result<bool> GtkWebWindows::is_visible(std::string_view label) const
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
-    return gtk_widget_get_visible(view->window) == TRUE;
+    return view->map_pending || gtk_widget_get_visible(view->window) == TRUE;
 }
 
 Result<bool> GtkWebWindows::is_minimized(std::string_view label) const
@@ -698,6 +763,12 @@ bool GtkWebWindows::page_loaded(std::string_view label) const
     return view != nullptr && view->loaded;
 }
 
+bool GtkWebWindows::page_rendered(std::string_view label) const
+{
+    const View* view = find(label);
+    return view != nullptr && view->rendered;
+}
+
 bool GtkWebWindows::invoke(Invocation invocation)
 {
     return m_invoke && m_invoke(std::move(invocation));
@@ -803,6 +874,10 @@ void GtkWebWindows::on_page_message(View& view, const std::string& text)
     }
     const std::uint64_t call_id = message["id"].get<std::uint64_t>();
     const std::string kind = message.value("kind", std::string());
+    if (kind == "rendered") {
+        on_page_rendered(view);
+        return;
+    }
     const std::uint64_t view_id = view.id;
 
     Responder responder([this, view_id, call_id](Reply reply) {
@@ -855,8 +930,19 @@ bool GtkWebWindows::on_close_requested(View& view)
             return true;
     }
     // Closing hides: the windows live as long as the program, and their pages keep their state.
-    gtk_widget_hide(view.window);
+    hide_view(view);
     return true;
+}
+
+void GtkWebWindows::on_page_rendered(View& view)
+{
+    if (view.rendered)
+        return;
+    view.rendered = true;
+    if (view.map_pending) {
+        view.map_pending = false;
+        request_map(view);
+    }
 }
 
 void GtkWebWindows::on_window_event(View& view, const WindowEvent& event)
