@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The desktop shell of the real program: the main window mapped only once its page has drawn; the
+# The desktop shell of the real program: the main window shown only once its page has drawn; the
 # pet window at its first placement and its own size, above the other windows and out of the
 # taskbar, with the program's icon, which the tray shows too; the main window brought up by the
 # tray's entry and by a second launch; hiding the pet; start at log-in; quitting with 0 and finding
@@ -9,17 +9,22 @@ set -uo pipefail
 desktop_init "$1"
 
 # First start, on a fresh data folder: the main window opens for the adoption, but X maps it only
-# once its page has drawn something, never as a blank window while the page's script runs.
+# once its page has drawn something into its document, and it stays fully transparent until the
+# page's first picture is on the screen: never a blank window while the page's script runs.
 desktop_launch
 answers() { "$py" "$here/control.py" "$socket" '{"window":"main"}' >/dev/null 2>&1; }
 WAIT_SECONDS=90 wait_for "the program to answer its control socket" answers
 main=$(x11_id main)
-mapped_once_drawn() {
+shown_once_painted() {
     is_shown "$main" || return 1
-    [ "$(field "$(ctl '{"window":"main"}')" rendered 2>/dev/null)" = true ] ||
-        fail "the main window was mapped before its page drew anything"
+    local opacity page
+    opacity=$(xprop -id "$main" _NET_WM_WINDOW_OPACITY)
+    page=$(ctl '{"window":"main"}')
+    [ "$(field "$page" rendered 2>/dev/null)" = true ] || fail "the main window was mapped before its page drew anything"
+    echo "$opacity" | grep -q ' = 0$' && return 1
+    [ "$(field "$page" painted)" = true ] || fail "the main window was shown before its page had painted: $opacity"
 }
-WAIT_SECONDS=90 wait_for "the main window to open for the adoption" mapped_once_drawn
+WAIT_SECONDS=90 wait_for "the main window to open for the adoption" shown_once_painted
 WAIT_SECONDS=90 wait_for "the pet page to load" page_loaded pet
 pet=$(x11_id pet)
 # The default placement: fractions 0.95 of the free width and height of the 1600 × 1000 work area.

@@ -147,7 +147,8 @@ struct TestControl::State {
                 return;
             }
             client->send(ok_line(json { { "x11", windows.x11_id(label) }, { "visible", *visible },
-                { "loaded", windows.page_loaded(label) }, { "rendered", windows.page_rendered(label) } }
+                { "loaded", windows.page_loaded(label) }, { "rendered", windows.page_rendered(label) },
+                { "painted", windows.page_painted(label) } }
                                      .dump()));
             return;
         }

@@ -34,6 +34,10 @@ struct GtkWebWindows::View {
     bool rendered = false;
     bool map_pending = false;
     bool focus_pending = false;
+    // The page's first picture is on the screen; until then a mapped window is fully transparent
+    // where a compositor runs (veiled).
+    bool painted = false;
+    bool veiled = false;
 };
 
 namespace {
@@ -162,14 +166,14 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data)
 {
     auto* view = static_cast<GtkWebWindows::View*>(data);
-    view->owner->on_page_rendered(*view);
+    view->owner->on_page_painted(*view);
     return FALSE;
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
 {
     auto* view = static_cast<GtkWebWindows::View*>(data);
-    view->owner->on_page_rendered(*view);
+    view->owner->on_page_painted(*view);
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
@@ -315,9 +319,27 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   };
   Object.defineProperty(window, '__TOLVANE__', { value: Object.freeze(api), enumerable: true });
   // The page document is an empty root that the page script fills. Its window is mapped once the
-  // root holds something, so that it never shows up blank while a busy machine runs the script.
+  // root holds something, and shown once the page's first picture is on the screen, so that it
+  // never shows up blank while a busy machine runs the script and draws the first frame.
+  const post = (kind) => {
+    try { channel.postMessage(JSON.stringify({ token, id: 0, kind })); } catch (error) {}
+  };
+  const whenPainted = () => {
+    // Two animation frames after the page became visible, its first frame has been drawn.
+    const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => post('painted')));
+    if (document.visibilityState === 'visible') return frames();
+    const shown = () => {
+      if (document.visibilityState !== 'visible') return;
+      document.removeEventListener('visibilitychange', shown);
+      frames();
+    };
+    document.addEventListener('visibilitychange', shown);
+  };
   const rendered = () => {
-    try { channel.postMessage(JSON.stringify({ token, id: 0, kind: 'rendered' })); } catch (error) {}
+    // Style and layout are worked out now, while the window waits, so that it maps close to painted.
+    if (document.body) document.body.getBoundingClientRect();
+    post('rendered');
+    whenPainted();
   };
   const watchRoot = () => {
     const root = document.getElementById('root');
@@ -545,6 +567,12 @@ void GtkWebWindows::request_map(View& view)
         view.map_pending = true;
         return;
     }
+    // Mapped, the page draws its first frame, which a busy machine takes seconds for; a compositor
+    // keeps the window invisible until then.
+    if (!view.painted && !view.veiled) {
+        view.veiled = true;
+        gtk_widget_set_opacity(view.window, 0.0);
+    }
     gtk_widget_show(view.window);
     // GTK drops a position given to a realized window while it was hidden once its pending resize
     // has run, and maps it at its old place; a window placed while hidden and shown much later
@@ -769,6 +797,12 @@ bool GtkWebWindows::page_rendered(std::string_view label) const
     return view != nullptr && view->rendered;
 }
 
+bool GtkWebWindows::page_painted(std::string_view label) const
+{
+    const View* view = find(label);
+    return view != nullptr && view->painted;
+}
+
 bool GtkWebWindows::invoke(Invocation invocation)
 {
     return m_invoke && m_invoke(std::move(invocation));
@@ -878,6 +912,10 @@ void GtkWebWindows::on_page_message(View& view, const std::string& text)
         on_page_rendered(view);
         return;
     }
+    if (kind == "painted") {
+        on_page_painted(view);
+        return;
+    }
     const std::uint64_t view_id = view.id;
 
     Responder responder([this, view_id, call_id](Reply reply) {
@@ -942,6 +980,16 @@ void GtkWebWindows::on_page_rendered(View& view)
     if (view.map_pending) {
         view.map_pending = false;
         request_map(view);
+    }
+}
+
+void GtkWebWindows::on_page_painted(View& view)
+{
+    view.painted = true;
+    on_page_rendered(view);
+    if (view.veiled) {
+        view.veiled = false;
+        gtk_widget_set_opacity(view.window, 1.0);
     }
 }
 

@@ -79,9 +79,11 @@ public:
     // Returns whether a handler took it, as the invoke handler does.
     [[nodiscard]] bool invoke(Invocation invocation);
 
-    // Whether the page of a window has finished loading, and whether it has drawn something.
+    // Whether the page of a window has finished loading, has drawn something into its document, and
+    // has had its first picture put on the screen.
     [[nodiscard]] bool page_loaded(std::string_view label) const;
     [[nodiscard]] bool page_rendered(std::string_view label) const;
+    [[nodiscard]] bool page_painted(std::string_view label) const;
 
     // Called once for each window whose page finished loading (tests and the start-up benchmark wait
     // for it). Main thread.
@@ -107,6 +109,8 @@ public:
     void on_page_loaded(View& view);
     // The page has drawn something (or will draw nothing more): a window waiting to show maps now.
     void on_page_rendered(View& view);
+    // The page's first picture is on the screen (or none will come): the window becomes visible.
+    void on_page_painted(View& view);
     [[nodiscard]] bool on_close_requested(View& view);
     void on_window_event(View& view, const WindowEvent& event);
     [[nodiscard]] bool allows_navigation(std::string_view uri) const;
