@@ -19,7 +19,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { onOwnDisplay, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+import { onOwnDisplay, programWindows, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
 
 const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -66,21 +66,6 @@ async function step(name, body) {
 }
 
 // ---- The X server: the program's windows, their state and their pixels.
-
-/** The program's top-level windows: { id, title, width, height, x, y }. */
-function programWindows() {
-  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
-  const windows = [];
-  for (const line of tree.split("\n")) {
-    const match =
-      /^\s*(0x[0-9a-f]+) "(.*)": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(
-        line,
-      );
-    if (match)
-      windows.push({ id: match[1], title: match[2], width: +match[3], height: +match[4], x: +match[5], y: +match[6] });
-  }
-  return windows;
-}
 
 /** The window of a given size (each of the program's windows has its own); throws when there is none. */
 function windowOfSize(width, height) {

@@ -10,6 +10,8 @@ import type { CatalogEntry, Snapshot } from "../client/wire";
 import type { IconName } from "../controls";
 import { DailyTasksPage } from "../daily/DailyTasksPage";
 import { DashboardPage } from "../dashboard/DashboardPage";
+import { PreferencesPage } from "../preferences/PreferencesPage";
+import type { PreferenceScope } from "../preferences/routine";
 import type { ClosetMode, NavigationState, Section } from "./navigation";
 import type { PetVisibility } from "./usePetVisibility";
 
@@ -51,6 +53,24 @@ function placeholder(label: string, icon: IconName): PageEntry {
   return { label, icon, Page: () => <SectionPlaceholder label={label} /> };
 }
 
+// The two preference sections are one page in two scopes.
+function preferences(label: string, icon: IconName, scope: PreferenceScope): PageEntry {
+  return {
+    label,
+    icon,
+    Page: ({ snapshot, onUpdate, pet }) => (
+      <PreferencesPage
+        scope={scope}
+        snapshot={snapshot}
+        onUpdate={onUpdate}
+        petVisible={pet.visible}
+        petBusy={pet.busy}
+        onTogglePet={pet.toggle}
+      />
+    ),
+  };
+}
+
 export const pages = {
   dashboard: {
     label: "活跃概览",
@@ -74,8 +94,8 @@ export const pages = {
     ),
   },
   dress: placeholder("桌宠装扮", "sparkle"),
-  routine: placeholder("日常作息", "calendar"),
-  settings: placeholder("应用设置", "settings"),
+  routine: preferences("日常作息", "calendar", "routine"),
+  settings: preferences("应用设置", "settings", "application"),
 } satisfies Record<Section, PageEntry>;
 
 export const sectionLabel = (section: Section): string => pages[section].label;

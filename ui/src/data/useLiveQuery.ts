@@ -12,6 +12,8 @@
 //   tasks.loading   true until the first read has answered, either way
 //   tasks.refresh() reads now; tasks.set(value or updater) holds a value a write returned;
 //   tasks.setError(text) shows a page's own error in the same place.
+//   With `serial: true` reads never overlap: any number of triggers during a read cost exactly one
+//   more read after it (for reads that are costly or must not run in parallel).
 //
 // The rules, in one place so that every page keeps them:
 // - Only the latest read is adopted; a reply to an older one is dropped (read sequence).
@@ -38,6 +40,8 @@ export interface LiveQueryOptions<T> {
   pollMs?: number;
   /** Reads again whenever the window gains focus (default true). */
   refetchOnFocus?: boolean;
+  /** One read at a time; triggers during a read make one more read after it. */
+  serial?: boolean;
   /** Whether a reply may replace the held value (default: always). Not asked for `set`. */
   accept?: (next: T, held: T | undefined) => boolean;
   /** Called when a read's reply has been adopted, before the page hears of it. */
@@ -75,6 +79,8 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
   private generation = 0;
   private writes = 0;
   private stale = false;
+  private reading = false;
+  private again = false;
 
   constructor(private options: LiveQueryOptions<T>) {}
 
@@ -125,7 +131,10 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
         },
       );
     }
+    // A window made hidden (the small windows and the main window start so) ages from its first
+    // read on, like one hidden later: it reads again when it is first shown.
     if (!documentHidden()) startPolling();
+    else if (pollMs !== undefined) this.stale = true;
     if (refetchOnFocus) window.addEventListener("focus", this.trigger);
     document.addEventListener("visibilitychange", onVisibility);
     return () => {
@@ -152,7 +161,12 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
     if (!this.mounted) return;
     // The write's own result, or the read that follows it, brings the newer state.
     if (this.writes > 0) return;
+    if (this.options.serial && this.reading) {
+      this.again = true;
+      return;
+    }
     this.stale = false;
+    this.reading = true;
     const sequence = ++this.sequence;
     const generation = this.generation;
     let reply: Promise<T>;
@@ -161,7 +175,7 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
     } catch (reason) {
       reply = Promise.reject(reason);
     }
-    reply.then(
+    const adopted = reply.then(
       (next) => {
         if (!this.mounted) return;
         const held = this.state.data;
@@ -179,6 +193,13 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
         else if (this.state.loading) this.patch({ loading: false });
       },
     );
+    // A serial query reads again once its read is settled and adopted.
+    void adopted.finally(() => {
+      this.reading = false;
+      if (!this.again) return;
+      this.again = false;
+      this.refresh();
+    });
   };
 
   readonly set = (next: T | ((held: T | undefined) => T)): void => {
