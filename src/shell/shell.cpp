@@ -219,8 +219,8 @@ Result<std::shared_ptr<ShellState>> setup_desktop_shell(
     platform::TrayOptions tray;
     tray.id = std::string(kTrayId);
     tray.tooltip = std::string(kTrayTooltip);
-    const bool default_icon = s.steps.has_default_window_icon && s.steps.has_default_window_icon();
-    if (!default_icon)
+    // The tray shows the application's own icon; only a build without one gets the plain square.
+    if (!windows.has_default_icon())
         tray.icon = plain_tray_icon();
     tray.items = {
         { std::string(kTogglePetItem), std::string(pet_visible ? kHidePetText : kShowPetText), true },

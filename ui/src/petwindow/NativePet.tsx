@@ -164,6 +164,10 @@ export const NativePet = memo(function NativePet({ snapshot }: { snapshot: Snaps
     if (current && button.hasPointerCapture?.(current.pointerId)) button.releasePointerCapture(current.pointerId);
     if (current && !current.dragged) openMain();
   };
+  // A press must not give the button focus: the pet's window can never hold keyboard focus, so the
+  // page would never hear the blur, and the focus report would keep the hover panel up for good.
+  // Focus that comes from the keyboard still reports.
+  const onMouseDown = (event: MouseEvent<HTMLButtonElement>) => event.preventDefault();
   // Pointer clicks are handled by pointer up; a click without a click count comes from the
   // keyboard or assistive technology.
   const onClick = (event: MouseEvent<HTMLButtonElement>) => {
@@ -179,6 +183,7 @@ export const NativePet = memo(function NativePet({ snapshot }: { snapshot: Snaps
         type="button"
         className="native-pet-button"
         aria-label={`${petName}：点击打开手帐，按住拖动位置`}
+        onMouseDown={onMouseDown}
         onPointerDown={onPointerDown}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
