@@ -6,6 +6,7 @@ import type { MouseEvent } from "react";
 import { client, isDesktop } from "../client";
 import type { Snapshot } from "../client/types";
 import { AppIcon } from "../controls";
+import { ClosetStudio } from "../closet/ClosetStudio";
 import { DailyTasksPage } from "../daily/DailyTasksPage";
 import { DashboardPage } from "../dashboard/DashboardPage";
 import { errorText } from "../format";
@@ -120,7 +121,7 @@ function NavList({ label, entries, section, onNavigate }: {
 
 export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   const privacy = usePrivacy();
-  const { snapshot, error, refresh, update } = useAppData();
+  const { snapshot, catalog, error, refresh, update } = useAppData();
   const [now, setNow] = useState(() => Date.now());
   const [nav, setNav] = useState<NavigationState>(initialNavigation);
   const [shellError, setShellError] = useState("");
@@ -259,6 +260,14 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
             navigationKey={nav.navigationKey}
             navigationTarget={nav.target}
             navigate={navigate}
+          />
+        ) : nav.section === "dress" ? (
+          <ClosetStudio
+            snapshot={snapshot}
+            catalog={catalog}
+            mode={nav.closetMode}
+            onMode={(closetMode) => setNav((state) => ({ ...state, closetMode }))}
+            onUpdate={update}
           />
         ) : (
           <SectionPlaceholder key={nav.section} label={label} />

@@ -1,5 +1,6 @@
 // The records of the collection shop as the closet reads them, and the few snapshot fields it needs.
-import type { Equipment } from "../pet";
+import type { Snapshot } from "../client/types";
+import { defaultEquipment, type Equipment } from "../pet";
 
 export type CatalogKind = "single" | "set" | "character";
 export type OutfitSlot = "skin" | "head" | "neck" | "face" | "clothes";
@@ -69,4 +70,18 @@ export function findItem(catalogue: readonly CatalogItem[], id: string | null | 
 /** The status of each entry by its id. */
 export function statusById(status: CollectionStatus<unknown> | null): Map<string, CollectionItemStatus> {
   return new Map((status?.items ?? []).map((item) => [item.itemId, item]));
+}
+
+/** The closet's view of the shell's snapshot. */
+export function readClosetSnapshot(snapshot: Snapshot): ClosetSnapshot {
+  const fields = snapshot as unknown as Partial<ClosetSnapshot>;
+  return {
+    revision: fields.revision ?? 0,
+    activeCharacterId: fields.activeCharacterId ?? "tolv",
+    ownedCharacterIds: fields.ownedCharacterIds ?? [],
+    equipment: fields.equipment ?? defaultEquipment,
+    equipmentByCharacter: fields.equipmentByCharacter ?? {},
+    wallet: fields.wallet ?? { balanceMinor: "0", earnedMinor: "0", spentMinor: "0" },
+    settings: { petName: String(snapshot.settings.petName ?? "") },
+  };
 }
