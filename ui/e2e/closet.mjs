@@ -175,7 +175,7 @@ try {
 
   await step("taking the hat off leaves the head slot empty", page, async () => {
     const worn = page.locator(".shop-current-outfit");
-    if (!(await worn.getAttribute("open"))) await worn.locator("summary").click();
+    if ((await worn.getAttribute("open")) === null) await worn.locator("summary").click();
     await worn.locator("li").filter({ hasText: "帽子" }).getByRole("button", { name: "卸下" }).click();
     await toast.getByText("穿搭已更新").waitFor({ timeout: 10_000 });
     const equip = (await sent()).filter((c) => c.command === "equip_item").at(-1);

@@ -3,7 +3,7 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { CatalogEntry, Snapshot } from "../client/types";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
-import { catalogue, item, lilac, snapshot as closetSnapshot, status } from "./__fixtures__/catalogue";
+import { catalogue, lilac, snapshot as closetSnapshot, status } from "./__fixtures__/catalogue";
 import { ClosetStudio, type ClosetStudioProps } from "./ClosetStudio";
 import type { ClosetSnapshot, CollectionItemStatus } from "./model";
 
