@@ -10,6 +10,7 @@
 //
 // The program must embed the built pages (configure its build after ui/dist exists). The test
 // starts its own virtual display. Ends with "N passed, N failed".
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -78,7 +79,12 @@ try {
   const named = (label) => session.pick(`"${label}"`, (l) => document.querySelector(`button[aria-label="${l}"]:not(:disabled)`), [label], 15_000);
   const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
 
-  await step("the dashboard's link opens the closet", async () => {
+  await step("the journal opened from the pet window leads through the dashboard's link to the closet", async () => {
+    // An adopted pet starts with the pet window alone; the pet opens the journal as a click on it
+    // does (the pointer stays away, so the hover panel stays closed).
+    await on("pet");
+    await invoke("open_main", { section: "dashboard" });
+    await waitForWindow(windowOfSize(1120, 820).id, true, "main window", 15_000);
     await on("main");
     await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'), [], 20_000);
     await session.click(await button("打开桌宠装扮 ↗"));
@@ -95,6 +101,7 @@ try {
     await session.click(await button("确认购买并穿戴"));
     await session.waitFor("the toast", () => document.querySelector(".action-toast")?.textContent.includes("已购买并穿戴奶霜贝雷帽"), [], 15_000);
     const { data: snapshot } = await invoke("get_snapshot");
+    execFileSync("xdotool", ["mousemove", "1560", "40"]);
     equal(snapshot.equipment.head, "head.beret", "the back end's outfit");
     await session.waitFor("the confirmation closed", () => !document.querySelector("dialog[open]"), [], 10_000);
     await showsPage(session, "closet", windowState(windowOfSize(1120, 820).id));
