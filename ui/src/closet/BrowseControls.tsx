@@ -2,23 +2,12 @@
 // filter chips and the slot rail of the single-item tab.
 import { useRef, type KeyboardEvent } from "react";
 import { AppIcon } from "../controls";
-import type { BrowsingEvent } from "./browsing";
+import { rovingIndex, type BrowsingEvent } from "./browsing";
 import type { ClosetFilters, FilterChip } from "./catalogue";
 import { slotLabels, tabLabels } from "./labels";
 import type { CatalogKind } from "./model";
 
 type Dispatch = (event: BrowsingEvent) => void;
-
-/** The key's new position in a row of `count`, or null for a key the row does not use. */
-export function rovingIndex(key: string, index: number, count: number, wrap: boolean): number | null {
-  if (key === "Home") return 0;
-  if (key === "End") return count - 1;
-  const step = key === "ArrowRight" ? 1 : key === "ArrowLeft" ? -1 : 0;
-  if (step === 0) return null;
-  const next = index + step;
-  if (wrap) return (next + count) % count;
-  return Math.min(count - 1, Math.max(0, next));
-}
 
 export function CatalogueTabs({
   kind,

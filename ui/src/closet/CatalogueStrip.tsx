@@ -3,7 +3,7 @@
 import { useRef, type KeyboardEvent } from "react";
 import { AppIcon } from "../controls";
 import { defaultEquipment, PetArt } from "../pet";
-import { rovingIndex } from "./BrowseControls";
+import { rovingIndex } from "./browsing";
 import type { PageSlice } from "./catalogue";
 import { labelOf, rarityLabels, slotLabels } from "./labels";
 import { formatMoney } from "../format";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { browse, initialBrowsing, type Browsing, type BrowsingEvent } from "./browsing";
+import { browse, initialBrowsing, rovingIndex, type Browsing, type BrowsingEvent } from "./browsing";
 import { defaultClosetFilters } from "./catalogue";
 
 const run = (state: Browsing, ...events: BrowsingEvent[]) => events.reduce(browse, state);
@@ -53,5 +53,19 @@ describe("browsing", () => {
       { type: "show-character" },
     );
     expect(state).toMatchObject({ kind: "character", filters: defaultClosetFilters(), search: "", page: 1 });
+  });
+});
+
+describe("rovingIndex", () => {
+  it.each([
+    ["ArrowRight", 2, true, 0],
+    ["ArrowLeft", 0, true, 2],
+    ["ArrowRight", 2, false, 2],
+    ["ArrowLeft", 0, false, 0],
+    ["Home", 2, false, 0],
+    ["End", 0, true, 2],
+    ["Enter", 1, true, null],
+  ])("%s from %i (wrapping: %s) goes to %s", (key, index, wrap, expected) => {
+    expect(rovingIndex(key, index, 3, wrap)).toBe(expected);
   });
 });

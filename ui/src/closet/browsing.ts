@@ -79,3 +79,14 @@ export function browse(state: Browsing, event: BrowsingEvent): Browsing {
       return { ...firstPage, kind: "character", filters: defaultClosetFilters(), search: "" };
   }
 }
+
+/** The key's new position in a row of `count`, or null for a key the row does not use. */
+export function rovingIndex(key: string, index: number, count: number, wrap: boolean): number | null {
+  if (key === "Home") return 0;
+  if (key === "End") return count - 1;
+  const step = key === "ArrowRight" ? 1 : key === "ArrowLeft" ? -1 : 0;
+  if (step === 0) return null;
+  const next = index + step;
+  if (wrap) return (next + count) % count;
+  return Math.min(count - 1, Math.max(0, next));
+}
