@@ -15,7 +15,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { openPage } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
@@ -23,7 +23,6 @@ import { liveWeek, WEEK_START } from "./support/week.mjs";
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
 const pages = process.env.PAGES ?? join(ui, "dist");
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "closet");
 const SATURDAY = "2026-03-07T02:00:00Z"; // 10:00 in Shanghai, the day after the week.
 // Window sizes and the catalogue's height at each.
@@ -39,18 +38,11 @@ const { step, finish } = stepRunner(shots);
 
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-closet-"));
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: WEEK_START, pages });
-const browser = await chromium.launch({
-  executablePath: browserPath,
-  env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
-  args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
-});
+let browser = null;
 let page = null;
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
-  await context.addInitScript({ content: bridgeScript });
   // Notes every command the page sends once the test starts recording.
-  await context.addInitScript(() => {
+  const recordCalls = () => {
     const send = window.fetch.bind(window);
     window.__closetCalls = [];
     window.fetch = (input, init) => {
@@ -60,27 +52,10 @@ try {
       }
       return send(input, init);
     };
-  });
-  page = await context.newPage();
-  await page.clock.setFixedTime(new Date(WEEK_START));
-
-  const setClock = async (iso) => {
-    const reply = await fetch(new URL("__tolvane/test/clock", url), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ clock: iso }),
-    });
-    assert(reply.ok, `clock: ${reply.status} ${await reply.text()}`);
-    await page.clock.setFixedTime(new Date(iso));
   };
-  const call = async (command, args = {}) => {
-    const reply = await page.evaluate(
-      ([c, a]) => window.__TOLVANE__.invoke(c, a).then((r) => ({ r }), (e) => ({ e: String(e) })),
-      [command, args],
-    );
-    if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
-    return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
-  };
+  const opened = await openPage(url, { clock: WEEK_START, initScripts: [recordCalls] });
+  ({ browser, page } = opened);
+  const { call, setClock } = opened;
   // The commands the page sends, as the page's bridge sends them.
   const sent = async () => page.evaluate(() => window.__closetCalls ?? []);
   const studio = page.getByRole("region", { name: "桌宠装扮" });
@@ -305,7 +280,7 @@ try {
   }
   await page.setViewportSize({ width: 1120, height: 820 });
 } finally {
-  await browser.close();
+  await browser?.close();
   child.kill("SIGTERM");
   rmSync(dataDir, { recursive: true, force: true });
 }

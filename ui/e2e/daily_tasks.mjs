@@ -12,14 +12,13 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { openPage } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
 const pages = process.env.PAGES ?? join(ui, "dist");
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "daily-tasks");
 const MONDAY = "2026-03-02";
 const MORNING = `${MONDAY}T00:30:00Z`; // 08:30 in Shanghai.
@@ -31,40 +30,12 @@ const { step, finish } = stepRunner(shots);
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-daily-"));
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
-const browser = await chromium.launch({
-  executablePath: browserPath,
-  env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
-  args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
-});
+let browser = null;
 let page = null;
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
-  await context.addInitScript({ content: bridgeScript });
-  page = await context.newPage();
-  await page.clock.setFixedTime(new Date(MORNING));
-
-  const control = async (path, body) => {
-    const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
-  };
-  // The back end and the page share one clock, so the page judges the windows as the back end does.
-  const setClock = async (iso) => {
-    await control("clock", { clock: iso });
-    await page.clock.setFixedTime(new Date(iso));
-  };
-  const call = async (command, args = {}) => {
-    const reply = await page.evaluate(
-      ([c, a]) => window.__TOLVANE__.invoke(c, a).then((r) => ({ r }), (e) => ({ e: String(e) })),
-      [command, args],
-    );
-    if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
-    return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
-  };
+  const opened = await openPage(url, { clock: MORNING });
+  ({ browser, page } = opened);
+  const { call, setClock } = opened;
   const cards = page.locator(".daily-task-card");
   const ring = page.locator(".daily-letter-strip .care-ring");
 
@@ -178,7 +149,7 @@ try {
     await card.locator(".manual-note").waitFor();
   });
 } finally {
-  await browser.close();
+  await browser?.close();
   child.kill("SIGTERM");
   rmSync(dataDir, { recursive: true, force: true });
 }

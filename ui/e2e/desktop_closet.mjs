@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { equal, workdaySettings } from "./support/harness.mjs";
-import { onOwnDisplay, startProgram } from "./support/desktop.mjs";
+import { desktopSteps, onOwnDisplay, startProgram } from "./support/desktop.mjs";
 import { hostSession } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
 import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
@@ -38,19 +38,8 @@ onOwnDisplay(self, 300_000);
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
 const { screenRegion, painted, showsPage } = screenCamera(shots);
-const results = [];
+const { step, fail, finish } = desktopSteps(screenRegion);
 let session = null;
-async function step(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    screenRegion(`failed-${results.length}`, { x: 0, y: 0, width: 1600, height: 1000 });
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
-  }
-}
 
 const home = mkdtempSync(join(tmpdir(), "tolvane-closet-desktop-"));
 let run = null;
@@ -116,15 +105,10 @@ try {
     await painted("pet-in-hat", state, 100);
   });
 } catch (error) {
-  results.push(false);
-  console.log(`  FAIL ${String(error?.message ?? error)}`);
+  fail(error);
 } finally {
   await run?.stop();
   rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }
 
-if (results.includes(false) && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);
-const passed = results.filter(Boolean).length;
-console.log(`desktop closet screenshots: ${shots}`);
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(passed === results.length ? 0 : 1);
+finish("desktop closet", shots, run?.errors());

@@ -19,7 +19,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { onOwnDisplay, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+import { desktopSteps, onOwnDisplay, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
 import { programWindows, screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
 
 const self = fileURLToPath(import.meta.url);
@@ -50,19 +50,8 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const { screenRegion, painted, showsPage: showsOnScreen } = screenCamera(shots);
 const showsPage = (name, rect) => showsOnScreen(session, name, rect);
 
-const results = [];
+const { step, fail, finish } = desktopSteps(screenRegion);
 let session = null;
-async function step(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    screenRegion(`failed-${results.length}`, { x: 0, y: 0, width: 1600, height: 1000 });
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
-  }
-}
 
 // ---- The program and the driver.
 
@@ -184,15 +173,10 @@ try {
     equal({ opened, running }, { opened: false, running: true }, "session opened, program running");
   });
 } catch (error) {
-  results.push(false);
-  console.log(`  FAIL ${String(error?.message ?? error)}`);
+  fail(error);
 } finally {
   await run?.stop();
   rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }
 
-if (results.includes(false) && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);
-const passed = results.filter(Boolean).length;
-console.log(`desktop program screenshots: ${shots}`);
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(passed === results.length ? 0 : 1);
+finish("desktop program", shots, run?.errors());

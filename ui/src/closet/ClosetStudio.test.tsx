@@ -3,22 +3,13 @@ import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { CatalogEntry, Snapshot } from "../client/types";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
+import { deferred } from "../testing/deferred";
 import { catalogue, lilac, snapshot as closetSnapshot, status } from "./__fixtures__/catalogue";
 import { ClosetStudio, type ClosetStudioProps } from "./ClosetStudio";
 import type { ClosetSnapshot, CollectionItemStatus } from "./model";
 
 const locked = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1 };
 const env = (data: unknown) => ({ data, privacy: locked });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 const shell = (extra: Partial<ClosetSnapshot> = {}) =>
   ({ adopted: true, ...closetSnapshot(extra) }) as unknown as Snapshot;
