@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the pages and tests them: the production build (type check and bundle), the check of the
-# built file set, Vitest, and the browser tests in Debian's Chromium against tolv-host --serve.
+# built file set, ESLint and the formatter's check, Vitest, and the browser tests in Debian's
+# Chromium against tolv-host --serve.
 #
 #   scripts/test_ui.sh [path/to/tolv-host]     (default: the dev build's)
 #   scripts/test_ui.sh --pages-only            (only installs the packages and builds ui/dist)
@@ -74,6 +75,15 @@ fi
 echo "== ui: check the built file set"
 node scripts/check_dist.mjs
 count $? "check_dist"
+
+# The lint rules hold the folder boundaries (pages, the bridge, three.js) and the rules of hooks.
+echo "== ui: eslint"
+npx eslint --max-warnings 0 .
+count $? "eslint"
+
+echo "== ui: prettier --check"
+npx prettier --check --log-level warn .
+count $? "prettier"
 
 echo "== ui: vitest"
 # The command map is compared with the back end's own description when the host can give one.

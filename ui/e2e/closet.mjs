@@ -72,7 +72,8 @@ try {
   };
   const showAll = async (tab) => {
     await page.getByRole("tab", { name: tab }).click();
-    if (await page.getByRole("button", { name: "清除全部" }).isVisible()) await page.getByRole("button", { name: "清除全部" }).click();
+    if (await page.getByRole("button", { name: "清除全部" }).isVisible())
+      await page.getByRole("button", { name: "清除全部" }).click();
   };
   const findOnPages = async (name) => {
     for (let turn = 0; turn < 8 && !(await card(name).isVisible()); turn += 1) {
@@ -136,13 +137,18 @@ try {
     const sentNow = await purchases();
     equal(sentNow.length, 1, "purchase commands");
     equal(
-      [sentNow[0].args.itemId, sentNow[0].args.expectedPriceMinor, sentNow[0].args.equipAfter, sentNow[0].args.expectedCharacterId],
+      [
+        sentNow[0].args.itemId,
+        sentNow[0].args.expectedPriceMinor,
+        sentNow[0].args.equipAfter,
+        sentNow[0].args.expectedCharacterId,
+      ],
       ["head.beret", "12000", true, "tolv"],
       "purchase arguments",
     );
     equal((await outfit()).head, "head.beret", "worn head");
     await stage.locator('[data-layer="head.beret"]').waitFor();
-    await page.locator(".sidebar-pet-avatar [data-layer=\"head.beret\"]").waitFor();
+    await page.locator('.sidebar-pet-avatar [data-layer="head.beret"]').waitFor();
     await footer.getByRole("button", { name: "正在穿戴" }).waitFor({ timeout: 10_000 });
     await card("奶霜贝雷帽").getByText("穿戴中").waitFor();
     equal(await balanceText(), ((Number(earned.balanceMinor) - 12000) / 100).toFixed(2), "balance after");
@@ -158,16 +164,28 @@ try {
     equal((await outfit()).head, null, "head after");
     await worn.locator("li").filter({ hasText: "帽子" }).getByText("未穿戴").waitFor();
     await footer.getByRole("button", { name: "穿上这一件" }).waitFor({ timeout: 10_000 });
-    equal(await worn.locator("li").filter({ hasText: "皮肤" }).getByRole("button", { name: "恢复" }).isDisabled(), true, "skin button");
+    equal(
+      await worn.locator("li").filter({ hasText: "皮肤" }).getByRole("button", { name: "恢复" }).isDisabled(),
+      true,
+      "skin button",
+    );
   });
 
   await step("a set with one part owned costs only its missing parts", page, async () => {
     await page.getByRole("tab", { name: "套装" }).click();
     await selectCard("奶油书房套装");
     await footer.locator(".shop-preview-price").getByText("补齐价格").waitFor();
-    equal((await footer.locator(".shop-preview-price strong").innerText()).replace(/\s+/g, " ").trim(), "204.00 装扮币", "set price");
+    equal(
+      (await footer.locator(".shop-preview-price strong").innerText()).replace(/\s+/g, " ").trim(),
+      "204.00 装扮币",
+      "set price",
+    );
     await region.locator(".shop-preview-details").first().locator("summary").click();
-    equal(await region.locator(".closet-parts span").allInnerTexts(), ["奶霜贝雷帽 ✓", "云朵针织衫", "圆圆眼镜"], "parts");
+    equal(
+      await region.locator(".closet-parts span").allInnerTexts(),
+      ["奶霜贝雷帽 ✓", "云朵针织衫", "圆圆眼镜"],
+      "parts",
+    );
     await footer.getByRole("button", { name: "购买并穿戴" }).click();
     await confirm.getByText("本次补齐：云朵针织衫、圆圆眼镜").waitFor();
     await page.screenshot({ path: join(shots, "confirm-set.png") });
@@ -237,7 +255,9 @@ try {
     await page.getByRole("button", { name: "查看装扮币记录" }).click();
     const drawer = page.getByRole("dialog", { name: "装扮币记录" });
     await drawer.locator(".ledger-rows li").first().waitFor({ timeout: 10_000 });
-    const spent = drawer.locator(".ledger-rows li").filter({ has: page.locator(".ledger-source", { hasText: "装扮消费" }) });
+    const spent = drawer
+      .locator(".ledger-rows li")
+      .filter({ has: page.locator(".ledger-source", { hasText: "装扮消费" }) });
     equal(await spent.locator("b").allInnerTexts(), ["\u2212204.00", "\u2212120.00"], "purchase rows");
     await drawer.getByText("累计消费 ✦ 324.00", { exact: false }).waitFor();
     await drawer.getByText(/^1 \/ \d+ 页$/).waitFor();

@@ -62,7 +62,9 @@ try {
     await page.getByRole("region", { name: "日常陪伴" }).waitFor({ timeout: 10_000 });
     await cards.first().waitFor({ timeout: 10_000 });
     equal(await cards.locator("h3").allInnerTexts(), ["喝一杯水", "安排午餐", "起身活动"], "card titles");
-    await ring.getByText(rateText(before.completedCount, before.settledCount), { exact: true }).waitFor({ timeout: 10_000 });
+    await ring
+      .getByText(rateText(before.completedCount, before.settledCount), { exact: true })
+      .waitFor({ timeout: 10_000 });
     await page.locator(".companion-achievements").getByText("连续 0 个工作日").waitFor();
     const water = cards.filter({ hasText: "喝一杯水" });
     await water.locator(".daily-task-tag").getByText("可以完成啦").waitFor();
@@ -104,7 +106,11 @@ try {
     await page.getByRole("button", { name: "关怀规则" }).click();
     const summary = page.getByRole("dialog", { name: "健康关怀规则" });
     await summary.getByText("三件小事，各自按合适的节奏来。").waitFor();
-    await summary.locator(".rule-summary-row").filter({ hasText: "起身活动" }).getByRole("button", { name: "编辑" }).click();
+    await summary
+      .locator(".rule-summary-row")
+      .filter({ hasText: "起身活动" })
+      .getByRole("button", { name: "编辑" })
+      .click();
     const drawer = page.getByRole("dialog", { name: "起身活动 · 规则" });
     await drawer.getByLabel("每隔多少工作分钟提醒").fill("120");
     await drawer.getByRole("button", { name: "保存规则" }).click();
@@ -112,7 +118,12 @@ try {
     await drawer.waitFor({ state: "hidden" });
     await cards.filter({ hasText: "起身活动" }).getByText("每 120 工作分钟").waitFor();
     await page.getByRole("button", { name: "关怀规则" }).click();
-    await page.getByRole("dialog", { name: "健康关怀规则" }).locator(".rule-summary-row").filter({ hasText: "喝一杯水" }).getByRole("button", { name: "编辑" }).click();
+    await page
+      .getByRole("dialog", { name: "健康关怀规则" })
+      .locator(".rule-summary-row")
+      .filter({ hasText: "喝一杯水" })
+      .getByRole("button", { name: "编辑" })
+      .click();
     await page.getByRole("dialog", { name: "喝一杯水 · 规则" }).getByLabel("每隔多少工作分钟提醒").waitFor();
   });
 
@@ -121,7 +132,10 @@ try {
     await page.getByRole("dialog", { name: "喝一杯水 · 规则" }).waitFor({ state: "hidden" });
     await page.getByRole("tab", { name: /今日记录/ }).click();
     await page.locator(".daily-record-row").first().waitFor();
-    await page.locator(".daily-record-pager").getByText(/^1 \/ \d+ 页 · \d+条$/).waitFor();
+    await page
+      .locator(".daily-record-pager")
+      .getByText(/^1 \/ \d+ 页 · \d+条$/)
+      .waitFor();
     await page.getByRole("button", { name: "已过期", exact: true }).click();
     equal(await page.locator(".daily-record-row").count(), before.expiredCount, "expired records");
   });
@@ -138,7 +152,14 @@ try {
     const panel = page.locator(".manual-reminders-panel");
     const card = panel.locator(".manual-card").filter({ hasText: "参加项目例会" });
     await card.getByText("待提醒", { exact: true }).waitFor({ timeout: 10_000 });
-    equal(await page.getByRole("tab", { name: /手动提醒/ }).locator(".tab-count").innerText(), "1", "pending count");
+    equal(
+      await page
+        .getByRole("tab", { name: /手动提醒/ })
+        .locator(".tab-count")
+        .innerText(),
+      "1",
+      "pending count",
+    );
     const stored = (await call("list_manual_reminders")).find((item) => item.title === "参加项目例会");
     equal(Date.parse(stored.dueAt) - Date.parse(due.availableAt), 15 * 60_000, "due 15 minutes ahead");
     await page.screenshot({ path: join(shots, "manual-tab-pending.png") });

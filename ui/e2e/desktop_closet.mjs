@@ -28,7 +28,9 @@ const host = process.env.TOLV_HOST ?? "";
 const program = process.env.TOLV_PROGRAM ?? (host ? resolve(dirname(host), "..", "tolvane-desktop-assistant") : "");
 
 if (!existsSync(host) || !existsSync(program)) {
-  console.error(`desktop closet: set TOLV_HOST to the built tolv-host, with the program beside it (looked at "${program}")`);
+  console.error(
+    `desktop closet: set TOLV_HOST to the built tolv-host, with the program beside it (looked at "${program}")`,
+  );
   console.log("0 passed, 1 failed");
   process.exit(1);
 }
@@ -65,7 +67,13 @@ try {
       return copy.textContent.trim() === text;
     }) ?? null;
   const button = (name) => session.pick(`button "${name}"`, visibleText, ["button", name], 15_000);
-  const named = (label) => session.pick(`"${label}"`, (l) => document.querySelector(`button[aria-label="${l}"]:not(:disabled)`), [label], 15_000);
+  const named = (label) =>
+    session.pick(
+      `"${label}"`,
+      (l) => document.querySelector(`button[aria-label="${l}"]:not(:disabled)`),
+      [label],
+      15_000,
+    );
   const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
 
   await step("the journal opened from the pet window leads through the dashboard's link to the closet", async () => {
@@ -77,10 +85,17 @@ try {
     await on("main");
     await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'), [], 20_000);
     await session.click(await button("打开桌宠装扮 ↗"));
-    await session.waitFor("the closet with its statuses", () => {
-      const studio = document.querySelector('[aria-label="桌宠装扮"]');
-      return studio && document.querySelectorAll(".closet-product").length > 0 && !studio.textContent.includes("读取中");
-    }, [], 20_000);
+    await session.waitFor(
+      "the closet with its statuses",
+      () => {
+        const studio = document.querySelector('[aria-label="桌宠装扮"]');
+        return (
+          studio && document.querySelectorAll(".closet-product").length > 0 && !studio.textContent.includes("读取中")
+        );
+      },
+      [],
+      20_000,
+    );
   });
 
   await step("a hat is bought through the confirmation", async () => {
@@ -88,7 +103,12 @@ try {
     await session.click(await named("试穿奶霜贝雷帽"));
     await session.click(await button("购买并穿戴"));
     await session.click(await button("确认购买并穿戴"));
-    await session.waitFor("the toast", () => document.querySelector(".action-toast")?.textContent.includes("已购买并穿戴奶霜贝雷帽"), [], 15_000);
+    await session.waitFor(
+      "the toast",
+      () => document.querySelector(".action-toast")?.textContent.includes("已购买并穿戴奶霜贝雷帽"),
+      [],
+      15_000,
+    );
     const { data: snapshot } = await invoke("get_snapshot");
     execFileSync("xdotool", ["mousemove", "1560", "40"]);
     equal(snapshot.equipment.head, "head.beret", "the back end's outfit");
@@ -98,7 +118,12 @@ try {
 
   await step("the pet window draws the pet in the hat", async () => {
     await on("pet");
-    await session.waitFor("the hat on the pet", () => document.querySelector('.native-pet [data-layer="head.beret"]'), [], 20_000);
+    await session.waitFor(
+      "the hat on the pet",
+      () => document.querySelector('.native-pet [data-layer="head.beret"]'),
+      [],
+      20_000,
+    );
     const pet = windowOfSize(180, 210);
     const state = await waitForWindow(pet.id, true, "pet window");
     // Without a compositor the transparent part shows black; the pet and its name tag are the rest.

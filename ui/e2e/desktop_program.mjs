@@ -26,7 +26,8 @@ const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const shots = join(ui, "test-results", "desktop-program");
 const program =
-  process.env.TOLV_PROGRAM ?? (process.env.TOLV_HOST ? resolve(dirname(process.env.TOLV_HOST), "..", "tolvane-desktop-assistant") : "");
+  process.env.TOLV_PROGRAM ??
+  (process.env.TOLV_HOST ? resolve(dirname(process.env.TOLV_HOST), "..", "tolvane-desktop-assistant") : "");
 const PASSWORD = "tolv2026";
 
 if (!program || !existsSync(program)) {
@@ -74,15 +75,20 @@ try {
       return copy.textContent.trim() === text;
     }) ?? null;
   const labelled = (label) =>
-    [...document.querySelectorAll("label")].find((el) => el.textContent.trim() === label && el.control)?.control ?? null;
+    [...document.querySelectorAll("label")].find((el) => el.textContent.trim() === label && el.control)?.control ??
+    null;
   const button = (name) => session.pick(`button "${name}"`, visibleText, ["button", name]);
-  const heading = (text, timeoutMs = 10_000) => session.pick(`heading "${text}"`, visibleText, ["h1, h2, h3", text], timeoutMs);
+  const heading = (text, timeoutMs = 10_000) =>
+    session.pick(`heading "${text}"`, visibleText, ["h1, h2, h3", text], timeoutMs);
   const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
   const mainWindow = () => windowOfSize(1120, 820);
 
   await step("a fresh data folder opens the main window on the privacy gate", async () => {
     await on("main");
-    const pagesEmbedded = await session.waitFor("the page script", () => document.readyState === "complete" && document.title);
+    const pagesEmbedded = await session.waitFor(
+      "the page script",
+      () => document.readyState === "complete" && document.title,
+    );
     await heading("先保护你的收入信息", 15_000).catch((error) => {
       throw new Error(`${error.message} (title "${pagesEmbedded}": does the program embed ui/dist?)`);
     });
@@ -100,9 +106,12 @@ try {
     await session.fill(await session.pick("确认密码", labelled, ["确认密码"]), PASSWORD);
     await session.click(await button("保存密码"));
     await heading("保存恢复码");
-    recoveryCode = await session.run(() => document.querySelector('[aria-label="一次性显示的恢复码"]')?.textContent ?? "");
+    recoveryCode = await session.run(
+      () => document.querySelector('[aria-label="一次性显示的恢复码"]')?.textContent ?? "",
+    );
     assert(recoveryCode.length >= 8, `recovery code "${recoveryCode}"`);
-    const doneDisabled = () => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "完成")?.disabled;
+    const doneDisabled = () =>
+      [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "完成")?.disabled;
     equal(await session.run(doneDisabled), true, "完成 before the tick");
   });
 
@@ -117,7 +126,8 @@ try {
     await session.click(await button("下一步"));
     await heading("小小的陪伴，准备就绪。");
     const review = await session.run(() => document.querySelector(".ob-review")?.innerText ?? "");
-    for (const part of ["09:00 — 18:00", "12,000.00"]) assert(review.includes(part), `summary lacks ${part}: ${review}`);
+    for (const part of ["09:00 — 18:00", "12,000.00"])
+      assert(review.includes(part), `summary lacks ${part}: ${review}`);
     await session.click(await button("开始陪伴"));
     await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'), [], 15_000);
     const { data } = await invoke("get_snapshot");
@@ -128,7 +138,9 @@ try {
   const pet = windowOfSize(180, 210);
   await step("the pet window shows the adopted pet on the screen", async () => {
     await on("pet");
-    await session.waitFor("the pet", () => document.querySelector('button[aria-label="小禾：点击打开手帐，按住拖动位置"] .pet-art'));
+    await session.waitFor("the pet", () =>
+      document.querySelector('button[aria-label="小禾：点击打开手帐，按住拖动位置"] .pet-art'),
+    );
     const state = await waitForWindow(pet.id, true, "pet window");
     // Without a compositor the transparent part shows black; the pet and its name tag are the rest.
     const { litShare, colours } = await painted("pet", state, 100);
@@ -143,7 +155,11 @@ try {
       const r = document.querySelector(".native-pet-button").getBoundingClientRect();
       return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
     });
-    execFileSync("xdotool", ["mousemove", String(Math.round(petState.x + box.x)), String(Math.round(petState.y + box.y))]);
+    execFileSync("xdotool", [
+      "mousemove",
+      String(Math.round(petState.x + box.x)),
+      String(Math.round(petState.y + box.y)),
+    ]);
     const shown = await waitForWindow(hover.id, true, "hover panel");
     // Left of the pet with an 8 px gap, bottom edges aligned (the pet stands at the right of the screen).
     equal(
@@ -152,7 +168,9 @@ try {
       "hover panel place (left edge, bottom edge)",
     );
     await on("hover");
-    await session.waitFor("the hover panel's countdown", () => document.querySelector(".native-hover .hover-countdown"));
+    await session.waitFor("the hover panel's countdown", () =>
+      document.querySelector(".native-hover .hover-countdown"),
+    );
     await painted("hover", shown, 300);
     execFileSync("xdotool", ["mousemove", "20", "20"]);
     await waitForWindow(hover.id, false, "hover panel after the pointer left");

@@ -16,7 +16,13 @@ export async function openPage(url, { clock, viewport = { width: 1120, height: 8
   const browser = await chromium.launch({
     executablePath: browserPath,
     env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
-    args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
+    args: [
+      "--no-sandbox",
+      "--lang=zh-CN",
+      "--disable-dev-shm-usage",
+      "--disable-background-networking",
+      "--disable-component-update",
+    ],
   });
   const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
   const context = await browser.newContext({ viewport, locale: "zh-CN" });
@@ -40,7 +46,11 @@ export async function openPage(url, { clock, viewport = { width: 1120, height: 8
   };
   const call = async (command, args = {}) => {
     const reply = await page.evaluate(
-      ([c, a]) => window.__TOLVANE__.invoke(c, a).then((r) => ({ r }), (e) => ({ e: String(e) })),
+      ([c, a]) =>
+        window.__TOLVANE__.invoke(c, a).then(
+          (r) => ({ r }),
+          (e) => ({ e: String(e) }),
+        ),
       [command, args],
     );
     if ("e" in reply) throw new Error(`${command}: ${reply.e}`);

@@ -31,7 +31,17 @@ export function onOwnDisplay(self, timeoutMs) {
   );
   const run = spawnSync(
     "xvfb-run",
-    ["-a", "-s", "-screen 0 1600x1000x24", "dbus-run-session", `--config-file=${busConfig}`, "--", process.execPath, self, ...process.argv.slice(2)],
+    [
+      "-a",
+      "-s",
+      "-screen 0 1600x1000x24",
+      "dbus-run-session",
+      `--config-file=${busConfig}`,
+      "--",
+      process.execPath,
+      self,
+      ...process.argv.slice(2),
+    ],
     { stdio: "inherit", env: { ...process.env, TOLVANE_DESKTOP_E2E: "1", NO_AT_BRIDGE: "1" }, timeout: timeoutMs },
   );
   rmSync(busDir, { recursive: true, force: true });
@@ -75,7 +85,9 @@ export async function tryWithoutAutomation(program, home, started, timeoutMs) {
   let ended = false;
   app.on("exit", () => (ended = true));
   await started().catch(() => {});
-  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" });
+  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
+    stdio: "ignore",
+  });
   let opened = false;
   try {
     const session = await newSession(`http://127.0.0.1:${driverPort}`, {}, timeoutMs);
@@ -113,14 +125,19 @@ export async function startProgram(program, home) {
   app.stderr.on("data", (chunk) => (errors += chunk));
   let ended = false;
   app.on("exit", () => (ended = true));
-  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" });
+  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
+    stdio: "ignore",
+  });
   let session = null;
   const stop = async () => {
     await session?.end();
     driver.kill("SIGTERM");
     if (!ended) {
       app.kill("SIGTERM");
-      await Promise.race([new Promise((done) => app.once("exit", done)), new Promise((done) => setTimeout(done, 3_000))]);
+      await Promise.race([
+        new Promise((done) => app.once("exit", done)),
+        new Promise((done) => setTimeout(done, 3_000)),
+      ]);
       if (!ended) app.kill("SIGKILL");
     }
   };
@@ -128,7 +145,7 @@ export async function startProgram(program, home) {
     session = await newSession(`http://127.0.0.1:${driverPort}`);
   } catch (error) {
     await stop();
-    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`);
+    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`, { cause: error });
   }
   const pages = {};
   const findPages = async () => {
@@ -156,7 +173,11 @@ export function desktopSteps(screenRegion) {
   const results = [];
   const report = (name, error) => {
     results.push(false);
-    console.log(`  FAIL ${name}${name ? "\n       " : ""}${String(error?.message ?? error).split("\n").join("\n       ")}`);
+    console.log(
+      `  FAIL ${name}${name ? "\n       " : ""}${String(error?.message ?? error)
+        .split("\n")
+        .join("\n       ")}`,
+    );
   };
   async function step(name, body) {
     try {

@@ -47,7 +47,10 @@ export function hostSession(host, { data, clock }) {
       const next = waiting.shift();
       if (!next) continue;
       if ("err" in line) next.reject(new Error(line.err));
-      else next.resolve(line.ok && typeof line.ok === "object" && "privacy" in line.ok && "data" in line.ok ? line.ok.data : line.ok);
+      else
+        next.resolve(
+          line.ok && typeof line.ok === "object" && "privacy" in line.ok && "data" in line.ok ? line.ok.data : line.ok,
+        );
     }
   });
   child.on("exit", (code) => {

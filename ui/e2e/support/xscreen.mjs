@@ -10,8 +10,12 @@ export function programWindows() {
   const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
   const windows = [];
   for (const line of tree.split("\n")) {
-    const match = /^\s*(0x[0-9a-f]+) "(.*)": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(line);
-    if (match) windows.push({ id: match[1], title: match[2], width: +match[3], height: +match[4], x: +match[5], y: +match[6] });
+    const match =
+      /^\s*(0x[0-9a-f]+) "(.*)": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(
+        line,
+      );
+    if (match)
+      windows.push({ id: match[1], title: match[2], width: +match[3], height: +match[4], x: +match[5], y: +match[6] });
   }
   return windows;
 }
@@ -41,7 +45,8 @@ export async function waitForWindow(id, viewable, what, timeoutMs = 5_000) {
   for (;;) {
     const state = windowState(id);
     if (state.viewable === viewable) return state;
-    if (Date.now() > deadline) throw new Error(`${what}: still ${state.viewable ? "mapped" : "unmapped"} after ${timeoutMs} ms`);
+    if (Date.now() > deadline)
+      throw new Error(`${what}: still ${state.viewable ? "mapped" : "unmapped"} after ${timeoutMs} ms`);
     await sleep(50);
   }
 }
@@ -76,7 +81,8 @@ export function screenCamera(shots) {
       const region = screenRegion(name, rect);
       const seen = drawn(region.rgba);
       if (seen.colours >= colours) return { ...region, ...seen };
-      if (Date.now() > deadline) throw new Error(`${name}: ${seen.colours} colours on the screen after ${timeoutMs} ms`);
+      if (Date.now() > deadline)
+        throw new Error(`${name}: ${seen.colours} colours on the screen after ${timeoutMs} ms`);
       shotNumber -= 1; // The next try overwrites this picture.
       await sleep(250);
     }
@@ -90,17 +96,24 @@ export function screenCamera(shots) {
   async function showsPage(session, name, rect, timeoutMs = 30_000) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      const page = execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"], { input: await session.screenshot(), maxBuffer: 64 << 20 });
+      const page = execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"], {
+        input: await session.screenshot(),
+        maxBuffer: 64 << 20,
+      });
       const screen = screenRegion(name, rect).rgba;
       let differing = 0;
       const count = Math.min(page.length, screen.length) / 4;
       for (let i = 0; i < count * 4; i += 4) {
-        const delta = Math.abs(page[i] - screen[i]) + Math.abs(page[i + 1] - screen[i + 1]) + Math.abs(page[i + 2] - screen[i + 2]);
+        const delta =
+          Math.abs(page[i] - screen[i]) + Math.abs(page[i + 1] - screen[i + 1]) + Math.abs(page[i + 2] - screen[i + 2]);
         if (delta > 48) differing += 1;
       }
       const share = page.length === screen.length ? differing / count : 1;
       if (share < 0.03) return;
-      if (Date.now() > deadline) throw new Error(`${name}: the window on the screen differs from the page in ${(share * 100).toFixed(1)} % of its pixels`);
+      if (Date.now() > deadline)
+        throw new Error(
+          `${name}: the window on the screen differs from the page in ${(share * 100).toFixed(1)} % of its pixels`,
+        );
       shotNumber -= 1;
       await sleep(250);
     }

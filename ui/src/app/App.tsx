@@ -4,33 +4,31 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { MouseEvent } from "react";
 import { client, isDesktop } from "../client";
-import type { Snapshot } from "../client/types";
+import type { Snapshot } from "../client/wire";
 import { AppIcon } from "../controls";
-import { ClosetStudio } from "../closet/ClosetStudio";
-import { DailyTasksPage } from "../daily/DailyTasksPage";
-import { DashboardPage } from "../dashboard/DashboardPage";
 import { errorText } from "../format";
 import { NativeHover } from "../hover/NativeHover";
 import { AdoptionOnboarding } from "../onboarding/AdoptionOnboarding";
 import { NativePet } from "../petwindow/NativePet";
-import { PetArt, type Equipment } from "../pet";
+import { PetArt } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
-import { TaskReminder } from "../reminder/TaskReminder";
+import { TaskReminder } from "../reminderwindow/TaskReminder";
 import { windowKind as pageWindowKind, type WindowKind } from "../windowKind";
 import {
   EDITOR_OPEN_TEXT,
   initialNavigation,
-  mainNavigation,
+  mainSections,
   nextNavigation,
-  preferenceNavigation,
-  sectionLabel,
-  type NavEntry,
+  preferenceSections,
+  type ClosetMode,
   type NavigationState,
+  type Section,
 } from "./navigation";
+import { pages } from "./pages";
 import { tickingSnapshot } from "./ticking";
 import { useAppData } from "./useAppData";
 import { usePetVisibility } from "./usePetVisibility";
-import "./app.css";
+import "./App.css";
 
 export function LoadingScreen({ kind, error, onRetry }: { kind: WindowKind; error: string; onRetry: () => void }) {
   return (
@@ -63,11 +61,6 @@ function ErrorBar({ text, onRetry }: { text: string; onRetry: () => void }) {
   );
 }
 
-const equipmentOf = (snapshot: Snapshot) => (snapshot.equipment ?? undefined) as Equipment | undefined;
-const characterOf = (snapshot: Snapshot) =>
-  typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
-const petNameOf = (snapshot: Snapshot) => String(snapshot.settings?.petName ?? "");
-
 /** The small windows' pages. */
 function SmallWindow({
   kind,
@@ -83,36 +76,29 @@ function SmallWindow({
   return <TaskReminder snapshot={snapshot} onUpdate={onUpdate} />;
 }
 
-function SectionPlaceholder({ label }: { label: string }) {
-  return (
-    <section className="page-content section-placeholder" aria-label={label}>
-      <div className="surface section-placeholder-card">
-        <span aria-hidden="true">✧</span>
-        <h1>{label}</h1>
-        <p>这一页还在布置中，很快就能用上。</p>
-      </div>
-    </section>
-  );
-}
-
-function NavList({ label, entries, section, onNavigate }: {
+function NavList({
+  label,
+  sections,
+  section,
+  onNavigate,
+}: {
   label: string;
-  entries: readonly NavEntry[];
-  section: string;
+  sections: readonly Section[];
+  section: Section;
   onNavigate: (id: string) => void;
 }) {
   return (
     <nav aria-label={label}>
-      {entries.map((entry) => (
+      {sections.map((id) => (
         <button
-          key={entry.id}
+          key={id}
           type="button"
-          className={entry.id === section ? "active" : undefined}
-          aria-current={entry.id === section ? "page" : undefined}
-          onClick={() => onNavigate(entry.id)}
+          className={id === section ? "active" : undefined}
+          aria-current={id === section ? "page" : undefined}
+          onClick={() => onNavigate(id)}
         >
-          <AppIcon name={entry.icon} />
-          <span>{entry.label}</span>
+          <AppIcon name={pages[id].icon} />
+          <span>{pages[id].label}</span>
         </button>
       ))}
     </nav>
@@ -129,6 +115,7 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   const pet = usePetVisibility(isMain);
   const content = useRef<HTMLElement>(null);
   const requestUnlock = privacy.requestUnlock;
+  const setClosetMode = useCallback((mode: ClosetMode) => setNav((state) => ({ ...state, closetMode: mode })), []);
 
   // Before any data arrives, so the window's layout applies from the first paint.
   useLayoutEffect(() => {
@@ -140,7 +127,7 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
     return () => window.clearInterval(timer);
   }, []);
 
-  const reduceMotion = snapshot?.settings?.reduceMotion === true;
+  const reduceMotion = snapshot?.settings.reduceMotion === true;
   useEffect(() => {
     document.documentElement.classList.toggle("reduce-motion", reduceMotion);
   }, [reduceMotion]);
@@ -164,7 +151,7 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   useEffect(() => {
     let stop: (() => void) | null = null;
     let gone = false;
-    client.onNavigate((section) => navigate(String(section))).then(
+    client.onNavigate(navigate).then(
       (unlisten) => (gone ? unlisten() : (stop = unlisten)),
       (reason: unknown) => {
         if (!gone) setShellError(errorText(reason));
@@ -204,10 +191,10 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
     );
   }
 
-  const label = sectionLabel(nav.section);
+  const { label, Page } = pages[nav.section];
   const barText = error || shellError || pet.error;
-  const petName = petNameOf(snapshot);
-  const statusText = String(snapshot.statusText ?? "");
+  const { petName } = snapshot.settings;
+  const { statusText } = snapshot;
   const ticking = tickingSnapshot(snapshot, now);
 
   return (
@@ -223,7 +210,12 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
           }}
         >
           <span className="sidebar-pet-avatar" aria-hidden="true">
-            <PetArt characterId={characterOf(snapshot)} equipment={equipmentOf(snapshot)} label={petName} detail="compact" />
+            <PetArt
+              characterId={snapshot.activeCharacterId}
+              equipment={snapshot.equipment}
+              label={petName}
+              detail="compact"
+            />
           </span>
           <span className="sidebar-pet-copy">
             <strong className="sidebar-pet-name" title={petName}>
@@ -234,9 +226,9 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
             </span>
           </span>
         </a>
-        <NavList label="主导航" entries={mainNavigation} section={nav.section} onNavigate={navigate} />
+        <NavList label="主导航" sections={mainSections} section={nav.section} onNavigate={navigate} />
         <div className="sidebar-bottom">
-          <NavList label="偏好设置" entries={preferenceNavigation} section={nav.section} onNavigate={navigate} />
+          <NavList label="偏好设置" sections={preferenceSections} section={nav.section} onNavigate={navigate} />
         </div>
       </aside>
       <main className="app-main" ref={content} tabIndex={-1} aria-label={`${label}内容`}>
@@ -250,28 +242,17 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
             }}
           />
         )}
-        {nav.section === "dashboard" ? (
-          <DashboardPage snapshot={ticking} navigate={navigate} onUpdate={update} />
-        ) : nav.section === "daily-tasks" ? (
-          <DailyTasksPage
-            snapshot={snapshot}
-            onUpdate={update}
-            initialTab={nav.dailyTab}
-            navigationKey={nav.navigationKey}
-            navigationTarget={nav.target}
-            navigate={navigate}
-          />
-        ) : nav.section === "dress" ? (
-          <ClosetStudio
-            snapshot={snapshot}
-            catalog={catalog}
-            mode={nav.closetMode}
-            onMode={(closetMode) => setNav((state) => ({ ...state, closetMode }))}
-            onUpdate={update}
-          />
-        ) : (
-          <SectionPlaceholder key={nav.section} label={label} />
-        )}
+        <Page
+          key={nav.section}
+          snapshot={snapshot}
+          ticking={ticking}
+          catalog={catalog}
+          onUpdate={update}
+          navigate={navigate}
+          navigation={nav}
+          setClosetMode={setClosetMode}
+          pet={pet}
+        />
       </main>
     </div>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Snapshot } from "../client/types";
+import type { Snapshot } from "../client/wire";
 import { tickingSnapshot } from "./ticking";
 
 const taken = Date.parse("2026-03-02T02:30:00Z"); // 10:30 in Shanghai
@@ -18,7 +18,11 @@ describe("the ticking snapshot", () => {
     ["a minute later", 60_000, "10:31", 26990],
     ["a taken time in the future", -5_000, "10:29", 27000],
   ])("%s", (_, offset, clock, countdown) => {
-    expect(tickingSnapshot(snapshot, taken + offset)).toMatchObject({ clock, countdownSeconds: countdown, state: "working" });
+    expect(tickingSnapshot(snapshot, taken + offset)).toMatchObject({
+      clock,
+      countdownSeconds: countdown,
+      state: "working",
+    });
   });
 
   it("keeps a missing countdown, shows seconds in the hover window and falls back on a bad zone", () => {

@@ -1,6 +1,6 @@
 // The snapshot as the pages show it between loads: the clock follows the wall clock and the
 // end-of-work countdown runs down, by at most the ten seconds between two loads.
-import type { Snapshot } from "../client/types";
+import type { Snapshot } from "../client/wire";
 
 const formatters = new Map<string, Intl.DateTimeFormat | null>();
 
@@ -26,8 +26,8 @@ function formatter(zone: string, seconds: boolean): Intl.DateTimeFormat | null {
 }
 
 /** The wall-clock time in a zone, "HH:MM" (or "HH:MM:SS"), or null when the zone is unusable. */
-export function zonedClock(nowMs: number, zone: unknown, seconds = false): string | null {
-  if (typeof zone !== "string" || zone === "") return null;
+export function zonedClock(nowMs: number, zone: string, seconds = false): string | null {
+  if (zone === "") return null;
   const format = formatter(zone, seconds);
   if (!format) return null;
   const parts = format.formatToParts(new Date(nowMs));
@@ -36,12 +36,9 @@ export function zonedClock(nowMs: number, zone: unknown, seconds = false): strin
 }
 
 export function tickingSnapshot(snapshot: Snapshot, nowMs: number, withSeconds = false): Snapshot {
-  const taken = Date.parse(String(snapshot.now ?? ""));
+  const taken = Date.parse(snapshot.now);
   const elapsed = Number.isNaN(taken) ? 0 : Math.min(10, Math.max(0, Math.floor((nowMs - taken) / 1000)));
-  const clock = zonedClock(nowMs, snapshot.settings?.timezone, withSeconds) ?? snapshot.clock;
-  const countdownSeconds =
-    snapshot.countdownSeconds === null || snapshot.countdownSeconds === undefined
-      ? null
-      : Math.max(0, snapshot.countdownSeconds - elapsed);
+  const clock = zonedClock(nowMs, snapshot.settings.timezone, withSeconds) ?? snapshot.clock;
+  const countdownSeconds = snapshot.countdownSeconds === null ? null : Math.max(0, snapshot.countdownSeconds - elapsed);
   return { ...snapshot, clock, countdownSeconds };
 }

@@ -3,7 +3,7 @@
 // privacy protection is locked, whatever the held values contain.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { client, maskMoney } from "../client";
-import type { CatalogEntry, Snapshot } from "../client/types";
+import type { CatalogEntry, Snapshot } from "../client/wire";
 import { errorText } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 
@@ -104,7 +104,10 @@ export function useAppData(): AppData {
   const update = useCallback((next: Snapshot) => setSnapshot(next), []);
 
   // The root renders every second; the masked copies are made once per change.
-  const shownSnapshot = useMemo(() => (snapshot === null || unlocked ? snapshot : maskMoney(snapshot)), [snapshot, unlocked]);
+  const shownSnapshot = useMemo(
+    () => (snapshot === null || unlocked ? snapshot : maskMoney(snapshot)),
+    [snapshot, unlocked],
+  );
   const shownCatalog = useMemo(() => (unlocked ? catalog : maskMoney(catalog)), [catalog, unlocked]);
 
   return {

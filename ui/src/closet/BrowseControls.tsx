@@ -81,7 +81,15 @@ export function SearchBox({ text, busy, dispatch }: { text: string; busy: boolea
   );
 }
 
-export function OwnedSwitch({ filters, busy, dispatch }: { filters: ClosetFilters; busy: boolean; dispatch: Dispatch }) {
+export function OwnedSwitch({
+  filters,
+  busy,
+  dispatch,
+}: {
+  filters: ClosetFilters;
+  busy: boolean;
+  dispatch: Dispatch;
+}) {
   return (
     <label className="studio-owned">
       <input
@@ -125,7 +133,15 @@ export function FilterTrigger({
   );
 }
 
-export function ActiveFilterChips({ chips, busy, dispatch }: { chips: FilterChip[]; busy: boolean; dispatch: Dispatch }) {
+export function ActiveFilterChips({
+  chips,
+  busy,
+  dispatch,
+}: {
+  chips: FilterChip[];
+  busy: boolean;
+  dispatch: Dispatch;
+}) {
   if (chips.length === 0) return null;
   return (
     <div className="studio-active-filters" aria-label="已应用筛选">

@@ -4,10 +4,10 @@ import { useRef, type KeyboardEvent } from "react";
 import { AppIcon } from "../controls";
 import { defaultEquipment, PetArt } from "../pet";
 import { rovingIndex } from "./browsing";
-import type { PageSlice } from "./catalogue";
+import type { PageSlice } from "../controls";
 import { labelOf, rarityLabels, slotLabels } from "./labels";
 import { formatMoney } from "../format";
-import type { CatalogItem, CatalogKind, ClosetSnapshot, CollectionItemStatus } from "./model";
+import type { CatalogItem, CatalogKind, Snapshot, CollectionItemStatus } from "./model";
 import { cardArt, isItemWorn } from "./outfit";
 import { useWheelPaging } from "./useWheelPaging";
 
@@ -17,7 +17,7 @@ export interface CatalogueStripProps {
   slice: PageSlice<CatalogItem>;
   catalogue: readonly CatalogItem[];
   statuses: ReadonlyMap<string, CollectionItemStatus>;
-  snapshot: ClosetSnapshot;
+  snapshot: Snapshot;
   selectedId: string | null;
   busy: boolean;
   loading: boolean;
@@ -132,7 +132,12 @@ export function CatalogueStrip(props: CatalogueStripProps) {
 
   const empty = slice.totalCount === 0;
   return (
-    <section ref={section} className="closet-catalog studio-catalog" aria-label="分页装扮目录" title="在此滚动鼠标可翻页">
+    <section
+      ref={section}
+      className="closet-catalog studio-catalog"
+      aria-label="分页装扮目录"
+      title="在此滚动鼠标可翻页"
+    >
       <header className="studio-catalog-header">
         <div className="studio-catalog-title">
           <strong>{title(kind, slot)}</strong>

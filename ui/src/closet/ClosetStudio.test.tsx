@@ -1,24 +1,24 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { CatalogEntry, Snapshot } from "../client/types";
-import { FakeBridge } from "../client/testing/fakeBridge";
+import { FakeBridge, type Handlers } from "../client/testing/fakeBridge";
+import { envelope, lockedStatus } from "../client/testing/records";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { deferred } from "../testing/deferred";
-import { catalogue, lilac, snapshot as closetSnapshot, status } from "./__fixtures__/catalogue";
+import { catalogue, lilac, snapshot as closetSnapshot, status, wallet } from "./__fixtures__/catalogue";
 import { ClosetStudio, type ClosetStudioProps } from "./ClosetStudio";
-import type { ClosetSnapshot, CollectionItemStatus } from "./model";
+import type { CollectionItemStatus, Snapshot } from "./model";
 
-const locked = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1 };
-const env = (data: unknown) => ({ data, privacy: locked });
+// Coins are never hidden: the page works the same while the protection is locked.
+const env = <T,>(data: T) => envelope(data, lockedStatus());
 
-const shell = (extra: Partial<ClosetSnapshot> = {}) =>
-  ({ adopted: true, ...closetSnapshot(extra) }) as unknown as Snapshot;
+const shell = closetSnapshot;
 
 /** The back end's view of the fixture catalogue: what is owned, and the statuses that differ. */
-function statuses(snap: ClosetSnapshot, owned: string[], changes: Record<string, Partial<CollectionItemStatus>> = {}) {
+function statuses(snap: Snapshot, owned: string[], changes: Record<string, Partial<CollectionItemStatus>> = {}) {
   return catalogue.map((entry) =>
     status(entry.id, {
-      owned: owned.includes(entry.id) || (entry.characterId !== null && snap.ownedCharacterIds.includes(entry.characterId)),
+      owned:
+        owned.includes(entry.id) || (entry.characterId !== null && snap.ownedCharacterIds.includes(entry.characterId)),
       compatible: entry.kind === "character" || entry.applicableCharacters.includes(snap.activeCharacterId),
       priceMinor: entry.acquisition === "coin" ? entry.priceMinor : "0",
       ...changes[entry.id],
@@ -26,7 +26,7 @@ function statuses(snap: ClosetSnapshot, owned: string[], changes: Record<string,
   );
 }
 
-function install(handlers: Record<string, (args: Record<string, unknown>) => unknown>) {
+function install(handlers: Handlers) {
   return new FakeBridge(handlers).install();
 }
 
@@ -34,14 +34,7 @@ function renderStudio(snap: Snapshot, props: Partial<ClosetStudioProps> = {}) {
   const onUpdate = vi.fn();
   const onMode = vi.fn();
   const view = render(
-    <ClosetStudio
-      snapshot={snap}
-      catalog={catalogue as unknown as CatalogEntry[]}
-      mode="shop"
-      onMode={onMode}
-      onUpdate={onUpdate}
-      {...props}
-    />,
+    <ClosetStudio snapshot={snap} catalog={catalogue} mode="shop" onMode={onMode} onUpdate={onUpdate} {...props} />,
   );
   return { ...view, onUpdate, onMode };
 }
@@ -62,7 +55,10 @@ describe("ClosetStudio", () => {
     const snap = closetSnapshot();
     install({
       get_collection_status: () =>
-        env({ snapshot: snap, items: statuses(snap, ["skin.lilac"], { "skin.peach": { blockedReason: "装扮币不足" } }) }),
+        env({
+          snapshot: snap,
+          items: statuses(snap, ["skin.lilac"], { "skin.peach": { blockedReason: "装扮币不足" } }),
+        }),
     });
     renderStudio(shell());
     const button = await within(footer()).findByRole("button", { name: "还差 580.00 装扮币" });
@@ -72,13 +68,17 @@ describe("ClosetStudio", () => {
   });
 
   it("prices a set with one part owned by its missing parts and confirms just those", async () => {
-    const snap = closetSnapshot({ wallet: { balanceMinor: "50000", earnedMinor: "50000", spentMinor: "0" } });
+    const snap = closetSnapshot({ wallet: wallet("50000") });
     install({
       get_collection_status: () =>
         env({
           snapshot: snap,
           items: statuses(snap, ["skin.lilac", "head.beret"], {
-            "set.daily": { canPurchase: true, priceMinor: "20400", missingComponentIds: ["clothes.cardigan", "face.round"] },
+            "set.daily": {
+              canPurchase: true,
+              priceMinor: "20400",
+              missingComponentIds: ["clothes.cardigan", "face.round"],
+            },
           }),
         }),
     });
@@ -97,7 +97,7 @@ describe("ClosetStudio", () => {
   });
 
   it("resends a purchase whose reply was lost with the same request id, and a new one after a final refusal", async () => {
-    const snap = closetSnapshot({ wallet: { balanceMinor: "90000", earnedMinor: "90000", spentMinor: "0" } });
+    const snap = closetSnapshot({ wallet: wallet("90000") });
     const failures = ["连接中断", "装扮余额不足，健康关怀完成后可以积攒装扮币。"];
     const bridge = install({
       get_collection_status: () =>
@@ -132,14 +132,17 @@ describe("ClosetStudio", () => {
   });
 
   it("sends one purchase for a double press, and shows every entry as unread until the next status", async () => {
-    const snap = closetSnapshot({ wallet: { balanceMinor: "90000", earnedMinor: "90000", spentMinor: "0" } });
-    const reply = deferred<unknown>();
-    const nextStatus = deferred<unknown>();
+    const snap = closetSnapshot({ wallet: wallet("90000") });
+    const reply = deferred<ReturnType<typeof env<Snapshot>>>();
+    const nextStatus = deferred<null>();
     let reads = 0;
     const bridge = install({
       get_collection_status: () => {
         reads += 1;
-        const ready = env({ snapshot: snap, items: statuses(snap, ["skin.lilac"], { "skin.peach": { canPurchase: true } }) });
+        const ready = env({
+          snapshot: snap,
+          items: statuses(snap, ["skin.lilac"], { "skin.peach": { canPurchase: true } }),
+        });
         return reads === 1 ? ready : nextStatus.promise.then(() => ready);
       },
       purchase_item: () => reply.promise,
@@ -172,12 +175,19 @@ describe("ClosetStudio", () => {
       },
     });
     renderStudio(shell());
-    const skinRow = () => within(document.querySelector(".closet-current-parts") as HTMLElement).getByText("皮肤").closest("li")!;
+    const skinRow = () =>
+      within(document.querySelector(".closet-current-parts") as HTMLElement)
+        .getByText("皮肤")
+        .closest("li")!;
     const restore = await within(skinRow()).findByRole("button", { name: "恢复" });
     await screen.findByText("蜜桃奶霜", { selector: "strong" });
     fireEvent.click(restore);
     expect(await screen.findByText("穿搭已更新")).toBeTruthy();
-    expect(callsOf(bridge, "equip_item")[0]!.args).toMatchObject({ slot: "skin", itemId: "skin.lilac", expectedCharacterId: "tolv" });
+    expect(callsOf(bridge, "equip_item")[0]!.args).toMatchObject({
+      slot: "skin",
+      itemId: "skin.lilac",
+      expectedCharacterId: "tolv",
+    });
     expect((within(skinRow()).getByRole("button", { name: "恢复" }) as HTMLButtonElement).disabled).toBe(true);
   });
 
@@ -253,7 +263,11 @@ describe("ClosetStudio", () => {
     renderStudio(shell());
     await statusesRead();
     const section = screen.getByRole("region", { name: "分页装扮目录" });
-    const wheel = () => fireEvent(section.querySelector("article")!, new WheelEvent("wheel", { deltaY: 60, bubbles: true, cancelable: true }));
+    const wheel = () =>
+      fireEvent(
+        section.querySelector("article")!,
+        new WheelEvent("wheel", { deltaY: 60, bubbles: true, cancelable: true }),
+      );
     const pageNumber = () => section.querySelector(".studio-page-number")!.textContent;
     expect(pageNumber()).toBe("1 / 3 页");
     wheel();

@@ -3,19 +3,18 @@
 // sends one command per action and shows the back end's refusals as they are.
 import { useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { client } from "../client";
-import type { CatalogEntry, Snapshot } from "../client/types";
-import { ActionToast, AppDrawer, AppIcon } from "../controls";
+import { ActionToast, AppDrawer, AppIcon, paginate } from "../controls";
 import { formatMoney } from "../format";
 import { defaultEquipment, normalizeCharacterId } from "../pet";
 import { ActiveFilterChips, CatalogueTabs, FilterTrigger, OwnedSwitch, SearchBox, SlotRail } from "./BrowseControls";
 import { browse, initialBrowsing, type ClosetMode } from "./browsing";
 import { CatalogueStrip } from "./CatalogueStrip";
-import { activeChips, listCatalogue, ownershipMap, paginate } from "./catalogue";
+import { activeChips, listCatalogue, ownershipMap } from "./catalogue";
 import { FilterDrawer } from "./FilterDrawer";
 import type { FooterButton } from "./footer";
 import { InfoPanel } from "./InfoPanel";
 import { characterName } from "./labels";
-import { findItem, readClosetSnapshot, statusById, type CatalogItem, type OutfitSlot } from "./model";
+import { findItem, statusById, type CatalogItem, type OutfitSlot, type Snapshot } from "./model";
 import { isItemWorn, isOutfitSlot, previewOutfit } from "./outfit";
 import { PetStage } from "./PetStage";
 import { PurchaseConfirm, type PurchaseQuote } from "./PurchaseConfirm";
@@ -26,18 +25,23 @@ import "./closet.css";
 
 export interface ClosetStudioProps {
   snapshot: Snapshot;
-  catalog: CatalogEntry[];
+  catalog: CatalogItem[];
   mode: ClosetMode;
   onMode: (mode: ClosetMode) => void;
   onUpdate: (snapshot: Snapshot) => void;
 }
 
-export function ClosetStudio({ snapshot: shellSnapshot, catalog, mode, onMode, onUpdate }: ClosetStudioProps) {
-  const catalogue = catalog as unknown as CatalogItem[];
-  const propSnapshot = readClosetSnapshot(shellSnapshot);
-  const closet = useCloset(propSnapshot, onUpdate);
+export function ClosetStudio({
+  snapshot: shellSnapshot,
+  catalog: catalogue,
+  mode,
+  onMode,
+  onUpdate,
+}: ClosetStudioProps) {
+  const closet = useCloset(shellSnapshot, onUpdate);
   const { status, loading, busy, actionMessage, feedback } = closet;
-  const snapshot = status ? status.snapshot : propSnapshot;
+  // The status's own snapshot is the newer one while a status is held.
+  const snapshot = status ? status.snapshot : shellSnapshot;
   const active = snapshot.activeCharacterId;
 
   const [browsing, dispatch] = useReducer(browse, mode, initialBrowsing);
@@ -96,7 +100,8 @@ export function ClosetStudio({ snapshot: shellSnapshot, catalog, mode, onMode, o
         (requestId) => client.switchCharacter(characterId, requestId),
         `${snapshot.settings.petName}已切换为${name}`,
         () => {
-          if (browsing.kind === "character" || selected?.kind === "character") setSelectedId(`character.${characterId}`);
+          if (browsing.kind === "character" || selected?.kind === "character")
+            setSelectedId(`character.${characterId}`);
         },
       );
       return;
@@ -233,7 +238,13 @@ export function ClosetStudio({ snapshot: shellSnapshot, catalog, mode, onMode, o
           aria-label="常驻试穿预览"
         >
           {browsing.kind === "single" && <SlotRail slot={browsing.filters.slot} busy={busy} dispatch={dispatch} />}
-          <PetStage petName={snapshot.settings.petName} preview={preview} selected={selected} busy={busy} onUndo={undo} />
+          <PetStage
+            petName={snapshot.settings.petName}
+            preview={preview}
+            selected={selected}
+            busy={busy}
+            onUndo={undo}
+          />
           <InfoPanel
             selected={selected}
             status={selectedStatus}

@@ -35,7 +35,12 @@ export function FilterDrawer({ browsing, pendingCount, busy, loading, dispatch }
     >
       <div className="studio-filter-reset">
         <span title={browsing.search}>{scopeText(browsing)}</span>
-        <button type="button" className="text-button" disabled={busy} onClick={() => dispatch({ type: "reset-pending" })}>
+        <button
+          type="button"
+          className="text-button"
+          disabled={busy}
+          onClick={() => dispatch({ type: "reset-pending" })}
+        >
           <AppIcon name="undo" size={14} />
           重置
         </button>

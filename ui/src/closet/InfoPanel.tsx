@@ -4,13 +4,13 @@ import { AppIcon } from "../controls";
 import { acquisitionText, conditionView, fitText, partNames } from "./details";
 import { footerButton, priceBlock, type FooterButton, type FooterContext } from "./footer";
 import { characterName, labelOf, rarityLabels, seriesLabels, slotLabels } from "./labels";
-import { findItem, type CatalogItem, type ClosetSnapshot, type CollectionItemStatus, type OutfitSlot } from "./model";
+import { findItem, type CatalogItem, type Snapshot, type CollectionItemStatus, type OutfitSlot } from "./model";
 
 export interface InfoPanelProps {
   selected: CatalogItem | undefined;
   status: CollectionItemStatus | undefined;
   catalogue: readonly CatalogItem[];
-  snapshot: ClosetSnapshot;
+  snapshot: Snapshot;
   busy: boolean;
   actionMessage: string;
   onPress: (button: FooterButton) => void;
@@ -83,7 +83,12 @@ function EntryDetails({
   );
 }
 
-function CurrentOutfit({ catalogue, snapshot, busy, onTakeOff }: Pick<InfoPanelProps, "catalogue" | "snapshot" | "busy" | "onTakeOff">) {
+function CurrentOutfit({
+  catalogue,
+  snapshot,
+  busy,
+  onTakeOff,
+}: Pick<InfoPanelProps, "catalogue" | "snapshot" | "busy" | "onTakeOff">) {
   return (
     // Open at first: it holds the take-off buttons and fills the panel before anything is chosen.
     <details className="shop-preview-details shop-current-outfit" open>

@@ -1,15 +1,17 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
+import { envelope, lockedStatus } from "../client/testing/records";
 import type { WalletEntryView } from "./ledger";
 import { WalletLedger } from "./WalletLedger";
 
-const locked = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1 };
-const env = (data: unknown) => ({ data, privacy: locked });
-const wallet = (balanceMinor: string) => ({ wallet: { balanceMinor, earnedMinor: "30000", spentMinor: "12000" } });
+const env = (data: WalletEntryView[]) => envelope(data, lockedStatus());
+const wallet = (balanceMinor: string) => ({
+  wallet: { balanceMinor, earnedMinor: "30000", spentMinor: "12000", taskEarnedMinor: "30000" },
+});
 const rows = (n: number): WalletEntryView[] =>
   Array.from({ length: n }, (_, i) => ({
-    id: `w${i}`,
+    id: i + 1,
     kind: i === 0 ? "purchase" : "task_reward",
     amountMinor: i === 0 ? "-12000" : "2000",
     description: i === 0 ? "购买奶霜贝雷帽" : "日常陪伴 · 喝一杯水",
@@ -47,11 +49,11 @@ describe("WalletLedger", () => {
   });
 
   it("reads again when the balance changes, keeping the rows shown meanwhile", async () => {
-    let answer: (value: unknown) => void = () => {};
+    let answer: (value: ReturnType<typeof env>) => void = () => {};
     const bridge = new FakeBridge({ list_wallet_entries: () => env(rows(1)) }).install();
     const view = render(<WalletLedger snapshot={wallet("18000")} />);
     await screen.findByText("−120.00");
-    bridge.on("list_wallet_entries", () => new Promise((resolve) => (answer = resolve)));
+    bridge.on("list_wallet_entries", () => new Promise<ReturnType<typeof env>>((resolve) => (answer = resolve)));
     view.rerender(<WalletLedger snapshot={wallet("20000")} />);
     await screen.findByRole("button", { name: "刷新记录" });
     expect(button("刷新记录").disabled).toBe(true);

@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { formatDateTime, formatMoney } from "../format";
 import { ledgerPage, ledgerRow, type WalletEntryView } from "./ledger";
-import type { Wallet } from "./model";
+import type { Snapshot } from "./model";
 import { useWalletEntries } from "./useWalletEntries";
 
 function LedgerRow({ entry }: { entry: WalletEntryView }) {
@@ -28,7 +28,7 @@ function LedgerRow({ entry }: { entry: WalletEntryView }) {
   );
 }
 
-export function WalletLedger({ snapshot }: { snapshot: { wallet: Wallet } }) {
+export function WalletLedger({ snapshot }: { snapshot: Pick<Snapshot, "wallet"> }) {
   const { wallet } = snapshot;
   const { rows, loading, failure, reload } = useWalletEntries(wallet.balanceMinor);
   const [page, setPage] = useState(1);
@@ -71,7 +71,12 @@ export function WalletLedger({ snapshot }: { snapshot: { wallet: Wallet } }) {
         )}
       </section>
       <nav className="daily-record-pager" aria-label="余额记录分页">
-        <button type="button" className="button secondary" disabled={slice.page <= 1} onClick={() => setPage(slice.page - 1)}>
+        <button
+          type="button"
+          className="button secondary"
+          disabled={slice.page <= 1}
+          onClick={() => setPage(slice.page - 1)}
+        >
           上一页
         </button>
         <span>

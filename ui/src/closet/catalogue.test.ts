@@ -1,11 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { catalogue, item } from "./__fixtures__/catalogue";
+import { catalogue, item, snapshot } from "./__fixtures__/catalogue";
 import {
   activeChips,
   defaultClosetFilters,
   filterCatalogue,
   ownershipMap,
-  paginate,
   searchCatalogue,
   type ClosetFilters,
 } from "./catalogue";
@@ -17,7 +16,7 @@ const filters = (extra: Partial<ClosetFilters>): ClosetFilters => ({ ...defaultC
 
 describe("filterCatalogue", () => {
   const owned = ownershipMap({
-    snapshot: null,
+    snapshot: snapshot(),
     items: [status("skin.lilac", { owned: true }), status("skin.peach"), status("character.tolv", { owned: true })],
   });
 
@@ -61,24 +60,6 @@ describe("searchCatalogue", () => {
     ["a Chinese word in a description", "桃粉", ["skin.peach"]],
   ])("%s", (_what, query, expected) => {
     expect(ids(searchCatalogue(withLatin, query))).toEqual(expected);
-  });
-});
-
-describe("paginate", () => {
-  const nine = Array.from({ length: 9 }, (_, i) => i + 1);
-  it.each([
-    ["the third of three pages", nine, 3, { items: [9], page: 3, totalPages: 3, totalCount: 9, start: 9, end: 9 }],
-    ["a page beyond the end shows the last", nine, 7, { page: 3, start: 9, end: 9 }],
-    ["a page that is no number shows the first", nine, Number.NaN, { items: [1, 2, 3, 4], page: 1, start: 1, end: 4 }],
-    ["a fractional page is floored", nine, 2.9, { page: 2, start: 5, end: 8 }],
-    ["an empty list has one page", [], 2, { items: [], page: 1, totalPages: 1, start: 0, end: 0 }],
-  ])("%s", (_what, list, page, expected) => {
-    expect(paginate(list, page)).toMatchObject({ pageSize: 4, ...expected });
-  });
-
-  it("falls back to four for a page size that is no count", () => {
-    expect(paginate(nine, 1, 0).pageSize).toBe(4);
-    expect(paginate(nine, 2, 10.5)).toMatchObject({ pageSize: 10, page: 1, totalPages: 1 });
   });
 });
 

@@ -1,5 +1,5 @@
-// Which catalogue entries the closet lists: the tab, the filter record, the text search and the
-// page of four.
+// Which catalogue entries the closet lists: the tab, the filter record and the text search (the
+// shared `paginate` cuts the list into pages of four).
 import { characterName, acquisitionLabels, labelOf, ownershipLabels, rarityLabels, seriesLabels } from "./labels";
 import type { CatalogItem, CatalogKind, CollectionStatus } from "./model";
 
@@ -26,7 +26,7 @@ export const defaultClosetFilters = (): ClosetFilters => ({
 /** Entry id → owned, from the latest status; empty before the first status. */
 export type OwnershipMap = ReadonlyMap<string, boolean>;
 
-export function ownershipMap(status: CollectionStatus<unknown> | null): OwnershipMap {
+export function ownershipMap(status: CollectionStatus | null | undefined): OwnershipMap {
   return new Map((status?.items ?? []).map((item) => [item.itemId, item.owned]));
 }
 
@@ -47,8 +47,7 @@ export function filterCatalogue(
       passes(filters.series, item.seriesId) &&
       passes(filters.acquisition, item.acquisition) &&
       // An entry without a status is neither owned nor unowned yet.
-      (filters.ownership === "all" ||
-        (owned.has(item.id) && owned.get(item.id) === (filters.ownership === "owned"))),
+      (filters.ownership === "all" || (owned.has(item.id) && owned.get(item.id) === (filters.ownership === "owned"))),
   );
 }
 
@@ -75,38 +74,6 @@ export function listCatalogue(
   search: string,
 ): CatalogItem[] {
   return searchCatalogue(filterCatalogue(entries, kind, filters, owned), search);
-}
-
-export interface PageSlice<T> {
-  items: T[];
-  page: number;
-  pageSize: number;
-  totalPages: number;
-  totalCount: number;
-  /** 1-based position of the first entry shown; 0 for an empty list. */
-  start: number;
-  end: number;
-}
-
-export const closetPageSize = 4;
-
-/** One page of a list; a page number beyond the end shows the last page, an empty list has one. */
-export function paginate<T>(entries: readonly T[], page: number, pageSize: number = closetPageSize): PageSlice<T> {
-  const size = Number.isFinite(pageSize) && pageSize >= 1 ? Math.floor(pageSize) : closetPageSize;
-  const totalCount = entries.length;
-  const totalPages = Math.max(1, Math.ceil(totalCount / size));
-  const wanted = Number.isFinite(page) ? Math.floor(page) : 1;
-  const shown = Math.min(totalPages, Math.max(1, wanted));
-  const first = (shown - 1) * size;
-  return {
-    items: entries.slice(first, first + size),
-    page: shown,
-    pageSize: size,
-    totalPages,
-    totalCount,
-    start: totalCount === 0 ? 0 : first + 1,
-    end: Math.min(shown * size, totalCount),
-  };
 }
 
 export interface FilterChip {

@@ -19,7 +19,12 @@ export function conditionView(item: CatalogItem, status: CollectionItemStatus | 
   const target = status && status.conditionTarget ? status.conditionTarget : entryTarget;
   if (!status) return { text, progress: "—", target, percent: 0 };
   const progress = Math.min(status.conditionProgress, status.conditionTarget);
-  return { text, progress: String(progress), target, percent: target > 0 ? Math.min(100, (progress / target) * 100) : 0 };
+  return {
+    text,
+    progress: String(progress),
+    target,
+    percent: target > 0 ? Math.min(100, (progress / target) * 100) : 0,
+  };
 }
 
 export function fitText(item: CatalogItem): string {

@@ -3,7 +3,7 @@
 import { formatMoney, moneyToBigInt } from "../format";
 import { normalizeCharacterId } from "../pet";
 import { characterName } from "./labels";
-import type { CatalogItem, ClosetSnapshot, CollectionItemStatus } from "./model";
+import type { CatalogItem, Snapshot, CollectionItemStatus } from "./model";
 import { isItemWorn } from "./outfit";
 
 const SHORT_OF_COINS = "装扮币不足";
@@ -58,7 +58,7 @@ export interface FooterButton {
 
 export interface FooterContext {
   catalogue: readonly CatalogItem[];
-  snapshot: Pick<ClosetSnapshot, "activeCharacterId" | "ownedCharacterIds" | "equipment" | "wallet">;
+  snapshot: Pick<Snapshot, "activeCharacterId" | "ownedCharacterIds" | "equipment" | "wallet">;
   busy: boolean;
 }
 
@@ -82,7 +82,10 @@ export function footerButton(
   if (status.owned && item.kind === "character") {
     const isActive = item.characterId === active;
     const text = isActive ? "正在陪伴" : `切换为${characterName(item.characterId)}`;
-    return button("primary", text, !busy && !isActive, { kind: "switch", characterId: normalizeCharacterId(item.characterId) });
+    return button("primary", text, !busy && !isActive, {
+      kind: "switch",
+      characterId: normalizeCharacterId(item.characterId),
+    });
   }
   if (status.owned && status.compatible) {
     const worn = isItemWorn(item, catalogue, snapshot.equipment, active);
@@ -106,8 +109,14 @@ export function footerButton(
     return button("primary", text, !busy && status.claimable, { kind: "claim" });
   }
   const { label, short } = purchaseLabel(status, snapshot.wallet.balanceMinor);
-  return button("primary", busy ? "正在处理…" : label, !busy && status.canPurchase, { kind: "purchase" }, {
-    icon: busy ? "refresh" : "bag",
-    shortfall: short,
-  });
+  return button(
+    "primary",
+    busy ? "正在处理…" : label,
+    !busy && status.canPurchase,
+    { kind: "purchase" },
+    {
+      icon: busy ? "refresh" : "bag",
+      shortfall: short,
+    },
+  );
 }

@@ -15,7 +15,7 @@ describe("ledgerRow", () => {
 describe("ledgerPage", () => {
   const rows = (n: number): WalletEntryView[] =>
     Array.from({ length: n }, (_, i) => ({
-      id: `w${i}`,
+      id: i + 1,
       kind: "task_reward",
       amountMinor: "2000",
       description: "",

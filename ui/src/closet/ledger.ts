@@ -1,14 +1,9 @@
 // The rows of the coin ledger as the drawer shows them, ten to a page.
 import { formatMoney, moneyToBigInt } from "../format";
-import { paginate, type PageSlice } from "./catalogue";
+import { paginate, type PageSlice } from "../controls";
+import type { WalletEntryView } from "./model";
 
-export interface WalletEntryView {
-  id: string;
-  kind: string;
-  amountMinor: string | null;
-  description: string;
-  createdAt: string;
-}
+export type { WalletEntryView };
 
 export const ledgerLimit = 200;
 export const ledgerPageSize = 10;
@@ -27,12 +22,15 @@ export interface LedgerRow {
   amount: string;
 }
 
-export function ledgerRow(entry: Pick<WalletEntryView, "kind" | "amountMinor">): LedgerRow {
+/** One row; an amount the back end hides (null) shows as dots after the sign. */
+export function ledgerRow(entry: { kind: string; amountMinor: string | null }): LedgerRow {
   const { icon, source } = kinds[entry.kind] ?? { icon: "", source: "" };
   const value = moneyToBigInt(entry.amountMinor);
   // The sign comes from the kind; the amount is shown by its magnitude.
   const amount =
-    entry.amountMinor === null ? "••••" : formatMoney(value === null ? entry.amountMinor : (value < 0n ? -value : value).toString());
+    entry.amountMinor === null
+      ? "••••"
+      : formatMoney(value === null ? entry.amountMinor : (value < 0n ? -value : value).toString());
   return { icon, source, sign: entry.kind === "purchase" ? "\u2212" : "+", amount };
 }
 

@@ -27,7 +27,13 @@ describe("isItemWorn", () => {
     ["a set with every part on", item("set.daily"), wearing, "tolv", true],
     ["a set with one part off", item("set.daily"), { ...wearing, face: null }, "tolv", false],
     ["a set with a part unknown to the catalogue", brokenSet, wearing, "tolv", false],
-    ["an entry that does not fit the active character", item("clothes.wing"), { ...lilac, clothes: "clothes.wing" }, "cat", false],
+    [
+      "an entry that does not fit the active character",
+      item("clothes.wing"),
+      { ...lilac, clothes: "clothes.wing" },
+      "cat",
+      false,
+    ],
     ["the active character", item("character.cat"), lilac, "cat", true],
     ["another character", item("character.cat"), lilac, "tolv", false],
   ])("%s", (_what, entry, outfit, active, worn) => {
@@ -59,7 +65,11 @@ describe("previewOutfit", () => {
     const worn = previewOutfit(item("head.beret"), catalogue, onCat, defaultEquipment);
     expect(worn.changed).toBe(false);
     const other = previewOutfit(item("neck.caramel"), catalogue, onCat, defaultEquipment);
-    expect(other).toMatchObject({ characterId: "cat", equipment: { ...lilac, head: "head.beret", neck: "neck.caramel" }, changed: true });
+    expect(other).toMatchObject({
+      characterId: "cat",
+      equipment: { ...lilac, head: "head.beret", neck: "neck.caramel" },
+      changed: true,
+    });
     expect(previewOutfit(null, catalogue, onCat, defaultEquipment)).toEqual({
       characterId: "cat",
       equipment: onCat.equipment,
@@ -70,7 +80,10 @@ describe("previewOutfit", () => {
 
 describe("cardArt", () => {
   it("draws a wearable on the default outfit and a character in its own saved outfit", () => {
-    const onCat = snapshot({ activeCharacterId: "cat", equipmentByCharacter: { cat: { ...lilac, head: "head.dragon" } } });
+    const onCat = snapshot({
+      activeCharacterId: "cat",
+      equipmentByCharacter: { cat: { ...lilac, head: "head.dragon" } },
+    });
     expect(cardArt(item("neck.caramel"), catalogue, onCat, defaultEquipment)).toEqual({
       characterId: "cat",
       equipment: { ...lilac, neck: "neck.caramel" },

@@ -1,7 +1,7 @@
 // How a catalogue entry sits on the pet: which slots it fills, whether it is worn now, and the
 // character and outfit the stage and the cards draw for it.
 import { normalizeCharacterId, type Equipment } from "../pet";
-import { findItem, type CatalogItem, type ClosetSnapshot, type OutfitSlot } from "./model";
+import { findItem, type CatalogItem, type Snapshot, type OutfitSlot } from "./model";
 
 export const outfitSlots: readonly OutfitSlot[] = ["skin", "head", "neck", "face", "clothes"];
 
@@ -71,7 +71,7 @@ function fittingCharacter(item: CatalogItem, activeCharacterId: string): string 
 export function previewOutfit(
   item: CatalogItem | null | undefined,
   catalogue: readonly CatalogItem[],
-  snapshot: Pick<ClosetSnapshot, "activeCharacterId" | "equipment" | "equipmentByCharacter">,
+  snapshot: Pick<Snapshot, "activeCharacterId" | "equipment" | "equipmentByCharacter">,
   defaultEquipment: Equipment,
 ): Preview {
   const active = snapshot.activeCharacterId;
@@ -87,7 +87,7 @@ export function previewOutfit(
 export function cardArt(
   item: CatalogItem,
   catalogue: readonly CatalogItem[],
-  snapshot: Pick<ClosetSnapshot, "activeCharacterId" | "equipmentByCharacter">,
+  snapshot: Pick<Snapshot, "activeCharacterId" | "equipmentByCharacter">,
   defaultEquipment: Equipment,
 ): { characterId: string; equipment: Equipment } {
   const characterId = fittingCharacter(item, snapshot.activeCharacterId);

@@ -2,6 +2,7 @@
 // a passing reason) is sent again with the same id, so that a first attempt that did reach the back
 // end is answered from its record instead of buying or switching twice. Only a refusal that no retry
 // can change lets the id go.
+import { createWriteLock, type WriteLock } from "../data/useIdempotentWrite";
 import { errorText, newRequestId } from "../format";
 
 /** Refusals after which the same payload may safely be sent as a new request. */
@@ -20,26 +21,23 @@ export const finalRefusalTexts: readonly string[] = [
 ];
 
 export class RequestKeeper {
-  private readonly ids = new Map<string, string>();
+  private readonly ids: WriteLock;
 
-  constructor(private readonly freshId: () => string = newRequestId) {}
+  constructor(freshId: () => string = newRequestId) {
+    this.ids = createWriteLock(freshId);
+  }
 
   /** The id stored for the payload, or a fresh one that is stored now. */
   begin(key: string): string {
-    let id = this.ids.get(key);
-    if (id === undefined) {
-      id = this.freshId();
-      this.ids.set(key, id);
-    }
-    return id;
+    return this.ids.idFor(key);
   }
 
   complete(key: string): void {
-    this.ids.delete(key);
+    this.ids.forget(key);
   }
 
   fail(key: string, reason: unknown): void {
-    if (finalRefusalTexts.includes(errorText(reason).trim())) this.ids.delete(key);
+    if (finalRefusalTexts.includes(errorText(reason).trim())) this.ids.forget(key);
   }
 }
 

@@ -1,16 +1,22 @@
 // The closet's data: the collection status kept fresh, and the action runner that sends one
 // command at a time with the request id its payload keeps.
 //
-// Reads: on opening, every 15 s, on state_changed, on window focus, when the snapshot's revision,
-// character or balance changes, and after every action. Only the newest read counts, and a read
-// that an action overtook is dropped, so a slow read never undoes what an action just changed.
-// `loading` is true from opening and from each successful action until the next read ends.
+//   const closet = useCloset(snapshot, onUpdate);
+//   closet.status        the last collection status read, or null (before the first, and from a
+//                        successful action until the next read)
+//   closet.loading       true from opening and from each successful action until the next read ends
+//   closet.loadFailure   the failure of the newest read, "" after a good one
+//   closet.run(key, call, successText, after?)   one action; see `run` below
+//
+// Reads: on opening, every 15 s, on state_changed, on window focus (the shared live query, which
+// also keeps an older or overtaken read from undoing an action), and whenever the shell's snapshot
+// changes its revision, character or balance.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { client } from "../client";
-import type { Snapshot } from "../client/types";
 import { useActionFeedback, type ActionFeedback } from "../controls";
+import { useLiveQuery } from "../data/useLiveQuery";
 import { errorText } from "../format";
-import type { ClosetSnapshot, CollectionStatus } from "./model";
+import type { CollectionStatus, Snapshot } from "./model";
 import { RequestKeeper } from "./requestKeeper";
 
 export const STATUS_POLL_MS = 15_000;
@@ -26,81 +32,62 @@ export interface ClosetData {
   inFlight: () => boolean;
   refresh: () => void;
   clearMessage: () => void;
-  /** Runs one action; resolves true when it succeeded. `after` runs on success, before the re-read. */
-  run: (key: string, call: (requestId: string) => Promise<Snapshot>, successText: string, after?: () => void) => Promise<boolean>;
+  run: (
+    key: string,
+    call: (requestId: string) => Promise<Snapshot>,
+    successText: string,
+    after?: () => void,
+  ) => Promise<boolean>;
 }
 
-export function useCloset(snapshot: ClosetSnapshot, onUpdate: (snapshot: Snapshot) => void): ClosetData {
-  const [status, setStatus] = useState<CollectionStatus | null>(null);
-  const [loading, setLoading] = useState(true);
-  const [loadFailure, setLoadFailure] = useState("");
+const readStatus = (): Promise<CollectionStatus | null> => client.getCollectionStatus();
+
+export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => void): ClosetData {
+  const query = useLiveQuery<CollectionStatus | null>({
+    read: readStatus,
+    events: [client.onStateChanged],
+    pollMs: STATUS_POLL_MS,
+  });
+  const [reloading, setReloading] = useState(false);
   const [busy, setBusy] = useState(false);
   const [actionMessage, setActionMessage] = useState("");
-  const feedback = useActionFeedback(actionMessage || loadFailure);
+  const feedback = useActionFeedback(actionMessage || query.error);
   const mounted = useRef(false);
-  const readSequence = useRef(0);
-  const generation = useRef(0);
   const inFlight = useRef(false);
   const [keeper] = useState(() => new RequestKeeper());
   const latestUpdate = useRef(onUpdate);
-  latestUpdate.current = onUpdate;
-
-  const read = useCallback(async () => {
-    const sequence = ++readSequence.current;
-    const noted = generation.current;
-    const current = () => mounted.current && sequence === readSequence.current;
-    try {
-      const reply = (await client.getCollectionStatus()) as unknown as CollectionStatus;
-      if (current() && noted === generation.current) {
-        setStatus(reply);
-        setLoadFailure("");
-      }
-    } catch (reason) {
-      if (current()) setLoadFailure(errorText(reason));
-    } finally {
-      if (current()) setLoading(false);
-    }
-  }, []);
-
+  useEffect(() => {
+    latestUpdate.current = onUpdate;
+  });
   useEffect(() => {
     mounted.current = true;
-    void read();
-    const timer = window.setInterval(() => void read(), STATUS_POLL_MS);
-    const onFocus = () => void read();
-    window.addEventListener("focus", onFocus);
-    let stop: (() => void) | null = null;
-    let gone = false;
-    client.onStateChanged(() => void read()).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      (reason: unknown) => {
-        if (!gone) setLoadFailure(errorText(reason));
-      },
-    );
     return () => {
       mounted.current = false;
-      gone = true;
-      readSequence.current += 1;
-      window.clearInterval(timer);
-      window.removeEventListener("focus", onFocus);
-      stop?.();
     };
-  }, [read]);
+  }, []);
 
-  // The shell's snapshot moved on: the statuses (prices, fit, ownership) may have too.
+  // The shell's snapshot moved on: prices, fit and ownership may have too.
+  const { refresh, set, beginWrite } = query;
   const { revision, activeCharacterId } = snapshot;
   const balance = snapshot.wallet.balanceMinor;
   const seen = useRef(false);
   useEffect(() => {
-    if (seen.current) void read();
+    if (seen.current) void refresh();
     seen.current = true;
-  }, [revision, activeCharacterId, balance, read]);
+  }, [revision, activeCharacterId, balance, refresh]);
 
   const { show, clear } = feedback;
+  /**
+   * Runs one action: nothing when another runs; else the call with the payload's request id. A
+   * success hands the reply's snapshot to the shell, drops the held status, toasts and waits for
+   * the next status; a failure shows its text and reads the status again. The request id is kept
+   * for a retry unless the back end's refusal is final (RequestKeeper).
+   */
   const run = useCallback(
     async (key: string, call: (requestId: string) => Promise<Snapshot>, successText: string, after?: () => void) => {
       if (inFlight.current) return false;
       inFlight.current = true;
-      generation.current += 1;
+      const endWrite = beginWrite();
       setBusy(true);
       setActionMessage("");
       clear();
@@ -110,21 +97,23 @@ export function useCloset(snapshot: ClosetSnapshot, onUpdate: (snapshot: Snapsho
           reply = await call(keeper.begin(key));
         } catch (reason) {
           keeper.fail(key, reason);
+          endWrite();
           if (mounted.current) {
             setActionMessage(errorText(reason));
-            void read();
+            void refresh();
           }
           return false;
         }
         keeper.complete(key);
-        generation.current += 1;
+        endWrite();
         if (mounted.current) {
           latestUpdate.current(reply);
-          setStatus(null);
-          setLoading(true);
+          set(null);
+          setReloading(true);
           show(successText);
           after?.();
-          await read();
+          await refresh();
+          if (mounted.current) setReloading(false);
         }
         return true;
       } finally {
@@ -132,18 +121,18 @@ export function useCloset(snapshot: ClosetSnapshot, onUpdate: (snapshot: Snapsho
         if (mounted.current) setBusy(false);
       }
     },
-    [keeper, read, show, clear],
+    [keeper, beginWrite, refresh, set, show, clear],
   );
 
   return {
-    status,
-    loading,
-    loadFailure,
+    status: query.data ?? null,
+    loading: query.loading || reloading,
+    loadFailure: query.error,
     busy,
     actionMessage,
     feedback,
     inFlight: () => inFlight.current,
-    refresh: () => void read(),
+    refresh: () => void refresh(),
     clearMessage: () => setActionMessage(""),
     run,
   };

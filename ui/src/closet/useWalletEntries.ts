@@ -1,8 +1,8 @@
 // The newest wallet ledger rows, read on mount, whenever the balance changes and on request. Rows
 // already shown stay during a read and after a failed one; only the newest read counts.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useRef } from "react";
 import { client } from "../client";
-import { errorText } from "../format";
+import { useLiveQuery } from "../data/useLiveQuery";
 import { ledgerLimit, type WalletEntryView } from "./ledger";
 
 export interface WalletEntries {
@@ -12,39 +12,21 @@ export interface WalletEntries {
   reload: () => void;
 }
 
-export function useWalletEntries(balanceMinor: string | null): WalletEntries {
-  const [rows, setRows] = useState<WalletEntryView[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [failure, setFailure] = useState("");
-  const [reloads, setReloads] = useState(0);
-  const sequence = useRef(0);
+const readRows = () => client.listWalletEntries(ledgerLimit);
 
+export function useWalletEntries(balanceMinor: string): WalletEntries {
+  const rows = useLiveQuery({ read: readRows, refetchOnFocus: false });
+  const { refresh } = rows;
+  const seen = useRef(false);
   useEffect(() => {
-    const mine = ++sequence.current;
-    setLoading(true);
-    client.listWalletEntries(ledgerLimit).then(
-      (reply) => {
-        if (mine !== sequence.current) return;
-        setRows(reply as unknown as WalletEntryView[]);
-        setFailure("");
-        setLoading(false);
-      },
-      (reason: unknown) => {
-        if (mine !== sequence.current) return;
-        setFailure(errorText(reason));
-        setLoading(false);
-      },
-    );
-  }, [balanceMinor, reloads]);
+    if (seen.current) void refresh();
+    seen.current = true;
+  }, [balanceMinor, refresh]);
 
-  // Leaving drops whatever is still on its way.
-  useEffect(
-    () => () => {
-      sequence.current += 1;
-    },
-    [],
-  );
-
-  const reload = useCallback(() => setReloads((n) => n + 1), []);
-  return { rows, loading, failure, reload };
+  return {
+    rows: rows.data ?? [],
+    loading: rows.loading || rows.reading,
+    failure: rows.error,
+    reload: () => void refresh(),
+  };
 }

@@ -5,18 +5,19 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { client } from "../client";
-import type { DailyTasks, Snapshot } from "../client/types";
-import { ActionToast, AppDrawer, AppSwitch, useActionFeedback } from "../controls";
+import type { DailyTasks, Snapshot } from "../client/wire";
+import { ActionToast, AppDrawer, AppSwitch, FilterChips, paginate, Pager, useActionFeedback } from "../controls";
 import { errorText, formatMoney, newRequestId } from "../format";
-import { PetArt, type Equipment } from "../pet";
+import { PetArt } from "../pet";
 import type { NavigationTarget } from "../app/navigation";
-import { CareSummary } from "./CareSummary";
+import { CareSummary } from "../care/CareSummary";
 import {
   cadenceText,
   captionText,
   instant,
   pickTemplateTask,
   RULE_FORM_TEXT,
+  RECORDS_PER_PAGE,
   recordStatusWords,
   rewardsText,
   scheduleOf,
@@ -32,20 +33,18 @@ import {
   type Task,
   type TaskAction,
   type TaskSchedule,
-  type TaskStatistics,
   type TaskTemplate,
 } from "./careTasks";
 import { TaskControlGroup } from "./TaskControlGroup";
-import { TaskIllustration } from "./TaskIllustration";
+import { TaskIllustration } from "../care/TaskIllustration";
 import {
   formatZonedDateTime,
   localMinuteText,
   ManualReminderDrawers,
   ManualRemindersTab,
   useManualReminderHost,
-  type ManualReminder,
-} from "../reminders";
-import "./daily.css";
+} from "../manualreminders";
+import "./DailyTasksPage.css";
 
 export type DailyTab = "health" | "manual" | "records";
 // The manual reminder drawers keep their own open state in the reminder host.
@@ -62,12 +61,12 @@ const tabs: readonly [DailyTab, string][] = [
   ["manual", "手动提醒"],
   ["records", "今日记录"],
 ];
-const statusFilters: readonly [RecordStatusFilter, string][] = [
-  ["all", "全部"],
-  ["completed", "已完成"],
-  ["pending", "待处理"],
-  ["cancelled", "已取消"],
-  ["expired", "已过期"],
+const statusFilters: readonly { value: RecordStatusFilter; label: string }[] = [
+  { value: "all", label: "全部" },
+  { value: "completed", label: "已完成" },
+  { value: "pending", label: "待处理" },
+  { value: "cancelled", label: "已取消" },
+  { value: "expired", label: "已过期" },
 ];
 const recordMarks: Record<string, string> = { completed: "✓", cancelled: "−" };
 
@@ -123,7 +122,7 @@ export function DailyTasksPage({
   const closeOwnDrawer = useCallback(() => setDrawer(null), []);
   const manual = useManualReminderHost({
     feedback: { show, clear: clearAll },
-    timeZone: String(snapshot.settings?.timezone ?? ""),
+    timeZone: snapshot.settings.timezone,
     onSaved: showManualTab,
     onDrawerOpening: clear,
     onDetailOpening: closeOwnDrawer,
@@ -149,12 +148,12 @@ export function DailyTasksPage({
   const dataRef = useRef(data);
   dataRef.current = data;
 
-  const zone = String(snapshot.settings?.timezone ?? "");
-  const petName = String(snapshot.settings?.petName ?? "");
+  const zone = snapshot.settings.timezone;
+  const petName = snapshot.settings.petName;
   const character = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
-  const equipment = (snapshot.equipment ?? undefined) as Equipment | undefined;
-  const achievements = (snapshot.achievements ?? {}) as Record<string, unknown>;
-  const today = String(snapshot.date ?? "");
+  const equipment = snapshot.equipment;
+  const achievements = snapshot.achievements;
+  const today = snapshot.date;
 
   const requestIdFor = (key: string) => {
     let id = requestIds.current.get(key);
@@ -257,12 +256,12 @@ export function DailyTasksPage({
     } else {
       client.listManualReminders().then((list) => {
         if (stale() || refused()) return;
-        const fresh = (Array.isArray(list) ? list : []) as unknown as ManualReminder[];
-        const missing = manualRef.current.openTarget(fresh, target.id);
+        const missing = manualRef.current.openTarget(list, target.id);
         if (missing) setPageError(missing);
       }, failed);
     }
     // Only a new navigation applies a target; the key makes the same target apply again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the page's helpers change with it
   }, [navigationKey, navigationTarget]);
 
   const beginWrite = (key: string) => {
@@ -280,16 +279,16 @@ export function DailyTasksPage({
 
   const runTaskAction = async (task: Task, action: TaskAction): Promise<boolean> => {
     if (writeInFlight.current) return false;
-    const id = String(task.id);
+    const id = task.id;
     const key = JSON.stringify([action, id]);
     beginWrite(`${action}:${id}`);
     try {
       const result = await actionCalls[action](id, requestIdFor(key));
       requestIds.current.delete(key);
       writeGeneration.current += 1;
-      onUpdate(result.snapshot as Snapshot);
+      onUpdate(result.snapshot);
       if (mounted.current) {
-        setData(result.tasks as DailyTasks);
+        setData(result.tasks);
         show(actionToasts[action]);
       }
       return true;
@@ -358,7 +357,7 @@ export function DailyTasksPage({
 
   const schedule = scheduleOf(data);
   const tasks = tasksOf(data);
-  const statistics = (data?.statistics ?? null) as TaskStatistics | null;
+  const statistics = data?.statistics ?? null;
   const controlData = data ? withClock(data, clock) : null;
   const dataNow = instant(data?.now);
   const busy = busyKey !== null;
@@ -386,7 +385,7 @@ export function DailyTasksPage({
         <p className="daily-task-copy">{taskCopy[template.id] ?? ""}</p>
         <p className="daily-task-moment">
           <span>原定时间</span>
-          <strong>{task ? String(task.time ?? "") : "—"}</strong>
+          <strong>{task ? task.time : "—"}</strong>
         </p>
         <p className="task-rewards">{rewardsText(task, clock)}</p>
         {task && controlData ? (
@@ -465,13 +464,13 @@ export function DailyTasksPage({
           <section className="companion-achievements surface" aria-label="达标记录">
             <div>
               <span>第一份默契</span>
-              <strong>{Number(achievements.qualifiedDays ?? 0)} 个达标日</strong>
+              <strong>{achievements.qualifiedDays} 个达标日</strong>
               <small>记录每天的健康陪伴；三只猫猫可在桌宠装扮中直接切换。</small>
             </div>
             <div>
               <span>周陪伴</span>
-              <strong>连续 {Number(achievements.currentStreak ?? 0)} 个工作日</strong>
-              <small>历史最佳 {Number(achievements.bestStreak ?? 0)} 天 · 连续5天解锁角色与装扮。</small>
+              <strong>连续 {achievements.currentStreak} 个工作日</strong>
+              <small>历史最佳 {achievements.bestStreak} 天 · 连续5天解锁角色与装扮。</small>
             </div>
             {navigate && (
               <button type="button" className="text-button" onClick={() => navigate("dress")}>
@@ -484,23 +483,23 @@ export function DailyTasksPage({
     </>
   );
 
-  const records = todayRecords(tasks, manual.list.items, today, zone, recordStatus, recordPage, recordSource);
+  const records = paginate(
+    todayRecords(tasks, manual.list.items, today, zone, recordStatus, recordSource),
+    recordPage,
+    RECORDS_PER_PAGE,
+  );
   const recordsTab = (
     <>
-      <div className="daily-record-filters" aria-label="筛选今日记录">
-        {statusFilters.map(([value, label]) => (
-          <button
-            key={value}
-            type="button"
-            aria-pressed={recordStatus === value}
-            onClick={() => {
-              setRecordStatus(value);
-              setRecordPage(1);
-            }}
-          >
-            {label}
-          </button>
-        ))}
+      <FilterChips
+        className="daily-record-filters"
+        label="筛选今日记录"
+        options={statusFilters}
+        value={recordStatus}
+        onChange={(value) => {
+          setRecordStatus(value);
+          setRecordPage(1);
+        }}
+      >
         <select
           className="record-source-filter"
           aria-label="记录来源"
@@ -514,7 +513,7 @@ export function DailyTasksPage({
           <option value="health">健康关怀</option>
           <option value="manual">手动提醒</option>
         </select>
-      </div>
+      </FilterChips>
       <div className="surface companion-records">
         {records.items.length === 0 ? (
           <p className="empty-state">今天没有符合当前筛选的记录。</p>
@@ -549,30 +548,21 @@ export function DailyTasksPage({
           ))
         )}
       </div>
-      <div className="daily-record-pager">
-        <button type="button" className="button secondary" disabled={records.page <= 1} onClick={() => setRecordPage(records.page - 1)}>
-          上一页
-        </button>
-        <span>
-          {records.page} / {records.pages} 页 · {records.total}条
-        </span>
-        <button
-          type="button"
-          className="button secondary"
-          disabled={records.page >= records.pages}
-          onClick={() => setRecordPage(records.page + 1)}
-        >
-          下一页
-        </button>
-      </div>
+      <Pager
+        className="daily-record-pager"
+        page={records.page}
+        totalPages={records.totalPages}
+        totalCount={records.totalCount}
+        onPage={setRecordPage}
+      />
     </>
   );
 
   const ruleEntry = ruleCopy?.templates.find((item) => item.id === ruleTemplate) ?? null;
   const ruleTitle = ruleEntry ? titleOf(ruleEntry.id) : "";
   const ruleDirty = ruleCopy !== null && JSON.stringify(ruleCopy) !== ruleBaseline;
-  const detailTask = healthDetailId === null ? null : (tasks.find((item) => String(item.id) === healthDetailId) ?? null);
-  const detailSnoozed = detailTask !== null && Number(detailTask.snoozeCount) > 0;
+  const detailTask = healthDetailId === null ? null : (tasks.find((item) => item.id === healthDetailId) ?? null);
+  const detailSnoozed = detailTask !== null && detailTask.snoozeCount > 0;
   const detailCompleted = detailTask?.status === "completed";
   const closeDrawer = () => setDrawer(null);
 
@@ -581,13 +571,7 @@ export function DailyTasksPage({
       <div className="workspace-toolbar">
         <div className="companion-tabs" role="tablist" aria-label="日常陪伴分类">
           {tabs.map(([value, label]) => (
-            <button
-              key={value}
-              type="button"
-              role="tab"
-              aria-selected={tab === value}
-              onClick={() => selectTab(value)}
-            >
+            <button key={value} type="button" role="tab" aria-selected={tab === value} onClick={() => selectTab(value)}>
               {label}
               {value === "manual" && <small className="tab-count">{manual.pendingCount}</small>}
             </button>
@@ -700,20 +684,20 @@ export function DailyTasksPage({
         {detailTask && controlData && (
           <>
             <div className="daily-record-detail">
-              <span className={`task-art-box ${String(detailTask.templateId)}`}>
-                <TaskIllustration templateId={String(detailTask.templateId)} />
+              <span className={`task-art-box ${detailTask.templateId}`}>
+                <TaskIllustration templateId={detailTask.templateId} />
               </span>
-              <h3>{String(detailTask.title ?? "")}</h3>
-              <p>{String(detailTask.description ?? "")}</p>
+              <h3>{detailTask.title}</h3>
+              <p>{detailTask.description}</p>
               <dl>
                 <dt>原计划时间</dt>
-                <dd>{formatZonedDateTime(String(detailTask.dueAt), zone)}</dd>
+                <dd>{formatZonedDateTime(detailTask.dueAt, zone)}</dd>
                 <dt>状态</dt>
                 <dd>{taskStatusText(detailTask, clock)}</dd>
                 <dt>{detailSnoozed ? "推迟后有效期" : "完成有效期"}</dt>
                 <dd>
-                  {formatZonedDateTime(String(detailTask.availableAt), zone)} —{" "}
-                  {formatZonedDateTime(String(detailTask.expiresAt), zone)}
+                  {formatZonedDateTime(detailTask.availableAt, zone)} —{" "}
+                  {formatZonedDateTime(detailTask.expiresAt, zone)}
                 </dd>
                 {detailSnoozed && (
                   <>
@@ -722,9 +706,7 @@ export function DailyTasksPage({
                   </>
                 )}
                 <dt>{detailCompleted ? "本次获得" : "基础小奖励"}</dt>
-                <dd>
-                  ✦ {formatMoney((detailCompleted ? detailTask.awardedMinor : detailTask.rewardMinor) as string | null)}
-                </dd>
+                <dd>✦ {formatMoney(detailCompleted ? detailTask.awardedMinor : detailTask.rewardMinor)}</dd>
               </dl>
             </div>
             <TaskControlGroup
@@ -732,7 +714,7 @@ export function DailyTasksPage({
               data={controlData}
               busyKey={busyKey}
               onAction={runTaskAction}
-              onEdit={() => openRule(String(detailTask.templateId))}
+              onEdit={() => openRule(detailTask.templateId)}
               expanded
             />
           </>

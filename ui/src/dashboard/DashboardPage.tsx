@@ -2,14 +2,14 @@
 // of work and the five income estimates. It writes nothing itself; the salary form in its drawer
 // is the one editor.
 import { useCallback, useState } from "react";
-import type { Snapshot } from "../client/types";
+import type { Snapshot } from "../client/wire";
 import { AppDrawer } from "../controls";
 import { formatCountdown, formatDuration, formatMoney, formatPercent } from "../format";
-import { PetArt, type Equipment } from "../pet";
+import { PetArt } from "../pet";
 import { IncomePrivacyToggle } from "../privacy/IncomePrivacyToggle";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 import { SALARY_FORM_ID, SalarySettingsForm } from "./SalarySettingsForm";
-import "./dashboard.css";
+import "./DashboardPage.css";
 
 export const incomeCells = [
   ["今日已赚", "earnedTodayMinor"],
@@ -20,7 +20,6 @@ export const incomeCells = [
 ] as const;
 
 const grouped = new Intl.NumberFormat("zh-CN", { useGrouping: true, maximumFractionDigits: 0 });
-const num = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : 0);
 
 export interface DashboardPageProps {
   snapshot: Snapshot;
@@ -36,19 +35,18 @@ export function DashboardPage({ snapshot, navigate, onUpdate }: DashboardPagePro
   const [action, setAction] = useState<string | null>(null);
   const masked = !status.unlocked;
 
-  const state = String(snapshot.state);
+  const state = snapshot.state;
   const resting = state === "off" || state === "rest";
   const sleeping = state === "rest" || state === "lunch" || state === "off";
-  const growth = (snapshot.growth ?? {}) as Record<string, unknown>;
-  const wallet = (snapshot.wallet ?? {}) as Record<string, unknown>;
-  const petName = String(snapshot.settings?.petName ?? "");
-  const character = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
-  const equipment = (snapshot.equipment ?? undefined) as Equipment | undefined;
-  const level = num(growth.level);
-  const calendarWarning = typeof snapshot.calendarWarning === "string" && snapshot.calendarWarning !== "" ? snapshot.calendarWarning : null;
-  const clockWarning = typeof snapshot.clockWarning === "string" && snapshot.clockWarning !== "" ? snapshot.clockWarning : null;
-  const progress = num(snapshot.progress);
-  const growthProgress = num(growth.progress);
+  const { growth, wallet, equipment } = snapshot;
+  const petName = snapshot.settings.petName;
+  const character = snapshot.activeCharacterId;
+  const level = growth.level;
+  // An empty warning is none.
+  const calendarWarning = snapshot.calendarWarning || null;
+  const clockWarning = snapshot.clockWarning || null;
+  const progress = snapshot.progress;
+  const growthProgress = growth.progress;
 
   const closeDrawer = useCallback(() => {
     setDrawerOpen(false);
@@ -59,10 +57,10 @@ export function DashboardPage({ snapshot, navigate, onUpdate }: DashboardPagePro
   return (
     <section className="dashboard-page page-content overview-v7" aria-label="活跃概览">
       <div className="workspace-toolbar overview-toolbar">
-        <span className="workspace-tab-label">{String(snapshot.date ?? "")}</span>
+        <span className="workspace-tab-label">{snapshot.date}</span>
         <span className={`status-pill ${state}`}>
           <span className="status-dot" aria-hidden="true" />
-          {String(snapshot.statusText ?? "")}
+          {snapshot.statusText}
         </span>
       </div>
 
@@ -77,8 +75,8 @@ export function DashboardPage({ snapshot, navigate, onUpdate }: DashboardPagePro
       <div className="dashboard-grid">
         <div className="companion-scene">
           <div className="scene-clock">
-            <span>{String(snapshot.date ?? "")}</span>
-            <strong>{String(snapshot.clock ?? "")}</strong>
+            <span>{snapshot.date}</span>
+            <strong>{snapshot.clock}</strong>
             <span>{state === "working" ? "你认真工作，我认真陪你。" : "照顾好自己，也是一件正经事。"}</span>
           </div>
           <div className="scene-note">
@@ -115,7 +113,7 @@ export function DashboardPage({ snapshot, navigate, onUpdate }: DashboardPagePro
           </div>
           <p className="growth-copy">
             <span>今天收获的成长</span>
-            <strong>+{num(growth.todayPoints)} 点</strong>
+            <strong>+{growth.todayPoints} 点</strong>
           </p>
           <div
             className="progress-track"
@@ -128,9 +126,9 @@ export function DashboardPage({ snapshot, navigate, onUpdate }: DashboardPagePro
             <div style={{ width: formatPercent(growthProgress) }} />
           </div>
           <p className="tiny-copy">
-            今日工作 +{num(growth.workTodayPoints)} · 健康关怀 +{num(growth.taskTodayPoints)}
+            今日工作 +{growth.workTodayPoints} · 健康关怀 +{growth.taskTodayPoints}
             <br />
-            累计 {grouped.format(num(growth.totalPoints))} 点成长
+            累计 {grouped.format(growth.totalPoints)} 点成长
           </p>
           <button type="button" className="daily-shortcut" onClick={() => navigate("daily-tasks")}>
             <span>
@@ -143,7 +141,7 @@ export function DashboardPage({ snapshot, navigate, onUpdate }: DashboardPagePro
             <p>
               装扮余额 <span className="wallet-tag">虚拟</span>
             </p>
-            <strong>✦ {formatMoney(wallet.balanceMinor as string | null | undefined)}</strong>
+            <strong>✦ {formatMoney(wallet.balanceMinor)}</strong>
             <button type="button" className="button primary" onClick={() => navigate("dress")}>
               打开桌宠装扮 ↗
             </button>
@@ -160,7 +158,7 @@ export function DashboardPage({ snapshot, navigate, onUpdate }: DashboardPagePro
           <p className="day-progress-copy">
             <span>{state === "rest" ? "今天休息" : `今日工作进度 ${formatPercent(progress)}`}</span>
             <span>
-              {formatDuration(num(snapshot.dayElapsedSeconds))} / {formatDuration(num(snapshot.dayWorkSeconds))}
+              {formatDuration(snapshot.dayElapsedSeconds)} / {formatDuration(snapshot.dayWorkSeconds)}
             </span>
           </p>
           <div className="progress-track">
@@ -186,7 +184,7 @@ export function DashboardPage({ snapshot, navigate, onUpdate }: DashboardPagePro
           {incomeCells.map(([label, key]) => (
             <div key={key} className="income-metric">
               <span>{label}</span>
-              <strong>¥ {formatMoney(snapshot[key] as string | null | undefined, masked)}</strong>
+              <strong>¥ {formatMoney(snapshot[key], masked)}</strong>
             </div>
           ))}
         </div>

@@ -4,12 +4,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import { client } from "../client";
-import type { DailyTasks, ManualReminder } from "../client/types";
+import type { DailyTasks, ManualReminder } from "../client/wire";
 import { errorText, newRequestId } from "../format";
+import { formatTaskClock, taskTitles } from "../care/taskPhase";
 import {
   createActionLock,
   crossesItemBoundary,
-  formatTaskClock,
   recentItemActionKey,
   recentItemActions,
   selectRecentItems,
@@ -25,35 +25,33 @@ const MENU_WIDTH = 164;
 const MENU_HEIGHT = 150;
 const STALE_ITEM_TEXT = "这条事项已更新，请稍后再试。";
 
-const CARE_TITLES: Record<string, string> = { water: "喝一杯水", lunch: "安排午餐", stretch: "起身活动" };
 const MARKS: Record<string, string> = { water: "◡", lunch: "▱", stretch: "↟", manual: "▤" };
 const FEEDBACK: Record<RecentAction, string> = { complete: "已完成", snooze: "10分钟后再提醒", cancel: "已取消本次" };
 
 function itemTitle(item: RecentItem): string {
-  const template = String(item.task.templateId ?? "");
-  if (item.kind === "health" && CARE_TITLES[template]) return CARE_TITLES[template];
-  return String(item.task.title ?? "");
+  return (item.kind === "health" ? taskTitles[item.task.templateId] : undefined) ?? item.task.title;
 }
 
 function itemTime(item: RecentItem, zone: string): string {
-  if (item.current) {
-    return item.kind === "manual" ? "已到点" : `${formatTaskClock(Date.parse(String(item.task.expiresAt)), zone)} 前完成`;
-  }
-  const itemZone = item.kind === "manual" && typeof item.task.timeZone === "string" ? item.task.timeZone : zone;
-  const clock = formatTaskClock(item.due, itemZone);
-  return item.kind === "health" && Number(item.task.snoozeCount) > 0 ? `${clock} · 已推迟` : clock;
+  if (item.kind === "manual") return item.current ? "已到点" : formatTaskClock(item.due, item.task.timeZone);
+  if (item.current) return `${formatTaskClock(Date.parse(item.task.expiresAt), zone)} 前完成`;
+  const clock = formatTaskClock(item.due, zone);
+  return item.task.snoozeCount > 0 ? `${clock} · 已推迟` : clock;
 }
 
 function linkSection(item: RecentItem): string {
   return item.kind === "health"
-    ? `daily-tasks:rule:${encodeURIComponent(String(item.task.templateId ?? ""))}`
-    : `daily-tasks:manual:${encodeURIComponent(String(item.task.id ?? ""))}`;
+    ? `daily-tasks:rule:${encodeURIComponent(item.task.templateId)}`
+    : `daily-tasks:manual:${encodeURIComponent(item.task.id)}`;
 }
 
 const monotonic = () => performance.now();
 
 function moreButton(key: string): HTMLElement | null {
-  return [...document.querySelectorAll<HTMLElement>("[data-more-key]")].find((button) => button.dataset.moreKey === key) ?? null;
+  return (
+    [...document.querySelectorAll<HTMLElement>("[data-more-key]")].find((button) => button.dataset.moreKey === key) ??
+    null
+  );
 }
 
 interface Menu {
@@ -73,7 +71,13 @@ function CheckIcon() {
 function PencilIcon() {
   return (
     <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
-      <path d="M3 13l1-3.5 6.5-6.5 2.5 2.5L6.5 12 3 13z" fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinejoin="round" />
+      <path
+        d="M3 13l1-3.5 6.5-6.5 2.5 2.5L6.5 12 3 13z"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.4"
+        strokeLinejoin="round"
+      />
     </svg>
   );
 }
@@ -105,7 +109,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
 
   const adoptTasks = useCallback((list: DailyTasks) => {
     setTasks(list);
-    const now = typeof list.now === "string" ? Date.parse(list.now) : Number.NaN;
+    const now = Date.parse(list.now);
     if (Number.isFinite(now)) {
       anchor.current = { server: now, received: monotonic() };
       setDisplayTime(now);
@@ -131,7 +135,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     client.listManualReminders().then(
       (list) => {
         if (!fresh() || reminderRead !== sequence.current.reminders) return;
-        setReminders(Array.isArray(list) ? list : []);
+        setReminders(list);
         setRemindersLoaded(true);
         setRemindersStale(false);
       },
@@ -286,7 +290,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     setFeedback("");
     let success = false;
     try {
-      const id = String(fresh.task.id);
+      const id = fresh.task.id;
       if (fresh.kind === "health") {
         const call = { complete: client.completeTask, snooze: client.snoozeTask, cancel: client.skipTask }[action];
         const result = await call(id, requestId);
@@ -303,7 +307,8 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
         if (!mounted.current) return;
         writes.current += 1;
         setReminders((list) => {
-          if (list.some((entry) => entry.id === reply.id && Number(entry.revision) > Number(reply.revision))) return list;
+          if (list.some((entry) => entry.id === reply.id && Number(entry.revision) > Number(reply.revision)))
+            return list;
           return [...list.filter((entry) => entry.id !== reply.id), reply];
         });
       }
@@ -344,7 +349,13 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     if (buttons.length === 0) return;
     event.preventDefault();
     const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : at < 0 || at === buttons.length - 1 ? 0 : at + 1;
+    const next = event.shiftKey
+      ? at <= 0
+        ? buttons.length - 1
+        : at - 1
+      : at < 0 || at === buttons.length - 1
+        ? 0
+        : at + 1;
     buttons[next]?.focus();
   };
 
@@ -373,7 +384,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
           {selection.pending.map((item) => {
             const title = itemTitle(item);
             const actions = recentItemActions(item, tasks, displayTime);
-            const mark = item.kind === "manual" ? "manual" : String(item.task.templateId ?? "");
+            const mark = item.kind === "manual" ? "manual" : item.task.templateId;
             return (
               <li key={item.key} className="hover-task-row" data-current={item.current ? "true" : "false"}>
                 <span className={`hover-task-mark ${mark}`} aria-hidden="true">
@@ -488,7 +499,11 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
                     标为已完成
                   </button>
                 )}
-                <button type="button" disabled={busy || !menuActions.edit} onClick={() => openLink(linkSection(menuItem))}>
+                <button
+                  type="button"
+                  disabled={busy || !menuActions.edit}
+                  onClick={() => openLink(linkSection(menuItem))}
+                >
                   {menuItem.kind === "health" ? "调整提醒规则" : "编辑提醒"}
                 </button>
                 <button type="button" disabled={busy || !menuActions.cancel} onClick={() => setConfirming(true)}>

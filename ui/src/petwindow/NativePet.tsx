@@ -3,27 +3,23 @@
 // dragging and the hover panel lives in the shell.
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import { client } from "../client";
-import type { DailyTasks, PetActivity, Snapshot } from "../client/types";
+import { restingActivity, type DailyTasks, type PetActivity, type Snapshot } from "../client/wire";
 import { errorText } from "../format";
-import { PetArt, type Equipment } from "../pet";
+import { PetArt } from "../pet";
 import { CompanionSlot } from "./CompanionSlot";
 import { PetMotionFrame } from "./PetMotionFrame";
-import "./petwindow.css";
+import "./NativePet.css";
 
 export const DRAG_THRESHOLD_PX = 7;
 export const TASK_POLL_MS = 10_000;
 
-const RESTING: PetActivity = { activity: "rest", facing: 1, active: false };
 const SLEEPY_STATES = new Set(["rest", "off", "lunch"]);
 const ACTIVITY_TAGS: Record<string, string> = { walk: "散步", run: "奔跑", play: "玩耍", rest: "" };
 
 /** The number of enabled care tasks whose reward is still on offer; 0 while the schedule is off. */
 export function openCareTaskCount(tasks: DailyTasks): number {
-  const schedule = tasks.schedule as { enabled?: unknown } | undefined;
-  if (schedule?.enabled !== true || !Array.isArray(tasks.tasks)) return 0;
-  return (tasks.tasks as Array<Record<string, unknown>>).filter(
-    (task) => task.enabled === true && task.rewardAvailable === true,
-  ).length;
+  if (!tasks.schedule.enabled) return 0;
+  return tasks.tasks.filter((task) => task.enabled && task.rewardAvailable).length;
 }
 
 interface Press {
@@ -45,7 +41,7 @@ function useMounted() {
 }
 
 function usePetActivity(): PetActivity {
-  const [activity, setActivity] = useState<PetActivity>(RESTING);
+  const [activity, setActivity] = useState<PetActivity>(restingActivity);
   useEffect(() => {
     let gone = false;
     let events = 0;
@@ -119,14 +115,11 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
   const [error, setError] = useState("");
   const press = useRef<Press | null>(null);
 
-  const settings = snapshot.settings as Record<string, unknown>;
-  const petName = typeof settings.petName === "string" ? settings.petName : "";
-  const reduceMotion = settings.reduceMotion === true;
-  const characterId = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
-  const equipment = (snapshot.equipment ?? undefined) as Equipment | undefined;
-  const skin = typeof equipment?.skin === "string" ? equipment.skin : undefined;
-  const growth = snapshot.growth as { level?: unknown } | undefined;
-  const active = activity.active === true;
+  const { petName, reduceMotion } = snapshot.settings;
+  const characterId = snapshot.activeCharacterId;
+  const equipment = snapshot.equipment;
+  const skin = equipment.skin;
+  const active = activity.active;
   const sleeping = !active && SLEEPY_STATES.has(snapshot.state);
 
   // Gesture commands are not awaited; only a refusal is shown, in the alert under the pet.
@@ -170,8 +163,8 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
     if (event.detail === 0) openMain();
   };
 
-  const shownActivity = reduceMotion ? RESTING : activity;
-  const tag = active ? (ACTIVITY_TAGS[String(activity.activity)] ?? "") : `Lv. ${String(growth?.level ?? 1)}`;
+  const shownActivity = reduceMotion ? restingActivity : activity;
+  const tag = active ? (ACTIVITY_TAGS[activity.activity] ?? "") : `Lv. ${snapshot.growth.level}`;
 
   return (
     <main className="native-pet" onPointerEnter={() => hover(true, "pet")} onPointerLeave={() => hover(false, "pet")}>

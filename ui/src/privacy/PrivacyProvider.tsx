@@ -4,11 +4,10 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
 import type { FormEvent, ReactNode } from "react";
 import { client } from "../client";
-import type { PrivacyStatus } from "../client/types";
+import type { PrivacyStatus } from "../client/wire";
 import { errorText, isValidViewPassword } from "../format";
 import { INITIAL_PRIVACY_STATUS } from "./store";
 import { PrivacyDialog } from "./PrivacyDialog";
-import "./privacy.css";
 
 export type PrivacyMode = "setup" | "unlock" | "change" | "recover" | "recovery";
 export type MarkedField = "password" | "newPassword" | "confirmation" | "recovery";
@@ -289,11 +288,7 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
   );
 
   const shownError =
-    error !== ""
-      ? error
-      : (status.retryAfterSeconds ?? 0) > 0
-        ? `请等待约 ${status.retryAfterSeconds} 秒后再试。`
-        : "";
+    error !== "" ? error : (status.retryAfterSeconds ?? 0) > 0 ? `请等待约 ${status.retryAfterSeconds} 秒后再试。` : "";
 
   return (
     <PrivacyContext.Provider value={value}>

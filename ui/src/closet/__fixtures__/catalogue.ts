@@ -1,11 +1,12 @@
 // A small catalogue in the back end's shapes: enough entries of each kind for the closet's rules.
-import type { CatalogItem, ClosetSnapshot, CollectionItemStatus } from "../model";
+import { catalogItemRecord, snapshotRecord } from "../../client/testing/records";
+import type { CatalogItem, CollectionItemStatus, Equipment, Snapshot } from "../model";
 
 const everyone = ["tolv", "cat", "cat-mochi", "cat-ragdoll", "cat-bluebell", "dog", "moonbud"];
 const wearers = everyone.filter((id) => id !== "moonbud");
 
 function single(id: string, name: string, priceMinor: string, extra: Partial<CatalogItem> = {}): CatalogItem {
-  return {
+  return catalogItemRecord({
     id,
     name,
     slot: id.split(".")[0]!,
@@ -20,8 +21,9 @@ function single(id: string, name: string, priceMinor: string, extra: Partial<Cat
     componentIds: [],
     discountPercent: 100,
     characterId: null,
+    assetKey: id,
     ...extra,
-  };
+  });
 }
 
 function character(id: string, name: string, acquisition: string): CatalogItem {
@@ -38,7 +40,10 @@ function character(id: string, name: string, acquisition: string): CatalogItem {
 
 export const catalogue: CatalogItem[] = [
   single("skin.lilac", "云朵初见", "0", { acquisition: "initial", applicableCharacters: everyone }),
-  single("skin.peach", "蜜桃奶霜", "68000", { applicableCharacters: everyone, description: "给平凡日常添一点温暖的桃粉。" }),
+  single("skin.peach", "蜜桃奶霜", "68000", {
+    applicableCharacters: everyone,
+    description: "给平凡日常添一点温暖的桃粉。",
+  }),
   single("skin.night", "星河晚安", "128000", { rarity: "rare", applicableCharacters: everyone }),
   single("head.beret", "奶霜贝雷帽", "12000", { description: "小小的画家，收藏工作日的灵感。" }),
   single("face.round", "圆圆眼镜", "8000"),
@@ -69,19 +74,19 @@ export const item = (id: string): CatalogItem => {
   return found;
 };
 
-export const lilac = { skin: "skin.lilac", head: null, neck: null, face: null, clothes: null };
+export const lilac: Equipment = { skin: "skin.lilac", head: null, neck: null, face: null, clothes: null };
 
-export function snapshot(extra: Partial<ClosetSnapshot> = {}): ClosetSnapshot {
-  return {
-    revision: 1,
-    activeCharacterId: "tolv",
-    ownedCharacterIds: ["tolv", "cat"],
-    equipment: { ...lilac },
-    equipmentByCharacter: { tolv: { ...lilac } },
-    wallet: { balanceMinor: "10000", earnedMinor: "10000", spentMinor: "0" },
-    settings: { petName: "小禾" },
-    ...extra,
-  };
+/** A wallet holding `balanceMinor`, all of it earned with care tasks. */
+export const wallet = (balanceMinor: string) => ({
+  balanceMinor,
+  earnedMinor: balanceMinor,
+  spentMinor: "0",
+  taskEarnedMinor: balanceMinor,
+});
+
+/** A pet on its default character, with 100.00 coins; `extra` replaces whole fields. */
+export function snapshot(extra: Partial<Snapshot> = {}): Snapshot {
+  return snapshotRecord({ ownedCharacterIds: ["tolv", "cat"], wallet: wallet("10000"), ...extra });
 }
 
 export function status(itemId: string, extra: Partial<CollectionItemStatus> = {}): CollectionItemStatus {
