@@ -6,6 +6,7 @@ import { rovingIndex, type BrowsingEvent } from "./browsing";
 import type { ClosetFilters, FilterChip } from "./catalogue";
 import { slotLabels, tabLabels } from "./labels";
 import type { CatalogKind } from "./model";
+import "./BrowseControls.css";
 
 type Dispatch = (event: BrowsingEvent) => void;
 

@@ -10,6 +10,7 @@ import { formatMoney } from "../format";
 import type { CatalogItem, CatalogKind, Snapshot, CollectionItemStatus } from "./model";
 import { cardArt, isItemWorn } from "./outfit";
 import { useWheelPaging } from "./useWheelPaging";
+import "./CatalogueStrip.css";
 
 export interface CatalogueStripProps {
   kind: CatalogKind;

@@ -21,7 +21,7 @@ import { PurchaseConfirm, type PurchaseQuote } from "./PurchaseConfirm";
 import { payloadKey } from "./requestKeeper";
 import { useCloset } from "./useCloset";
 import { WalletLedger } from "./WalletLedger";
-import "./closet.css";
+import "./ClosetStudio.css";
 
 export interface ClosetStudioProps {
   snapshot: Snapshot;

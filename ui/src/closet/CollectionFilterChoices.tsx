@@ -5,6 +5,7 @@ import { AppIcon } from "../controls";
 import { characterIds, characterNames, defaultEquipment, PetArt } from "../pet";
 import type { ClosetFilters, FilterField } from "./catalogue";
 import { acquisitionLabels, characterName, ownershipLabels, rarityLabels, seriesLabels } from "./labels";
+import "./CollectionFilterChoices.css";
 
 export interface CollectionFilterChoicesProps {
   value: ClosetFilters;

@@ -3,6 +3,7 @@ import { AppDrawer, AppIcon } from "../controls";
 import type { Browsing, BrowsingEvent } from "./browsing";
 import { CollectionFilterChoices } from "./CollectionFilterChoices";
 import { labelOf, slotLabels, tabLabels } from "./labels";
+import "./FilterDrawer.css";
 
 export interface FilterDrawerProps {
   browsing: Browsing;

@@ -5,6 +5,7 @@ import { acquisitionText, conditionView, fitText, partNames } from "./details";
 import { footerButton, priceBlock, type FooterButton, type FooterContext } from "./footer";
 import { characterName, labelOf, rarityLabels, seriesLabels, slotLabels } from "./labels";
 import { findItem, type CatalogItem, type Snapshot, type CollectionItemStatus, type OutfitSlot } from "./model";
+import "./InfoPanel.css";
 
 export interface InfoPanelProps {
   selected: CatalogItem | undefined;

@@ -4,6 +4,7 @@ import { PetArt } from "../pet";
 import { characterName } from "./labels";
 import type { CatalogItem } from "./model";
 import type { Preview } from "./outfit";
+import "./PetStage.css";
 
 export interface PetStageProps {
   petName: string;

@@ -5,6 +5,7 @@ import { formatMoney } from "../format";
 import { partNames } from "./details";
 import { characterName } from "./labels";
 import { findItem, type CatalogItem } from "./model";
+import "./PurchaseConfirm.css";
 
 export interface PurchaseQuote {
   itemId: string;

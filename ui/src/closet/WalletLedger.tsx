@@ -5,6 +5,7 @@ import { formatDateTime, formatMoney } from "../format";
 import { ledgerPage, ledgerRow, type WalletEntryView } from "./ledger";
 import type { Snapshot } from "./model";
 import { useWalletEntries } from "./useWalletEntries";
+import "./WalletLedger.css";
 
 function LedgerRow({ entry }: { entry: WalletEntryView }) {
   const row = ledgerRow(entry);
