@@ -291,6 +291,25 @@ try {
     equal(await short.isDisabled(), true, "shortfall button");
   });
 
+  await step("the daily page's link and the shell's sections open the closet in their modes", page, async () => {
+    await page.getByRole("navigation", { name: "主导航" }).getByRole("button", { name: "日常陪伴" }).click();
+    await page.getByRole("button", { name: "查看条件装扮 ↗" }).click();
+    await studio.waitFor();
+    const owned = page.getByRole("switch", { name: "只看已拥有" });
+    equal(await owned.isChecked(), false, "owned switch in the shop");
+    // The shell's navigation, as the tray and the other windows send it.
+    await call("open_main", { section: "wardrobe" });
+    await page.waitForFunction(() => document.querySelector('[aria-label="只看已拥有"]')?.checked === true);
+    await cards.first().waitFor();
+    equal(await cards.getByText("已拥有").count(), await cards.count(), "every listed entry owned");
+    await call("open_main", { section: "ledger" });
+    const drawer = page.getByRole("dialog", { name: "装扮币记录" });
+    await drawer.locator(".ledger-rows li").first().waitFor({ timeout: 10_000 });
+    await drawer.getByRole("button", { name: "关闭装扮币记录" }).click();
+    await drawer.waitFor({ state: "hidden" });
+    await page.waitForFunction(() => document.querySelector('[aria-label="只看已拥有"]')?.checked === false);
+  });
+
   for (const [width, height, catalogueHeight] of SIZES) {
     await step(`at ${width}x${height} the closet fits without scrolling`, page, async () => {
       await page.setViewportSize({ width, height });
