@@ -1,7 +1,7 @@
 // The closet studio: browse the catalogue, try anything on the pet at once, buy, claim, wear and
 // take off, switch characters, and open the coin ledger. Every rule lives in the back end; the page
 // sends one command per action and shows the back end's refusals as they are.
-import { useEffect, useMemo, useReducer, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useReducer, useRef, useState } from "react";
 import { client } from "../client";
 import { ActionToast, AppDrawer, AppIcon, paginate } from "../controls";
 import { formatMoney } from "../format";
@@ -31,7 +31,8 @@ export interface ClosetStudioProps {
   onUpdate: (snapshot: Snapshot) => void;
 }
 
-export function ClosetStudio({
+// The shell renders every second for its clock; the closet only when its own inputs change.
+export const ClosetStudio = memo(function ClosetStudio({
   snapshot: shellSnapshot,
   catalog: catalogue,
   mode,
@@ -295,4 +296,4 @@ export function ClosetStudio({
       </AppDrawer>
     </section>
   );
-}
+});
