@@ -315,8 +315,26 @@ try {
       await page.setViewportSize({ width, height });
       await page.waitForTimeout(100);
       await fitsWithoutScrolling(catalogueHeight, `${width}x${height}`);
+      // The character tab has no slot rail: the stage takes its width.
+      await page.getByRole("tab", { name: "角色" }).click();
+      await page.locator(".studio-stage-layout.without-slots").waitFor();
+      await fitsWithoutScrolling(catalogueHeight, `${width}x${height} characters`);
+      await page.screenshot({ path: join(shots, `${width}x${height}-characters.png`) });
+      await page.getByRole("tab", { name: "单件" }).click();
     });
   }
+
+  await step("at the smallest size the filter drawer and the ledger keep their content in view", page, async () => {
+    await page.getByRole("button", { name: "筛选" }).click();
+    const filters = page.getByRole("dialog", { name: "筛选装扮" });
+    await filters.getByRole("button", { name: /^查看 \d+ 款装扮$/ }).waitFor();
+    await page.screenshot({ path: join(shots, "720x620-filters.png") });
+    await filters.getByRole("button", { name: "取消" }).click();
+    await filters.waitFor({ state: "hidden" });
+    await page.getByRole("button", { name: "查看装扮币记录" }).click();
+    const ledger = page.getByRole("dialog", { name: "装扮币记录" });
+    await ledger.locator(".ledger-rows li").first().waitFor({ timeout: 10_000 });
+  });
   await page.setViewportSize({ width: 1120, height: 820 });
 } finally {
   await browser?.close();
