@@ -21,6 +21,7 @@ struct MinorTextCodec {
     }
     static void write(j::JsonWriter& writer, std::int64_t minor) { writer.value(std::to_string(minor)); }
     static nlohmann::json to_value(std::int64_t minor) { return std::to_string(minor); }
+    static j::ValueShape shape() { return j::scalar_shape(j::ValueKind::String); }
 };
 
 } // namespace

@@ -1,32 +1,15 @@
 #include "domain/achievement_progress_json.hpp"
 
 #include "base/time/instant_json.hpp"
-#include "base/time/rfc3339.hpp"
 
 namespace app::domain {
-
-namespace {
-
-// The achievement start is shown in the offset form "+00:00", like every instant of the task views
-// next to it, while it reads in any RFC 3339 form.
-struct OffsetInstantCodec {
-    static constexpr const char* kExpected = InstantCodec::kExpected;
-
-    [[nodiscard]] static Result<Instant> read(json::Reader& reader) { return InstantCodec::read(reader); }
-    static void write(json::JsonWriter& writer, const Instant& instant)
-    {
-        writer.value(format_rfc3339_offset(instant));
-    }
-    [[nodiscard]] static nlohmann::json to_value(const Instant& instant) { return format_rfc3339_offset(instant); }
-};
-
-} // namespace
 
 const json::RecordDecl<AchievementProgress>& json_record(json::Tag<AchievementProgress>)
 {
     static const json::RecordDecl<AchievementProgress> decl {
         "AchievementProgress",
         {
+            // Shown in the offset form, like every instant of the task views next to it.
             json::optional("startsAt", &AchievementProgress::starts_at, OffsetInstantCodec {}),
             json::required("qualifiedDays", &AchievementProgress::qualified_days),
             json::required("currentStreak", &AchievementProgress::current_streak),

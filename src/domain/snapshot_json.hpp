@@ -41,6 +41,7 @@ struct SnapshotCodec {
     [[nodiscard]] static Result<Snapshot> read(json::Reader& reader) { return read_snapshot(reader); }
     static void write(json::JsonWriter& writer, const Snapshot& snapshot) { write_snapshot_json(snapshot, writer); }
     [[nodiscard]] static nlohmann::json to_value(const Snapshot& snapshot) { return snapshot_to_json_value(snapshot); }
+    [[nodiscard]] static json::ValueShape shape() { return json::record_shape<Snapshot>(); }
 };
 
 } // namespace app::domain

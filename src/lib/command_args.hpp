@@ -14,6 +14,7 @@
 
 #include "base/json/field_codecs.hpp"
 #include "base/json/record.hpp"
+#include "base/json/value_shape.hpp"
 #include "base/json/value_walker.hpp"
 #include "base/result.hpp"
 #include "base/secret_string.hpp"
@@ -22,15 +23,17 @@
 namespace app::lib {
 
 // The JSON kind of one argument as the pages see it.
-enum class ArgType { String, Integer, Number, Boolean, Object, Array, Any };
+using ArgType = json::ValueKind;
 
 // One key of a command's argument object: its kind, whether it may be left out and whether null is
-// accepted for it. This is what `tolv-host --describe` prints for the pages' typed command map.
+// accepted for it, and the declared record an object argument is read as. This is what
+// `tolv-host --describe` prints for the pages' typed command map.
 struct ArgSpec {
     std::string_view key;
     ArgType type = ArgType::Any;
     bool optional = false;
     bool nullable = false;
+    const json::RecordDescription& (*record)() = nullptr;
 };
 
 class CommandArgs;
@@ -39,6 +42,13 @@ class CommandArgs;
 template<typename Args> struct ArgField {
     ArgSpec spec;
     std::function<Result<void>(CommandArgs&, Args&)> read;
+
+    // For an argument kept as a plain value here whose body reads it as record `R` later on.
+    template<json::DeclaredRecord R> ArgField holding() &&
+    {
+        spec.record = &json::record_description<R>;
+        return std::move(*this);
+    }
 };
 
 // The declaration of a command's argument record: its keys in the command's parameter order, which is
@@ -155,7 +165,7 @@ template<typename Args, typename M> ArgField<Args> arg(std::string_view key, M A
         field.spec.type = ArgType::String;
         field.read = store(&CommandArgs::string);
     } else if constexpr (std::same_as<M, std::optional<std::string>>) {
-        field.spec = { key, ArgType::String, true, true };
+        field.spec = { key, ArgType::String, true, true, nullptr };
         field.read = store(&CommandArgs::optional_string);
     } else if constexpr (std::same_as<M, bool>) {
         field.spec.type = ArgType::Boolean;
@@ -179,6 +189,7 @@ template<typename Args, typename M> ArgField<Args> arg(std::string_view key, M A
     } else {
         static_assert(json::DeclaredRecord<M>, "an argument of a kind the command layer cannot read");
         field.spec.type = ArgType::Object;
+        field.spec.record = &json::record_description<M>;
         field.read = [member, key](CommandArgs& args, Args& out) -> Result<void> {
             APP_ASSIGN_OR_RETURN(out.*member, args.record<M>(key));
             return {};
@@ -193,7 +204,9 @@ ArgField<Args> arg_read_by(
     std::string_view key, M Args::*member, ArgType type, Result<M> (*read_value)(json::Reader& reader))
 {
     ArgField<Args> field;
-    field.spec = { key, type, false, false };
+    field.spec = { key, type, false, false, nullptr };
+    if constexpr (json::DeclaredRecord<M>)
+        field.spec.record = &json::record_description<M>;
     field.read = [member, key, read_value](CommandArgs& args, Args& out) -> Result<void> {
         APP_ASSIGN_OR_RETURN(out.*member, args.read_with<M>(key, read_value));
         return {};

@@ -1,18 +1,63 @@
 #include "lib/command_contract.hpp"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/json/writer.hpp"
+#include "collection_store/catalog_json.hpp"
+#include "collection_store/collection_status_json.hpp"
+#include "domain/snapshot_json.hpp"
 #include "lib/command_args.hpp"
 #include "lib/command_table.hpp"
 #include "lib/commands/arguments.hpp"
+#include "lib/reminder_window.hpp"
+#include "manual_reminders/manual_records_json.hpp"
+#include "platform_activity/pet_activity_json.hpp"
+#include "privacy/privacy_records_json.hpp"
+#include "privacy/reply_filter.hpp"
+#include "shell/main_sections.hpp"
+#include "startup/autostart_json.hpp"
+#include "store/settings_preview_json.hpp"
+#include "store/wallet_ledger_json.hpp"
+#include "task_statistics/task_records_json.hpp"
+#include "work_reminders/work_reminder_records_json.hpp"
 
 namespace app::lib {
 
 namespace {
+
+using RecordLink = const json::RecordDescription& (*)();
+
+// The records that command replies and event payloads carry, by the names their kinds in commands.def
+// and events.def use; the records nested in them are found through their declarations.
+const std::vector<RecordLink>& reply_records()
+{
+    static const std::vector<RecordLink> records {
+        &json::record_description<domain::Snapshot>,
+        &json::record_description<collection_store::CatalogItem>,
+        &json::record_description<collection_store::CollectionStatus>,
+        &json::record_description<manual_reminders::ManualReminder>,
+        &json::record_description<task_statistics::DailyTasks>,
+        &json::record_description<task_statistics::DailyTask>,
+        &json::record_description<task_statistics::TaskSchedulePreview>,
+        &json::record_description<task_statistics::TaskActionResult>,
+        &json::record_description<store::SettingsChangePreview>,
+        &json::record_description<store::WalletEntryView>,
+        &json::record_description<privacy::PrivacyStatus>,
+        &json::record_description<privacy::RecoveryCodeReply>,
+        &json::record_description<privacy::PrivacyEnvelope>,
+        &json::record_description<platform_activity::PetActivity>,
+        &json::record_description<platform_activity::IdleActivityStatus>,
+        &json::record_description<startup::AutostartStatus>,
+        &json::record_description<work_reminders::WorkReminderEvent>,
+        &json::record_description<work_reminders::WorkReminderSettings>,
+        &json::record_description<ReminderDeliveryReply>,
+    };
+    return records;
+}
 
 struct CommandContract {
     std::string_view name;
@@ -31,25 +76,107 @@ struct EventContract {
     std::string_view payload;
 };
 
-std::string_view type_name(ArgType type)
+// Every record reachable from `record` through its fields, by name. Two different records under one
+// name would leave the pages unable to tell them apart: the first one found is kept, and the contract
+// test compares the described names with the reply kinds.
+void collect_records(const json::RecordDescription& record, std::map<std::string, const json::RecordDescription*>& out);
+
+void collect_shape(const json::ValueShape& shape, std::map<std::string, const json::RecordDescription*>& out)
 {
-    switch (type) {
-    case ArgType::String:
-        return "string";
-    case ArgType::Integer:
-        return "integer";
-    case ArgType::Number:
-        return "number";
-    case ArgType::Boolean:
-        return "boolean";
-    case ArgType::Object:
-        return "object";
-    case ArgType::Array:
-        return "array";
-    case ArgType::Any:
-        break;
+    if (shape.record != nullptr)
+        collect_records(shape.record(), out);
+    if (shape.element)
+        collect_shape(*shape.element, out);
+}
+
+void collect_records(const json::RecordDescription& record, std::map<std::string, const json::RecordDescription*>& out)
+{
+    if (!out.emplace(record.name, &record).second)
+        return;
+    for (const json::FieldDescription& field : record.fields)
+        collect_shape(field.value, out);
+}
+
+// "kind":…[,"record":…][,"items"|"values":{<shape>,"nullable":…}] without the braces, so that a field
+// can put its key before and its flags after.
+void write_shape_members(json::JsonWriter& out, const json::ValueShape& shape)
+{
+    out.key("kind");
+    out.value(json::kind_name(shape.kind));
+    if (shape.record != nullptr) {
+        out.key("record");
+        out.value(shape.record().name);
     }
-    return "any";
+    if (shape.element) {
+        out.key(shape.kind == json::ValueKind::Array ? "items" : "values");
+        out.begin_object();
+        write_shape_members(out, *shape.element);
+        out.key("nullable");
+        out.value(shape.element->nullable);
+        out.end_object();
+    }
+}
+
+void write_records(json::JsonWriter& out, const std::map<std::string, const json::RecordDescription*>& records)
+{
+    out.begin_object();
+    for (const auto& [name, record] : records) {
+        out.key(name);
+        out.begin_object();
+        out.key("fields");
+        out.begin_array();
+        for (const json::FieldDescription& field : record->fields) {
+            out.begin_object();
+            out.key("key");
+            out.value(field.key);
+            write_shape_members(out, field.value);
+            out.key("optional");
+            out.value(field.optional);
+            out.key("nullable");
+            out.value(field.value.nullable);
+            out.end_object();
+        }
+        out.end_array();
+        out.end_object();
+    }
+    out.end_object();
+}
+
+void write_envelope(json::JsonWriter& out)
+{
+    out.begin_object();
+    out.key("record");
+    out.value(json::record_description<privacy::PrivacyEnvelope>().name);
+    out.key("maskedKeys");
+    out.begin_array();
+    for (std::string_view key : privacy::kSalaryDerivedKeys)
+        out.value(key);
+    out.end_array();
+    out.key("privacyModeKey");
+    out.value(privacy::kPrivacyModeKey);
+    out.end_object();
+}
+
+void write_sections(json::JsonWriter& out)
+{
+    out.begin_object();
+    out.key("default");
+    out.value(shell::kDefaultSection);
+    out.key("names");
+    out.begin_array();
+    for (std::string_view name : shell::kFixedSections)
+        out.value(name);
+    out.end_array();
+    out.key("idPrefixes");
+    out.begin_array();
+    out.begin_object();
+    out.key("prefix");
+    out.value(shell::kManualSectionPrefix);
+    out.key("id");
+    out.value("uuid");
+    out.end_object();
+    out.end_array();
+    out.end_object();
 }
 
 } // namespace
@@ -69,6 +196,10 @@ std::string describe_command_contract()
     std::sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
 
+    std::map<std::string, const json::RecordDescription*> records;
+    for (RecordLink record : reply_records())
+        collect_records(record(), records);
+
     json::JsonWriter out;
     out.begin_object();
     out.key("commands");
@@ -86,7 +217,7 @@ std::string describe_command_contract()
             out.key("key");
             out.value(arg.key);
             out.key("type");
-            out.value(type_name(arg.type));
+            out.value(json::kind_name(arg.type));
             out.key("optional");
             out.value(arg.optional);
             out.key("nullable");
@@ -110,6 +241,33 @@ std::string describe_command_contract()
         out.end_object();
     }
     out.end_array();
+
+    // The records that object arguments are read as, by command and key.
+    out.key("argumentRecords");
+    out.begin_object();
+    for (const CommandContract& command : commands) {
+        std::vector<ArgSpec> args = command.args();
+        if (std::none_of(args.begin(), args.end(), [](const ArgSpec& arg) { return arg.record != nullptr; }))
+            continue;
+        out.key(command.name);
+        out.begin_object();
+        for (const ArgSpec& arg : args) {
+            if (arg.record == nullptr)
+                continue;
+            collect_records(arg.record(), records);
+            out.key(arg.key);
+            out.value(arg.record().name);
+        }
+        out.end_object();
+    }
+    out.end_object();
+
+    out.key("records");
+    write_records(out, records);
+    out.key("envelope");
+    write_envelope(out);
+    out.key("sections");
+    write_sections(out);
     out.end_object();
     return std::move(out).take();
 }

@@ -8,8 +8,9 @@
 
 #include "lib/app.hpp"
 #include "lib/store_lock.hpp"
-#include "manual_reminders/manual_delivery.hpp"
+#include "manual_reminders/manual_delivery_json.hpp"
 #include "privacy/reply_filter.hpp"
+#include "shell/reminder_resolution_json.hpp"
 #include "shell/shell.hpp"
 #include "store/app_store.hpp"
 #include "store/state_store.hpp"
@@ -39,21 +40,16 @@ shell::WorkCard work_card_of(const work_reminders::WorkReminderEvent& event)
     return { event.id, event.occurred_at, event.kind, work_reminders::write_work_reminder_event_json(event) };
 }
 
-// The card's record as a value; the texts were written by the record's own writer, so a failure to
-// read one back is a failure to build the reply.
-Result<nlohmann::json> value_of(const std::string& text)
-{
-    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded())
-        return fail(std::string(privacy::kReplyDataFailedText));
-    return value;
-}
-
-template<typename Card> Result<nlohmann::json> optional_value(const std::optional<Card>& card)
+// A card's record read back from its text; the text was written by the record's own writer, so a
+// failure to read it is a failure to build the reply.
+template<typename Record, typename Card> Result<std::optional<Record>> record_of(const std::optional<Card>& card)
 {
     if (!card)
-        return nlohmann::json(nullptr);
-    return value_of(card->json);
+        return std::optional<Record>();
+    Result<Record> record = json::read_record<Record>(card->json);
+    if (!record)
+        return fail(std::string(privacy::kReplyDataFailedText));
+    return std::optional<Record>(std::move(*record));
 }
 
 Result<shell::TaskCardList> load_today_tasks(App& app)
@@ -126,7 +122,7 @@ shell::ManualCard manual_card_of(const manual_reminders::ManualDelivery& deliver
     card.total_count = delivery.total_count;
     for (const manual_reminders::ManualReminder& reminder : delivery.reminders)
         card.reminders.push_back(manual_card_reminder_of(reminder));
-    card.json = manual_reminders::write_manual_delivery_value(delivery).dump();
+    card.json = json::write_record(delivery);
     return card;
 }
 
@@ -227,24 +223,35 @@ void fill_reminder_card_steps(App& app, shell::ShellSteps& steps)
     };
 }
 
+const json::RecordDecl<ReminderDeliveryReply>& json_record(json::Tag<ReminderDeliveryReply>)
+{
+    namespace j = app::json;
+    static const j::RecordDecl<ReminderDeliveryReply> decl { "ReminderDelivery",
+        {
+            j::required("generation", &ReminderDeliveryReply::generation),
+            j::optional("task", &ReminderDeliveryReply::task),
+            j::optional("work", &ReminderDeliveryReply::work),
+            j::optional("manual", &ReminderDeliveryReply::manual),
+            j::optional("resolution", &ReminderDeliveryReply::resolution),
+        } };
+    return decl;
+}
+
 Result<nlohmann::json> task_card_value(const std::optional<shell::TaskCard>& card)
 {
-    return optional_value(card);
+    APP_ASSIGN_OR_RETURN(std::optional<task_statistics::DailyTask> task, record_of<task_statistics::DailyTask>(card));
+    return task ? json::record_to_value(*task) : nlohmann::json(nullptr);
 }
 
 Result<nlohmann::json> reminder_delivery_value(const shell::ReminderDelivery& delivery)
 {
-    nlohmann::json value = nlohmann::json::object();
-    value["generation"] = delivery.generation;
-    APP_ASSIGN_OR_RETURN(value["task"], optional_value(delivery.task));
-    APP_ASSIGN_OR_RETURN(value["work"], optional_value(delivery.work));
-    APP_ASSIGN_OR_RETURN(value["manual"], optional_value(delivery.manual));
-    if (delivery.resolution)
-        value["resolution"] = { { "kind", delivery.resolution->kind }, { "title", delivery.resolution->title },
-            { "message", delivery.resolution->message } };
-    else
-        value["resolution"] = nullptr;
-    return value;
+    ReminderDeliveryReply reply;
+    reply.generation = delivery.generation;
+    APP_ASSIGN_OR_RETURN(reply.task, record_of<task_statistics::DailyTask>(delivery.task));
+    APP_ASSIGN_OR_RETURN(reply.work, record_of<work_reminders::WorkReminderEvent>(delivery.work));
+    APP_ASSIGN_OR_RETURN(reply.manual, record_of<manual_reminders::ManualDelivery>(delivery.manual));
+    reply.resolution = delivery.resolution;
+    return json::record_to_value(reply);
 }
 
 } // namespace app::lib

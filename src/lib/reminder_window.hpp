@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/json/record.hpp"
 #include "base/result.hpp"
+#include "manual_reminders/manual_delivery.hpp"
 #include "shell/reminder_cards.hpp"
 #include "shell/shell_state.hpp"
+#include "task_statistics/task_records.hpp"
 #include "work_reminders/work_reminder_records.hpp"
 
 namespace app::lib {
@@ -22,6 +26,18 @@ void apply_work_reminder_settings(App& app, const work_reminders::WorkReminderSe
 // work-reminder evaluation and switches, and the user's own reminders. Each step takes the lock of
 // its store and releases it before it returns.
 void fill_reminder_card_steps(App& app, shell::ShellSteps& steps);
+
+// Everything the reminder window shows, as get_reminder_delivery replies it: the cards' records read
+// back from the texts their own writers made for the shell.
+struct ReminderDeliveryReply {
+    std::uint64_t generation = 0;
+    std::optional<task_statistics::DailyTask> task;
+    std::optional<work_reminders::WorkReminderEvent> work;
+    std::optional<manual_reminders::ManualDelivery> manual;
+    std::optional<shell::ReminderResolution> resolution;
+};
+// ReminderDelivery {generation, task, work, manual, resolution}, none written as null.
+const json::RecordDecl<ReminderDeliveryReply>& json_record(json::Tag<ReminderDeliveryReply>);
 
 // The cards as the pages see them (values, for the privacy envelope).
 [[nodiscard]] Result<nlohmann::json> task_card_value(const std::optional<shell::TaskCard>& card);

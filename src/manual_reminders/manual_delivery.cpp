@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/uuid.hpp"
-#include "manual_reminders/manual_records_json.hpp"
+#include "manual_reminders/manual_delivery_json.hpp"
 #include "manual_reminders/manual_tables.hpp"
 #include "manual_reminders/manual_time.hpp"
 
@@ -74,18 +74,23 @@ Result<void> commit(sql::Transaction& transaction)
 
 } // namespace
 
+const json::RecordDecl<ManualDelivery>& json_record(json::Tag<ManualDelivery>)
+{
+    namespace j = app::json;
+    static const j::RecordDecl<ManualDelivery> decl { "ManualDelivery",
+        {
+            j::required("claimedAt", &ManualDelivery::claimed_at),
+            j::required("id", &ManualDelivery::id),
+            j::required("leaseUntil", &ManualDelivery::lease_until),
+            j::required("reminders", &ManualDelivery::reminders),
+            j::required("totalCount", &ManualDelivery::total_count),
+        } };
+    return decl;
+}
+
 nlohmann::json write_manual_delivery_value(const ManualDelivery& delivery)
 {
-    nlohmann::json reminders = nlohmann::json::array();
-    for (const ManualReminder& reminder : delivery.reminders)
-        reminders.push_back(manual_reminder_to_value(reminder));
-    nlohmann::json value = nlohmann::json::object();
-    value["claimedAt"] = delivery.claimed_at;
-    value["id"] = delivery.id;
-    value["leaseUntil"] = delivery.lease_until;
-    value["reminders"] = std::move(reminders);
-    value["totalCount"] = delivery.total_count;
-    return value;
+    return json::record_to_value(delivery);
 }
 
 Result<std::optional<ManualDelivery>> claim_manual_delivery(

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "base/json/writer.hpp"
+#include "platform_activity/pet_activity_json.hpp"
 
 namespace app::platform_activity {
 
@@ -30,35 +30,12 @@ bool differs(const PetActivity& a, const PetActivity& b)
 
 std::string write_pet_activity(const PetActivity& a)
 {
-    json::JsonWriter w;
-    w.begin_object();
-    w.key("activity");
-    w.value(a.activity);
-    w.key("facing");
-    w.value(a.facing);
-    w.key("active");
-    w.value(a.active);
-    w.key("speed");
-    w.value(a.speed);
-    w.key("visible");
-    w.value(a.visible);
-    w.key("dragging");
-    w.value(a.dragging);
-    w.key("preparing");
-    w.value(a.preparing);
-    w.key("generation");
-    w.value(a.generation);
-    w.key("ticket");
-    w.value(a.ticket);
-    w.key("sequence");
-    w.value(a.sequence);
-    w.end_object();
-    return std::move(w).take();
+    return json::write_record(a);
 }
 
 std::string write_idle_activity_status(bool enabled)
 {
-    return enabled ? R"({"supported":true,"enabled":true})" : R"({"supported":true,"enabled":false})";
+    return json::write_record(IdleActivityStatus { true, enabled });
 }
 
 } // namespace app::platform_activity

@@ -22,6 +22,12 @@ struct PetActivity {
     std::uint64_t sequence = 0;
 };
 
+// The reply of the idle-activity commands: wandering is always supported here.
+struct IdleActivityStatus {
+    bool supported = true;
+    bool enabled = false;
+};
+
 // "rest", "walk", "run" or "play".
 [[nodiscard]] std::string_view activity_name(MotionActivity activity);
 

@@ -5,6 +5,7 @@
 
 #include "privacy/lock_state.hpp"
 #include "privacy/password_rule.hpp"
+#include "privacy/privacy_records_json.hpp"
 #include "privacy/recovery_code.hpp"
 #include "privacy/texts.hpp"
 
@@ -192,13 +193,7 @@ Result<RecoveryCodeReply> run_change_privacy_password(PrivacyService& service, c
 
 std::string write_recovery_code_reply(const RecoveryCodeReply& reply)
 {
-    // The code is only hexadecimal digits and dashes, so it needs no escaping.
-    std::string text = R"({"privacy":)";
-    text += write_privacy_status(reply.privacy);
-    text += R"(,"recoveryCode":")";
-    text += reply.recovery_code.view();
-    text += "\"}";
-    return text;
+    return json::write_record(reply);
 }
 
 } // namespace app::privacy

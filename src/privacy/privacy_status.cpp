@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "privacy/privacy_records_json.hpp"
+
 namespace app::privacy {
 
 std::uint64_t rounded_up_seconds(std::chrono::nanoseconds remaining)
@@ -22,20 +24,7 @@ std::uint64_t cooldown_seconds_for(std::uint32_t failures)
 
 std::string write_privacy_status(const PrivacyStatus& status)
 {
-    std::string text;
-    text.reserve(112);
-    text += R"({"configured":)";
-    text += status.configured ? "true" : "false";
-    text += R"(,"unlocked":)";
-    text += status.unlocked ? "true" : "false";
-    text += R"(,"remainingSeconds":)";
-    text += std::to_string(status.remaining_seconds);
-    text += R"(,"epoch":)";
-    text += std::to_string(status.epoch);
-    text += R"(,"retryAfterSeconds":)";
-    text += std::to_string(status.retry_after_seconds);
-    text += '}';
-    return text;
+    return json::write_record(status);
 }
 
 } // namespace app::privacy

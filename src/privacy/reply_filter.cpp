@@ -1,25 +1,13 @@
 #include "privacy/reply_filter.hpp"
 
-#include <array>
 #include <string_view>
 
-#include "base/json/writer.hpp"
 #include "privacy/lock_state.hpp"
+#include "privacy/privacy_records_json.hpp"
 
 namespace app::privacy {
 
 namespace {
-
-constexpr std::array<std::string_view, 6> kSalaryDerivedKeys {
-    "salaryMinor",
-    "hourlyMinor",
-    "perMinuteMinor",
-    "earnedTodayMinor",
-    "earnedMonthMinor",
-    "dailyTargetMinor",
-};
-
-constexpr std::string_view kPrivacyModeKey = "privacyMode";
 
 bool is_salary_derived(std::string_view key)
 {
@@ -66,14 +54,7 @@ void mark_reply_unlocked(nlohmann::json& value)
 
 std::string write_privacy_envelope(const PrivacyEnvelope& envelope)
 {
-    json::JsonWriter writer;
-    writer.begin_object();
-    writer.key("data");
-    writer.value(envelope.data);
-    writer.key("privacy");
-    writer.raw_value(write_privacy_status(envelope.privacy));
-    writer.end_object();
-    return std::move(writer).take();
+    return json::write_record(envelope);
 }
 
 Result<PrivacyEnvelope> privacy_envelope(PrivacyService& service, Result<nlohmann::json> reply)

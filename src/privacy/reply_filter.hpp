@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +21,18 @@ struct PrivacyEnvelope {
     nlohmann::json data;
     PrivacyStatus privacy;
 };
+
+// The keys whose values the filter below replaces, wherever they stand in a reply: the salary-derived
+// amounts (null while locked) and the privacy mode (true while locked, false while unlocked).
+inline constexpr std::array<std::string_view, 6> kSalaryDerivedKeys {
+    "salaryMinor",
+    "hourlyMinor",
+    "perMinuteMinor",
+    "earnedTodayMinor",
+    "earnedMonthMinor",
+    "dailyTargetMinor",
+};
+inline constexpr std::string_view kPrivacyModeKey = "privacyMode";
 
 // Hides the salary-derived amounts while the protection is not unlocked. The walk goes by key name
 // only, at every depth and through arrays, so every reply record is covered wherever its amounts

@@ -12,6 +12,7 @@
 #include "platform/app_name.hpp"
 #include "shell/activity.hpp"
 #include "shell/hover.hpp"
+#include "shell/main_sections.hpp"
 #include "shell/placement.hpp"
 #include "shell/reminder_cards.hpp"
 #include "shell/workers.hpp"
@@ -19,31 +20,6 @@
 namespace app::shell {
 
 namespace {
-
-constexpr std::string_view kDefaultSection = "dashboard";
-
-constexpr std::string_view kFixedSections[]
-    = { "dashboard", "shop", "dress", "ledger", "privacy", "routine", "wardrobe", "settings", "daily-tasks",
-          "manual-reminders", "daily-tasks:rule:water", "daily-tasks:rule:lunch", "daily-tasks:rule:stretch" };
-constexpr std::string_view kManualSectionPrefix = "daily-tasks:manual:";
-
-bool is_hex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// 8-4-4-4-12 hexadecimal digits of either case.
-bool is_hyphenated_uuid(std::string_view text)
-{
-    if (text.size() != 36)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
-        if (hyphen_place ? text[i] != '-' : !is_hex(text[i]))
-            return false;
-    }
-    return true;
-}
 
 platform::WindowOptions shell_window(std::string_view label, std::string_view title, double width, double height)
 {
@@ -277,13 +253,6 @@ void quit_application(ShellState& shell)
         (void)record_pet_placement(shell);
     (void)save_window_preferences(shell);
     shell.quitting.store(true);
-}
-
-bool is_main_section(std::string_view section)
-{
-    if (std::find(std::begin(kFixedSections), std::end(kFixedSections), section) != std::end(kFixedSections))
-        return true;
-    return section.starts_with(kManualSectionPrefix) && is_hyphenated_uuid(section.substr(kManualSectionPrefix.size()));
 }
 
 Result<void> open_main(ShellState& shell, const std::optional<std::string>& section)

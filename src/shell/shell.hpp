@@ -32,9 +32,6 @@ namespace app::shell {
 // threads stop at their next tick. The caller then asks the application to exit with 0.
 void quit_application(ShellState& shell);
 
-// Whether `section` is a section of the main window.
-[[nodiscard]] bool is_main_section(std::string_view section);
-
 // Brings the main window up on `section` (none: "dashboard"), then `navigate` and `state_changed`.
 [[nodiscard]] Result<void> open_main(ShellState& shell, const std::optional<std::string>& section);
 

@@ -1,6 +1,7 @@
 #include "startup/autostart.hpp"
 
 #include "base/unicode.hpp"
+#include "startup/autostart_json.hpp"
 
 namespace app::startup {
 
@@ -122,10 +123,7 @@ std::optional<std::string> utf8_from_utf16le(const std::vector<std::uint8_t>& by
 
 std::string write_autostart_status(const AutostartStatus& status)
 {
-    auto flag = [](bool value) { return value ? "true" : "false"; };
-    return std::string("{\"supported\":") + flag(status.supported) + ",\"enabled\":" + flag(status.enabled)
-        + ",\"needsRepair\":" + flag(status.needs_repair) + ",\"disabledBySystem\":" + flag(status.disabled_by_system)
-        + "}";
+    return json::write_record(status);
 }
 
 Result<std::string> build_autostart_command(const std::filesystem::path& program)

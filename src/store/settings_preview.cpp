@@ -5,10 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/time/rfc3339.hpp"
+#include "base/time/instant_json.hpp"
 #include "domain/settings_effective.hpp"
 #include "domain/snapshot_json.hpp"
 #include "store/settings_change_rules.hpp"
+#include "store/settings_preview_json.hpp"
 #include "store/settlement.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
@@ -53,15 +54,23 @@ Result<SettingsChangePreview> preview_change(
 
 } // namespace
 
+const json::RecordDecl<SettingsChangePreview>& json_record(json::Tag<SettingsChangePreview>)
+{
+    namespace j = app::json;
+    static const j::RecordDecl<SettingsChangePreview> decl { "SettingsChangePreview",
+        {
+            j::required("current", &SettingsChangePreview::current),
+            j::required("effectiveAt", &SettingsChangePreview::effective_at, OffsetInstantCodec {}),
+            j::required("expectedRevision", &SettingsChangePreview::expected_revision),
+            j::required("notice", &SettingsChangePreview::notice),
+            j::required("proposed", &SettingsChangePreview::proposed),
+        } };
+    return decl;
+}
+
 nlohmann::json settings_change_preview_to_json_value(const SettingsChangePreview& preview)
 {
-    nlohmann::json value = nlohmann::json::object();
-    value["current"] = domain::snapshot_to_json_value(preview.current);
-    value["effectiveAt"] = format_rfc3339_offset(preview.effective_at);
-    value["expectedRevision"] = preview.expected_revision;
-    value["notice"] = preview.notice;
-    value["proposed"] = domain::snapshot_to_json_value(preview.proposed);
-    return value;
+    return json::record_to_value(preview);
 }
 
 Result<SettingsChangePreview> preview_public_settings(

@@ -40,6 +40,8 @@ struct PlanIntervalCodec {
     {
         return nlohmann::json::array({ InstantCodec::to_value(v.start), InstantCodec::to_value(v.end) });
     }
+    // The pair of instants as an array of their texts.
+    static j::ValueShape shape() { return j::array_shape(InstantCodec::shape()); }
 };
 
 struct PlanIntervalsCodec {
@@ -69,6 +71,7 @@ struct PlanIntervalsCodec {
             out.push_back(PlanIntervalCodec::to_value(interval));
         return out;
     }
+    static j::ValueShape shape() { return j::array_shape(PlanIntervalCodec::shape()); }
 };
 
 // The revisions of a plan: an ordinary list, except that an empty one is left out when written.

@@ -42,6 +42,7 @@ inline constexpr char kExpectSequence[] = "a sequence";
 inline constexpr char kExpectMap[] = "a map";
 inline constexpr char kExpectU32[] = "u32";
 inline constexpr char kExpectU64[] = "u64";
+inline constexpr char kExpectI8[] = "i8";
 inline constexpr char kExpectI32[] = "i32";
 inline constexpr char kExpectI64[] = "i64";
 inline constexpr char kExpectF64[] = "f64";

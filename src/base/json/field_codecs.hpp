@@ -1,13 +1,14 @@
 #pragma once
 
-// How one C++ type is read from and written to JSON. `FieldCodec<T>` has three static functions:
+// How one C++ type is read from and written to JSON. `FieldCodec<T>` has four static functions:
 //
 //     static Result<T> read(Reader& r);                  // reads exactly one value
 //     static void write(JsonWriter& w, const T& v);      // writes one value
 //     static nlohmann::json to_value(const T& v);        // the same as a JSON value
+//     static ValueShape shape();                         // what it writes, for describing records
 //
 // Built in: std::string ("a string"), bool ("a boolean"), std::uint32_t ("u32"), std::uint64_t ("u64"),
-// std::int32_t ("i32"), std::int64_t ("i64"), double ("f64"; any number, integers converted),
+// std::int8_t ("i8"), std::int32_t ("i32"), std::int64_t ("i64"), double ("f64"; any number, integers converted),
 // std::vector<T> ("a sequence"; elements in order), std::map<std::string, T> ("a map"; any string key,
 // ascending byte order, the last value of a repeated key wins), std::optional<T> (null reads as none
 // and none writes as null), nlohmann::json (any value, kept whole) and every declared record (record.hpp).
@@ -28,6 +29,7 @@
 //         }
 //         static void write(app::json::JsonWriter& w, SalaryBasis b) { w.value(to_text(b)); }
 //         static nlohmann::json to_value(SalaryBasis b) { return to_text(b); }
+//         static app::json::ValueShape shape() { return app::json::scalar_shape(app::json::ValueKind::String); }
 //     };
 
 #include <cstdint>
@@ -42,6 +44,7 @@
 
 #include "base/json/errors.hpp"
 #include "base/json/reader.hpp"
+#include "base/json/value_shape.hpp"
 #include "base/json/writer.hpp"
 #include "base/result.hpp"
 
@@ -59,12 +62,14 @@ template<> struct FieldCodec<std::string> {
     static Result<std::string> read(Reader& r) { return r.read_string(kExpectString); }
     static void write(JsonWriter& w, const std::string& v) { w.value(v); }
     static nlohmann::json to_value(const std::string& v) { return v; }
+    static ValueShape shape() { return scalar_shape(ValueKind::String); }
 };
 
 template<> struct FieldCodec<bool> {
     static Result<bool> read(Reader& r) { return r.read_bool(kExpectBoolean); }
     static void write(JsonWriter& w, bool v) { w.value(v); }
     static nlohmann::json to_value(bool v) { return v; }
+    static ValueShape shape() { return scalar_shape(ValueKind::Boolean); }
 };
 
 template<> struct FieldCodec<std::uint32_t> {
@@ -76,12 +81,14 @@ template<> struct FieldCodec<std::uint32_t> {
     }
     static void write(JsonWriter& w, std::uint32_t v) { w.value(v); }
     static nlohmann::json to_value(std::uint32_t v) { return v; }
+    static ValueShape shape() { return scalar_shape(ValueKind::Integer); }
 };
 
 template<> struct FieldCodec<std::uint64_t> {
     static Result<std::uint64_t> read(Reader& r) { return read_unsigned(r, UINT64_MAX, kExpectU64); }
     static void write(JsonWriter& w, std::uint64_t v) { w.value(v); }
     static nlohmann::json to_value(std::uint64_t v) { return v; }
+    static ValueShape shape() { return scalar_shape(ValueKind::Integer); }
 };
 
 template<> struct FieldCodec<std::int32_t> {
@@ -93,24 +100,42 @@ template<> struct FieldCodec<std::int32_t> {
     }
     static void write(JsonWriter& w, std::int32_t v) { w.value(v); }
     static nlohmann::json to_value(std::int32_t v) { return v; }
+    static ValueShape shape() { return scalar_shape(ValueKind::Integer); }
+};
+
+// A small signed number (a facing of -1 or 1), read within the i8 range.
+template<> struct FieldCodec<std::int8_t> {
+    static Result<std::int8_t> read(Reader& r)
+    {
+        return read_signed(r, INT8_MIN, INT8_MAX, kExpectI8).map([](std::int64_t v) {
+            return static_cast<std::int8_t>(v);
+        });
+    }
+    static void write(JsonWriter& w, std::int8_t v) { w.value(v); }
+    static nlohmann::json to_value(std::int8_t v) { return v; }
+    static ValueShape shape() { return scalar_shape(ValueKind::Integer); }
 };
 
 template<> struct FieldCodec<std::int64_t> {
     static Result<std::int64_t> read(Reader& r) { return read_signed(r, INT64_MIN, INT64_MAX, kExpectI64); }
     static void write(JsonWriter& w, std::int64_t v) { w.value(v); }
     static nlohmann::json to_value(std::int64_t v) { return v; }
+    static ValueShape shape() { return scalar_shape(ValueKind::Integer); }
 };
 
 template<> struct FieldCodec<double> {
     static Result<double> read(Reader& r) { return read_float(r, kExpectF64); }
     static void write(JsonWriter& w, double v) { w.value(v); }
     static nlohmann::json to_value(double v) { return v; }
+    static ValueShape shape() { return scalar_shape(ValueKind::Number); }
 };
 
 template<> struct FieldCodec<nlohmann::json> {
     static Result<nlohmann::json> read(Reader& r) { return r.read_value(); }
     static void write(JsonWriter& w, const nlohmann::json& v) { w.value(v); }
     static nlohmann::json to_value(const nlohmann::json& v) { return v; }
+    // Any value, null included.
+    static ValueShape shape() { return nullable_shape(scalar_shape(ValueKind::Any)); }
 };
 
 template<typename T> struct FieldCodec<std::optional<T>> {
@@ -130,6 +155,7 @@ template<typename T> struct FieldCodec<std::optional<T>> {
             w.null();
     }
     static nlohmann::json to_value(const std::optional<T>& v) { return v ? FieldCodec<T>::to_value(*v) : nullptr; }
+    static ValueShape shape() { return nullable_shape(FieldCodec<T>::shape()); }
 };
 
 template<typename T> struct FieldCodec<std::vector<T>> {
@@ -159,6 +185,7 @@ template<typename T> struct FieldCodec<std::vector<T>> {
             out.push_back(FieldCodec<T>::to_value(element));
         return out;
     }
+    static ValueShape shape() { return array_shape(FieldCodec<T>::shape()); }
 };
 
 template<typename T> struct FieldCodec<std::map<std::string, T>> {
@@ -195,6 +222,7 @@ template<typename T> struct FieldCodec<std::map<std::string, T>> {
             out[key] = FieldCodec<T>::to_value(value);
         return out;
     }
+    static ValueShape shape() { return map_shape(FieldCodec<T>::shape()); }
 };
 
 } // namespace app::json

@@ -53,6 +53,11 @@
 // none (instead of null); `RecordDecl<T> { name, fields, UnknownKeys::Skip }` reads and skips keys the
 // record does not define. A field of a type without a built-in codec (field_codecs.hpp) takes a codec
 // object as last argument: `j::required("salaryBasis", &Settings::salary_basis, SalaryBasisCodec {})`.
+//
+// Describing: `json_record(Tag<Sample>{}).description()` (or `record_description<Sample>()`) lists the
+// keys as they are written, each with its value's shape (value_shape.hpp): Sample's "note" is a nullable
+// string, "inner" an object written by the record "Inner". A key is optional only where writing may
+// leave it out (`.omitted_when_none()`); defaulted keys are always written.
 
 #include <cstddef>
 #include <functional>
@@ -69,6 +74,7 @@
 #include "base/json/reader.hpp"
 #include "base/json/record_reader.hpp"
 #include "base/json/text_reader.hpp"
+#include "base/json/value_shape.hpp"
 #include "base/json/value_walker.hpp"
 #include "base/json/writer.hpp"
 #include "base/result.hpp"
@@ -91,6 +97,8 @@ template<typename T> struct FieldDecl {
     std::function<void(JsonWriter&, const T&)> write;
     std::function<nlohmann::json(const T&)> to_value;
     std::function<bool(const T&)> is_none;
+    // What the value is written as (inside the optional, for an optional field).
+    ValueShape shape;
 
     // For records written with their present keys only.
     FieldDecl omitted_when_none() &&
@@ -107,10 +115,13 @@ public:
         : m_fields(std::move(fields))
         , m_shape(std::move(name), keys_of(m_fields), kinds_of(m_fields), unknown)
         , m_member_names(member_names_of(m_fields))
+        , m_description { m_shape.name(), descriptions_of(m_fields) }
     {
     }
 
     [[nodiscard]] const RecordShape& shape() const { return m_shape; }
+    // The record as it is written, for describing it to other programs.
+    [[nodiscard]] const RecordDescription& description() const { return m_description; }
     [[nodiscard]] const std::vector<FieldDecl<T>>& fields() const { return m_fields; }
     // The key of field `index` as written before its value: the string literal and the ":".
     [[nodiscard]] std::string_view member_name(std::size_t index) const { return m_member_names[index]; }
@@ -137,6 +148,21 @@ private:
             keys.push_back(f.key);
         return keys;
     }
+    // A none optional is written as null, unless its field leaves the key out (as some lists do when
+    // empty).
+    static std::vector<FieldDescription> descriptions_of(const std::vector<FieldDecl<T>>& fields)
+    {
+        std::vector<FieldDescription> out;
+        out.reserve(fields.size());
+        for (const auto& f : fields) {
+            FieldDescription d { f.key, f.shape, f.omit_when_none };
+            const bool may_be_none = f.kind == FieldKind::Optional || f.kind == FieldKind::OptionalTrailing;
+            if (may_be_none && !f.omit_when_none)
+                d.value.nullable = true;
+            out.push_back(std::move(d));
+        }
+        return out;
+    }
     static std::vector<FieldKind> kinds_of(const std::vector<FieldDecl<T>>& fields)
     {
         std::vector<FieldKind> kinds;
@@ -149,6 +175,7 @@ private:
     std::vector<FieldDecl<T>> m_fields;
     RecordShape m_shape;
     std::vector<std::string> m_member_names;
+    RecordDescription m_description;
 };
 
 template<typename T>
@@ -211,6 +238,7 @@ FieldDecl<T> optional_field(std::string key, std::optional<M> T::*member, FieldK
         return {};
     };
     f.set_absent = [member](T& out) { (out.*member).reset(); };
+    f.shape = Codec::shape();
     set_optional_writers<T, M, Codec>(f, member);
     return f;
 }
@@ -231,6 +259,7 @@ FieldDecl<T> required(std::string key, M T::*member, Codec = {})
     };
     f.set_absent = [](T&) {};
     f.is_none = [](const T&) { return false; };
+    f.shape = Codec::shape();
     detail::set_writers<T, M, Codec>(f, member);
     return f;
 }
@@ -265,6 +294,7 @@ requires std::constructible_from<M, D> FieldDecl<T> defaulted(
     };
     f.set_absent = [member, fallback = M(std::move(default_value))](T& out) { out.*member = fallback; };
     f.is_none = [](const T&) { return false; };
+    f.shape = Codec::shape();
     detail::set_writers<T, M, Codec>(f, member);
     return f;
 }
@@ -371,11 +401,24 @@ template<DeclaredRecord T> [[nodiscard]] nlohmann::json record_to_value(const T&
     return out;
 }
 
+// The description of declared record T, as a function a value shape can point to.
+template<DeclaredRecord T> [[nodiscard]] const RecordDescription& record_description()
+{
+    return json_record(Tag<T> {}).description();
+}
+
+// The shape of a value written by record T's declaration.
+template<DeclaredRecord T> [[nodiscard]] ValueShape record_shape()
+{
+    return ValueShape { ValueKind::Object, false, &record_description<T>, nullptr };
+}
+
 // Nested records are fields like any other.
 template<DeclaredRecord T> struct FieldCodec<T> {
     static Result<T> read(Reader& r) { return read_record<T>(r); }
     static void write(JsonWriter& w, const T& v) { write_record(w, v); }
     static nlohmann::json to_value(const T& v) { return record_to_value(v); }
+    static ValueShape shape() { return record_shape<T>(); }
 };
 
 } // namespace app::json

@@ -25,4 +25,14 @@ nlohmann::json InstantCodec::to_value(const Instant& instant)
     return format_rfc3339_z(instant);
 }
 
+void OffsetInstantCodec::write(json::JsonWriter& writer, const Instant& instant)
+{
+    writer.value(format_rfc3339_offset(instant));
+}
+
+nlohmann::json OffsetInstantCodec::to_value(const Instant& instant)
+{
+    return format_rfc3339_offset(instant);
+}
+
 } // namespace app

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/json/reader.hpp"
+#include "base/json/value_shape.hpp"
 #include "base/json/writer.hpp"
 #include "base/result.hpp"
 #include "base/time/instant.hpp"
@@ -20,6 +21,18 @@ struct InstantCodec {
     [[nodiscard]] static Result<Instant> read(json::Reader& reader);
     static void write(json::JsonWriter& writer, const Instant& instant);
     [[nodiscard]] static nlohmann::json to_value(const Instant& instant);
+    [[nodiscard]] static json::ValueShape shape() { return json::scalar_shape(json::ValueKind::String); }
+};
+
+// The same instant written in the offset form ending in "+00:00", as the task views and previews show
+// their instants; it reads like InstantCodec.
+struct OffsetInstantCodec {
+    static constexpr const char* kExpected = InstantCodec::kExpected;
+
+    [[nodiscard]] static Result<Instant> read(json::Reader& reader) { return InstantCodec::read(reader); }
+    static void write(json::JsonWriter& writer, const Instant& instant);
+    [[nodiscard]] static nlohmann::json to_value(const Instant& instant);
+    [[nodiscard]] static json::ValueShape shape() { return InstantCodec::shape(); }
 };
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "lib/commands/arguments.hpp"
 
 #include "domain/settings_json.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::lib {
 
@@ -13,7 +14,7 @@ const ArgsDecl<NoArgs>& command_args_decl(ArgsTag<NoArgs>)
 const ArgsDecl<PreviewTaskScheduleArgs>& command_args_decl(ArgsTag<PreviewTaskScheduleArgs>)
 {
     static const ArgsDecl<PreviewTaskScheduleArgs> decl { {
-        arg("schedule", &PreviewTaskScheduleArgs::schedule),
+        arg("schedule", &PreviewTaskScheduleArgs::schedule).holding<task_statistics::TaskSchedule>(),
     } };
     return decl;
 }
@@ -21,7 +22,7 @@ const ArgsDecl<PreviewTaskScheduleArgs>& command_args_decl(ArgsTag<PreviewTaskSc
 const ArgsDecl<SaveTaskScheduleArgs>& command_args_decl(ArgsTag<SaveTaskScheduleArgs>)
 {
     static const ArgsDecl<SaveTaskScheduleArgs> decl { {
-        arg("schedule", &SaveTaskScheduleArgs::schedule),
+        arg("schedule", &SaveTaskScheduleArgs::schedule).holding<task_statistics::TaskSchedule>(),
         arg("requestId", &SaveTaskScheduleArgs::request_id),
     } };
     return decl;
@@ -30,8 +31,8 @@ const ArgsDecl<SaveTaskScheduleArgs>& command_args_decl(ArgsTag<SaveTaskSchedule
 const ArgsDecl<SaveTaskSchedulePatchArgs>& command_args_decl(ArgsTag<SaveTaskSchedulePatchArgs>)
 {
     static const ArgsDecl<SaveTaskSchedulePatchArgs> decl { {
-        arg("patch", &SaveTaskSchedulePatchArgs::patch),
-        arg("expectedSchedule", &SaveTaskSchedulePatchArgs::expected_schedule),
+        arg("patch", &SaveTaskSchedulePatchArgs::patch).holding<task_statistics::TaskSchedulePatch>(),
+        arg("expectedSchedule", &SaveTaskSchedulePatchArgs::expected_schedule).holding<task_statistics::TaskSchedule>(),
         arg("requestId", &SaveTaskSchedulePatchArgs::request_id),
     } };
     return decl;
