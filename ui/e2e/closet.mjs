@@ -15,7 +15,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { openPage } from "./support/browser.mjs";
+import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
@@ -38,11 +38,12 @@ const { step, finish } = stepRunner(shots);
 
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-closet-"));
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: WEEK_START, pages });
-let browser = null;
+const browser = await launchChromium();
 let page = null;
 try {
+  const context = await shellContext(browser, url);
   // Notes every command the page sends once the test starts recording.
-  const recordCalls = () => {
+  await context.addInitScript(() => {
     const send = window.fetch.bind(window);
     window.__closetCalls = [];
     window.fetch = (input, init) => {
@@ -52,10 +53,16 @@ try {
       }
       return send(input, init);
     };
+  });
+  page = await context.newPage();
+  await page.clock.setFixedTime(new Date(WEEK_START));
+  const control = hostControl(url);
+  // The back end and the page share one clock, so the page judges the days as the back end does.
+  const setClock = async (iso) => {
+    await control("clock", { clock: iso });
+    await page.clock.setFixedTime(new Date(iso));
   };
-  const opened = await openPage(url, { clock: WEEK_START, initScripts: [recordCalls] });
-  ({ browser, page } = opened);
-  const { call, setClock } = opened;
+  const call = commandsFrom(page);
   // The commands the page sends, as the page's bridge sends them.
   const sent = async () => page.evaluate(() => window.__closetCalls ?? []);
   const studio = page.getByRole("region", { name: "桌宠装扮" });
@@ -337,7 +344,7 @@ try {
   });
   await page.setViewportSize({ width: 1120, height: 820 });
 } finally {
-  await browser?.close();
+  await browser.close();
   child.kill("SIGTERM");
   rmSync(dataDir, { recursive: true, force: true });
 }

@@ -12,8 +12,8 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { openPage } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
+import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -30,12 +30,20 @@ const { step, finish } = stepRunner(shots);
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-daily-"));
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
-let browser = null;
+const browser = await launchChromium();
 let page = null;
 try {
-  const opened = await openPage(url, { clock: MORNING });
-  ({ browser, page } = opened);
-  const { call, setClock } = opened;
+  const context = await shellContext(browser, url);
+  page = await context.newPage();
+  await page.clock.setFixedTime(new Date(MORNING));
+
+  const control = hostControl(url);
+  // The back end and the page share one clock, so the page judges the windows as the back end does.
+  const setClock = async (iso) => {
+    await control("clock", { clock: iso });
+    await page.clock.setFixedTime(new Date(iso));
+  };
+  const call = commandsFrom(page);
   const cards = page.locator(".daily-task-card");
   const ring = page.locator(".daily-letter-strip .care-ring");
 
@@ -170,7 +178,7 @@ try {
     await card.locator(".manual-note").waitFor();
   });
 } finally {
-  await browser?.close();
+  await browser.close();
   child.kill("SIGTERM");
   rmSync(dataDir, { recursive: true, force: true });
 }

@@ -19,8 +19,8 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { desktopSteps, onOwnDisplay, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
-import { programWindows, screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
+import { desktopSteps, onOwnDisplay, programWindows, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
 
 const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));

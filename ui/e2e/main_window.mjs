@@ -13,13 +13,12 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { hostControl, launchChromium, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
 const pages = process.env.PAGES ?? join(ui, "dist");
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "main-window");
 // A Monday, 08:00 in Shanghai; the other instants are the same day's.
 const MORNING = "2026-03-02T00:00:00Z";
@@ -75,23 +74,10 @@ rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
-const browser = await chromium.launch({
-  executablePath: browserPath,
-  // Chinese time fields rather than AM/PM, as the user's desktop shows them.
-  env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
-  args: [
-    "--no-sandbox",
-    "--lang=zh-CN",
-    "--disable-dev-shm-usage",
-    "--disable-background-networking",
-    "--disable-component-update",
-  ],
-});
+const browser = await launchChromium();
 let page = null;
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
-  await context.addInitScript({ content: bridgeScript });
+  const context = await shellContext(browser, url);
   page = await context.newPage();
 
   // The page's commands as they leave the bridge: logged, and on request failed before they reach
@@ -126,14 +112,7 @@ try {
   };
   await page.clock.setFixedTime(new Date(MORNING));
 
-  const control = async (path, body) => {
-    const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
-  };
+  const control = hostControl(url);
   // Moves the back end and the browser to one instant, then lets the window notice (focus reloads).
   const setClock = async (iso) => {
     await control("clock", { clock: iso });

@@ -1,20 +1,14 @@
-// Debian's Chromium on the pages that tolv-host --serve serves, with the host's page bridge added
-// before the pages' own scripts as the desktop program adds its own.
+// What the browser test files share around Chromium and tolv-host --serve: the browser as these
+// tests launch it, a window context with the host's bridge installed before any page script, the
+// host's test controls, and a way to send a command from a page as the page's own bridge does.
 import { chromium } from "playwright-core";
 import { assert } from "./harness.mjs";
 
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
-
-/**
- * Opens one page on the host at `url` with the page clock fixed at `clock`. `initScripts` run in
- * the page after the bridge, before the page's own scripts. Resolves with { browser, page, call,
- * setClock }: `call(command, args)` sends a command through the page's bridge and resolves with the
- * reply (the envelope's data when there is one) or rejects with the back end's text; `setClock(iso)`
- * moves the back end's clock and the page's together.
- */
-export async function openPage(url, { clock, viewport = { width: 1120, height: 820 }, initScripts = [] }) {
-  const browser = await chromium.launch({
-    executablePath: browserPath,
+/** Debian's Chromium (never a downloaded browser), speaking Chinese as the user's desktop does. */
+export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bin/chromium") {
+  return chromium.launch({
+    executablePath,
+    // Chinese time fields rather than AM/PM, as the user's desktop shows them.
     env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
     args: [
       "--no-sandbox",
@@ -24,27 +18,33 @@ export async function openPage(url, { clock, viewport = { width: 1120, height: 8
       "--disable-component-update",
     ],
   });
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ viewport, locale: "zh-CN" });
-  await context.addInitScript({ content: bridgeScript });
-  for (const script of initScripts) await context.addInitScript(script);
-  const page = await context.newPage();
-  await page.clock.setFixedTime(new Date(clock));
+}
 
-  const control = async (path, body) => {
-    const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
-  };
-  // The back end and the page share one clock, so the page judges times as the back end does.
-  const setClock = async (iso) => {
-    await control("clock", { clock: iso });
-    await page.clock.setFixedTime(new Date(iso));
-  };
-  const call = async (command, args = {}) => {
+/** A browser context whose pages get the host's bridge before their own scripts, as in the shell. */
+export async function shellContext(browser, url, options = { viewport: { width: 1120, height: 820 } }) {
+  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
+  const context = await browser.newContext({ locale: "zh-CN", ...options });
+  await context.addInitScript({ content: bridgeScript });
+  return context;
+}
+
+/** `control(path, body)`: one of the host's test controls ("clock", "dialog"). */
+export const hostControl = (url) => async (path, body) => {
+  const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
+};
+
+/**
+ * `call(command, args)` from the page: resolves with the reply (an envelope's data) and rejects
+ * with the back end's text.
+ */
+export const commandsFrom =
+  (page) =>
+  async (command, args = {}) => {
     const reply = await page.evaluate(
       ([c, a]) =>
         window.__TOLVANE__.invoke(c, a).then(
@@ -56,5 +56,3 @@ export async function openPage(url, { clock, viewport = { width: 1120, height: 8
     if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
     return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
   };
-  return { browser, page, call, setClock };
-}

@@ -1,6 +1,6 @@
 // What the runs of the real desktop program share: a virtual display and a session bus of their
 // own, and the program started with its test flag with WebKit's WebDriver attached to it.
-import { spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -51,6 +51,21 @@ export function onOwnDisplay(self, timeoutMs) {
     process.exit(1);
   }
   process.exit(run.status);
+}
+
+/** The program's windows as the X server lists them: { id, title, width, height, x, y }. */
+export function programWindows() {
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const windows = [];
+  for (const line of tree.split("\n")) {
+    const match =
+      /^\s*(0x[0-9a-f]+) "(.*)": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(
+        line,
+      );
+    if (match)
+      windows.push({ id: match[1], title: match[2], width: +match[3], height: +match[4], x: +match[5], y: +match[6] });
+  }
+  return windows;
 }
 
 export function freePort() {

@@ -1,24 +1,10 @@
-// The desktop program's windows as the X server sees them: which there are, their state and place,
-// and the pixels the screen shows for them.
+// The desktop program's windows as the X server sees them: one of a given size, its state and
+// place, and the pixels the screen shows for it (the list of windows is the desktop module's).
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
+import { programWindows } from "./desktop.mjs";
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-
-/** The program's top-level windows: { id, title, width, height, x, y }. */
-export function programWindows() {
-  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
-  const windows = [];
-  for (const line of tree.split("\n")) {
-    const match =
-      /^\s*(0x[0-9a-f]+) "(.*)": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(
-        line,
-      );
-    if (match)
-      windows.push({ id: match[1], title: match[2], width: +match[3], height: +match[4], x: +match[5], y: +match[6] });
-  }
-  return windows;
-}
 
 /** The window of a given size (each of the program's windows has its own); throws when there is none. */
 export function windowOfSize(width, height) {

@@ -64,6 +64,9 @@ describe("the application root", () => {
       get_snapshot: () => snapshot(adopted),
       get_catalog: () => ({ data: [], privacy }),
       get_pet_visible: () => true,
+      get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
+      get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
+      get_idle_activity_settings: () => ({ supported: true, enabled: true }),
     }).install();
     mount("main");
     expect(await screen.findByRole("heading", { name: "解锁后继续设置" })).toBeTruthy();

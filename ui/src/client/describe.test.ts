@@ -5,8 +5,10 @@
 import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import sample from "./__fixtures__/describe.sample.json";
+import { navigationSections, parseNavigationTarget } from "../app/navigation";
+import { MASKED_KEYS } from "../privacy/store";
 import { commandTable, eventTable } from "./commands";
-import { recordKeys } from "./wire";
+import { recordKeys, type FieldSpec, type RecordName } from "./wire";
 
 interface DescribedArg {
   key: string;
@@ -15,9 +17,25 @@ interface DescribedArg {
   nullable: boolean;
 }
 
+interface DescribedValue {
+  kind: string;
+  record?: string;
+  items?: DescribedValue;
+  nullable: boolean;
+}
+
+interface DescribedField extends DescribedValue {
+  key: string;
+  optional: boolean;
+}
+
 interface Described {
   commands: { name: string; mode: string; args: DescribedArg[]; reply: string }[];
   events: { name: string; payload: string }[];
+  argumentRecords?: Record<string, Record<string, string>>;
+  records?: Record<string, { fields: DescribedField[] }>;
+  envelope?: { record: string; maskedKeys: string[] };
+  sections?: { default: string; names: string[]; idPrefixes: { prefix: string; id: string }[] };
 }
 
 function backEndDescription(): Described {
@@ -57,5 +75,76 @@ describe("the command map", () => {
       .map((kind) => kind.replace(/\[\]$/, ""))
       .filter((kind) => /^[A-Z]/.test(kind));
     expect(named.filter((name) => !(name in recordKeys))).toEqual([]);
+  });
+});
+
+// The records the back end describes but the pages keep no table of: the envelope is unwrapped by
+// the client layer, and the reminder form sends one of two shapes (minutes from now, or a local
+// time), each leaving out the other's key, which the back end reads as none.
+const untabled = new Set(["PrivacyEnvelope", "ManualReminderInput"]);
+
+/** A field as a comparable line: key, kind, the record it holds (or each element holds), flags. */
+function fieldLine(
+  key: string,
+  field: { kind: string; record?: string; optional: boolean; nullable: boolean },
+): string {
+  const flags = `${field.optional ? "?" : ""}${field.nullable ? " | null" : ""}`;
+  return `${key}: ${field.kind}${field.record ? `<${field.record}>` : ""}${flags}`;
+}
+
+describe("the reply records", () => {
+  const described = backEndDescription();
+  const records = described.records;
+
+  it.runIf(records !== undefined)("are the records the back end describes, with the same keys, kinds and flags", () => {
+    const theirs = Object.fromEntries(
+      Object.entries(records ?? {})
+        .filter(([name]) => !untabled.has(name))
+        .map(([name, record]) => [
+          name,
+          record.fields.map((f) => fieldLine(f.key, { ...f, record: f.record ?? f.items?.record })).sort(),
+        ]),
+    );
+    const ours = Object.fromEntries(
+      Object.entries(recordKeys).map(([name, table]) => [
+        name,
+        Object.entries(table as Record<string, FieldSpec>)
+          .map(([key, field]) => fieldLine(key, field))
+          .sort(),
+      ]),
+    );
+    expect(ours).toEqual(theirs);
+  });
+
+  it.runIf(records !== undefined)("mask the amounts the back end masks, and only those", () => {
+    const masked = Object.entries(recordKeys).flatMap(([name, table]) =>
+      Object.entries(table as Record<string, FieldSpec>)
+        .filter(([, field]) => field.masked)
+        .map(([key]) => `${name as RecordName}.${key}`),
+    );
+    expect(new Set(masked.map((path) => path.split(".")[1]))).toEqual(new Set(described.envelope?.maskedKeys));
+    expect(MASKED_KEYS).toEqual(new Set(described.envelope?.maskedKeys));
+  });
+
+  it.runIf(records !== undefined)("name only tabled records as argument records", () => {
+    const named = Object.values(described.argumentRecords ?? {}).flatMap((args) => Object.values(args));
+    expect(named.filter((name) => !(name in recordKeys) && !untabled.has(name))).toEqual([]);
+  });
+});
+
+describe("the navigation sections", () => {
+  const sections = backEndDescription().sections;
+
+  it.runIf(sections !== undefined)("are the sections the shell sends and open_main accepts", () => {
+    const plain = sections!.names.filter((name) => parseNavigationTarget(name) === null);
+    expect([...plain].sort()).toEqual([...navigationSections].sort());
+    expect(sections!.default).toBe("dashboard");
+    // Every deep link the shell names opens its target; a reminder link is its prefix and a UUID.
+    const links = sections!.names.filter((name) => parseNavigationTarget(name) !== null);
+    expect(links.every((name) => parseNavigationTarget(name)?.kind === "rule")).toBe(true);
+    for (const { prefix, id } of sections!.idPrefixes) {
+      expect(id).toBe("uuid");
+      expect(parseNavigationTarget(`${prefix}0f8fad5b-d9cb-469f-a165-70867728950e`)?.kind).toBe("manual");
+    }
   });
 });

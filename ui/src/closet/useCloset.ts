@@ -67,12 +67,12 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
   }, []);
 
   // The shell's snapshot moved on: prices, fit and ownership may have too.
-  const { refresh, set, beginWrite } = query;
+  const { refresh, whenRead, set, beginWrite } = query;
   const { revision, activeCharacterId } = snapshot;
   const balance = snapshot.wallet.balanceMinor;
   const seen = useRef(false);
   useEffect(() => {
-    if (seen.current) void refresh();
+    if (seen.current) refresh();
     seen.current = true;
   }, [revision, activeCharacterId, balance, refresh]);
 
@@ -100,7 +100,7 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
           endWrite();
           if (mounted.current) {
             setActionMessage(errorText(reason));
-            void refresh();
+            refresh();
           }
           return false;
         }
@@ -112,7 +112,8 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
           setReloading(true);
           show(successText);
           after?.();
-          await refresh();
+          refresh();
+          await whenRead();
           if (mounted.current) setReloading(false);
         }
         return true;
@@ -121,7 +122,7 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
         if (mounted.current) setBusy(false);
       }
     },
-    [keeper, beginWrite, refresh, set, show, clear],
+    [keeper, beginWrite, refresh, whenRead, set, show, clear],
   );
 
   return {
@@ -132,7 +133,7 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
     actionMessage,
     feedback,
     inFlight: () => inFlight.current,
-    refresh: () => void refresh(),
+    refresh,
     clearMessage: () => setActionMessage(""),
     run,
   };

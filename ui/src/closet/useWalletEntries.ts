@@ -19,7 +19,7 @@ export function useWalletEntries(balanceMinor: string): WalletEntries {
   const { refresh } = rows;
   const seen = useRef(false);
   useEffect(() => {
-    if (seen.current) void refresh();
+    if (seen.current) refresh();
     seen.current = true;
   }, [balanceMinor, refresh]);
 
@@ -27,6 +27,6 @@ export function useWalletEntries(balanceMinor: string): WalletEntries {
     rows: rows.data ?? [],
     loading: rows.loading || rows.reading,
     failure: rows.error,
-    reload: () => void refresh(),
+    reload: refresh,
   };
 }

@@ -29,14 +29,6 @@ export function instant(value: string | null | undefined): number {
   return typeof value === "string" ? Date.parse(value) : Number.NaN;
 }
 
-export function scheduleOf(data: DailyTasks | null): TaskSchedule | null {
-  return data?.schedule ?? null;
-}
-
-export function tasksOf(data: DailyTasks | null): Task[] {
-  return data?.tasks ?? [];
-}
-
 /** The daily tasks with `now` moved to the later of their own and the page clock. */
 export function withClock(data: DailyTasks, clock: number): DailyTasks {
   const own = instant(data.now);
@@ -60,7 +52,7 @@ export function pickTemplateTask(occurrences: readonly Task[], now: number): Tas
 /** What the main window offers for a task: skipping also before its completion window opens. */
 export function taskActionAvailability(task: Task, data: DailyTasks) {
   const now = instant(data.now);
-  const schedule = scheduleOf(data);
+  const schedule = data.schedule;
   const actionable =
     schedule?.enabled === true &&
     data.workingDay === true &&

@@ -2,6 +2,7 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LiveQuery } from "./useLiveQuery";
 import {
+  createWriteLock,
   useIdempotentWrite,
   WRITE_IN_FLIGHT_TEXT,
   WriteInFlightError,
@@ -51,6 +52,17 @@ describe("request ids", () => {
 });
 
 describe("one write at a time", () => {
+  it("holds one action at a time and keeps a failed action's request id for the retry", () => {
+    let n = 0;
+    const lock = createWriteLock(() => `id-${++n}`);
+    expect(lock.begin("a")).toBe("id-1");
+    expect(lock.begin("b")).toBeNull();
+    lock.finish("a", false);
+    expect(lock.begin("a")).toBe("id-1");
+    lock.finish("a", true);
+    expect(lock.begin("a")).toBe("id-2");
+  });
+
   it("refuses a second write without sending it, and shows which write runs", async () => {
     const onStart = vi.fn();
     const write = mount({ onStart });

@@ -20,8 +20,9 @@
 // write is sent (pages clear their message there). The queries named in `queries` start no read
 // while the write runs and drop the replies of reads that overlapped it (see useLiveQuery).
 // `createWriteLock` is the same bookkeeping without React, for controllers outside it.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 import { errorText, newRequestId } from "../format";
+import { useLatest, useMountedRef } from "./useMounted";
 
 export const WRITE_IN_FLIGHT_TEXT = "正在保存上一项操作，请稍后再试。";
 
@@ -83,17 +84,8 @@ export function useIdempotentWrite(options: IdempotentWriteOptions = {}): Idempo
   const [busyKey, setBusyKey] = useState<string | null>(null);
   const [error, setError] = useState("");
   const [lock] = useState(() => createWriteLock());
-  const latest = useRef(options);
-  useEffect(() => {
-    latest.current = options;
-  });
-  const mounted = useRef(false);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const latest = useLatest(options);
+  const mounted = useMountedRef();
 
   const run = useCallback(
     async <R>(
@@ -121,7 +113,7 @@ export function useIdempotentWrite(options: IdempotentWriteOptions = {}): Idempo
         if (mounted.current) setBusyKey(null);
       }
     },
-    [lock],
+    [lock, latest, mounted],
   );
 
   return { busy: busyKey !== null, busyKey, error, running: lock.busy, run };

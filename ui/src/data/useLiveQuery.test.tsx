@@ -92,16 +92,17 @@ describe("when a live query reads", () => {
     });
   });
 
-  it("shows a re-read as under way, and its refresh resolves once the newest read has ended", async () => {
+  it("shows a re-read as under way, and whenRead resolves once the newest read has ended", async () => {
     const { read, pending } = readQueue<string>();
     const query = new LiveQuery({ read });
     query.start();
     pending[0]!.resolve("first");
     await flush();
     let ended = false;
-    void query.refresh().then(() => (ended = true));
+    query.refresh();
+    void query.whenRead().then(() => (ended = true));
     expect(query.getState()).toMatchObject({ data: "first", reading: true });
-    void query.refresh();
+    query.refresh();
     pending[1]!.resolve("overtaken");
     await flush();
     expect([ended, query.getState().reading]).toEqual([false, true]);

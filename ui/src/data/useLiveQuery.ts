@@ -11,10 +11,12 @@
 //                   successful read (unless that read was asked for with { keepError: true })
 //   tasks.loading   true until the first read has answered, either way
 //   tasks.reading   true while the newest read is under way (a re-read keeps `data` meanwhile)
-//   tasks.refresh() reads now, and resolves once the newest read has ended (one begun meanwhile
-//                   included), for a page that shows "loading" until the data is fresh again;
+//   tasks.refresh() reads now; tasks.whenRead() resolves once the newest read has ended (one begun
+//                   meanwhile included), for a page that shows "loading" until its data is fresh;
 //   tasks.set(value or updater) holds a value a write returned;
 //   tasks.setError(text) shows a page's own error in the same place.
+//   With `serial: true` reads never overlap: any number of triggers during a read cost exactly one
+//   more read after it (for reads that are costly or must not run in parallel).
 //
 // The rules, in one place so that every page keeps them:
 // - Only the latest read is adopted; a reply to an older one is dropped (read sequence).
@@ -41,6 +43,8 @@ export interface LiveQueryOptions<T> {
   pollMs?: number;
   /** Reads again whenever the window gains focus (default true). */
   refetchOnFocus?: boolean;
+  /** One read at a time; triggers during a read make one more read after it. */
+  serial?: boolean;
   /** Whether a reply may replace the held value (default: always). Not asked for `set`. */
   accept?: (next: T, held: T | undefined) => boolean;
   /** Called when a read's reply has been adopted, before the page hears of it. */
@@ -60,7 +64,9 @@ export interface RefreshOptions {
 }
 
 export interface LiveQueryControl<T> {
-  refresh: (options?: RefreshOptions) => Promise<void>;
+  refresh: (options?: RefreshOptions) => void;
+  /** Resolves once no read is under way any more, reads begun in the meantime included. */
+  whenRead: () => Promise<void>;
   set: (next: T | ((held: T | undefined) => T)) => void;
   setError: (text: string) => void;
   /** Marks a write as running; returns the function that marks its end. */
@@ -81,6 +87,9 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
   private stale = false;
   /** Settles when the newest read has ended. */
   private newest: Promise<void> = Promise.resolve();
+  /** A read of a serial query is under way; `again` asks for one more after it. */
+  private inFlight = false;
+  private again = false;
 
   constructor(private options: LiveQueryOptions<T>) {}
 
@@ -154,11 +163,16 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
     this.refresh();
   };
 
-  readonly refresh = (options: RefreshOptions = {}): Promise<void> => {
-    if (!this.mounted) return Promise.resolve();
+  readonly refresh = (options: RefreshOptions = {}): void => {
+    if (!this.mounted) return;
     // The write's own result, or the read that follows it, brings the newer state.
-    if (this.writes > 0) return this.settled();
+    if (this.writes > 0) return;
+    if (this.options.serial && this.inFlight) {
+      this.again = true;
+      return;
+    }
     this.stale = false;
+    this.inFlight = true;
     const sequence = ++this.sequence;
     const generation = this.generation;
     let reply: Promise<T>;
@@ -169,7 +183,7 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
     }
     if (!this.state.reading) this.patch({ reading: true });
     const newest = () => sequence === this.sequence;
-    this.newest = reply.then(
+    const adopted = reply.then(
       (next) => {
         if (!this.mounted) return;
         const held = this.state.data;
@@ -187,17 +201,22 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
         else if (this.state.loading) this.patch({ loading: false });
       },
     );
-    return this.settled();
+    // A serial query reads again once its read is settled and adopted.
+    this.newest = adopted.finally(() => {
+      this.inFlight = false;
+      if (!this.again) return;
+      this.again = false;
+      this.refresh();
+    });
   };
 
-  /** Resolves once no read is under way any more, reads begun in the meantime included. */
-  private async settled(): Promise<void> {
+  readonly whenRead = async (): Promise<void> => {
     let seen: Promise<void>;
     do {
       seen = this.newest;
       await seen;
     } while (seen !== this.newest);
-  }
+  };
 
   readonly set = (next: T | ((held: T | undefined) => T)): void => {
     // Whatever is in flight was asked before this value existed.
@@ -238,6 +257,7 @@ export function useLiveQuery<T>(options: LiveQueryOptions<T>): LiveQueryResult<T
   return {
     ...state,
     refresh: query.refresh,
+    whenRead: query.whenRead,
     set: query.set,
     setError: query.setError,
     beginWrite: query.beginWrite,

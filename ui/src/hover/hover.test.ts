@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { dailyTaskRecord, dailyTasksRecord, manualReminderRecord } from "../client/testing/records";
 import { createHoverControls } from "./hoverControls";
-import { createActionLock, crossesItemBoundary, selectRecentItems } from "./recentItems";
+import { crossesItemBoundary, selectRecentItems } from "./recentItems";
 
 function deferred() {
   let resolve!: () => void;
@@ -124,16 +124,5 @@ describe("recent items", () => {
     expect(crossesItemBoundary(null, reminders, t + 1, t)).toBe(true);
     expect(crossesItemBoundary(null, [reminders[3]!], t, t + 1_000)).toBe(false);
     expect(crossesItemBoundary(null, [reminders[3]!], t + 59_000, t + 60_000)).toBe(true);
-  });
-
-  it("holds one action at a time and keeps a failed action's request id for the retry", () => {
-    let n = 0;
-    const lock = createActionLock(() => `id-${++n}`);
-    expect(lock.begin("a")).toBe("id-1");
-    expect(lock.begin("b")).toBeNull();
-    lock.finish("a", false);
-    expect(lock.begin("a")).toBe("id-1");
-    lock.finish("a", true);
-    expect(lock.begin("a")).toBe("id-2");
   });
 });

@@ -145,23 +145,3 @@ export function crossesItemBoundary(
 export function serverClockNow(anchorServer: number, anchorReceived: number, monotonicNow: number): number {
   return anchorServer + Math.max(0, monotonicNow - anchorReceived);
 }
-
-/** One action at a time; the request id of each action key is kept until it succeeds. */
-export function createActionLock(makeRequestId: () => string) {
-  const ids = new Map<string, string>();
-  let inFlight: string | null = null;
-  return {
-    begin(key: string): string | null {
-      if (inFlight !== null) return null;
-      inFlight = key;
-      let id = ids.get(key);
-      if (id === undefined) ids.set(key, (id = makeRequestId()));
-      return id;
-    },
-    finish(key: string, success: boolean) {
-      if (inFlight === key) inFlight = null;
-      if (success) ids.delete(key);
-    },
-    busy: () => inFlight !== null,
-  };
-}

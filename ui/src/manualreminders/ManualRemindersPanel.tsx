@@ -2,6 +2,7 @@
 // pending reminder and the confirmation before cancelling one.
 import { useEffect, useState } from "react";
 import { ConfirmDialog, FilterChips, paginate, Pager } from "../controls";
+import { useWallClock } from "../data/useWallClock";
 import { errorText } from "../format";
 import { formatZonedDateTime, manualReminderActions, sortByDue } from "./time";
 import type { ManualReminder, ManualReminderAction } from "./types";
@@ -27,15 +28,6 @@ export function reminderTag(reminder: ManualReminder, now: number): string {
 
 const isPending = (reminder: ManualReminder) => reminder.status === "pending";
 
-function useSecondClock(): number {
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => {
-    const timer = window.setInterval(() => setNow(Date.now()), 1000);
-    return () => window.clearInterval(timer);
-  }, []);
-  return now;
-}
-
 const emptyTexts: Record<ManualFilter, [string, string]> = {
   pending: ["暂时没有待提醒的事", "需要时，点击右上角添加提醒。"],
   ended: ["还没有已结束的提醒", "完成或取消后，记录会收在这里。"],
@@ -47,7 +39,7 @@ export function ManualRemindersPanel({ items, loading, busy, onEdit, onAction }:
   const [confirming, setConfirming] = useState<ManualReminder | null>(null);
   const [confirmError, setConfirmError] = useState("");
   const [page, setPage] = useState(1);
-  const now = useSecondClock();
+  const now = useWallClock();
 
   // The open menu closes on a press outside every row's action area and on Escape anywhere.
   useEffect(() => {

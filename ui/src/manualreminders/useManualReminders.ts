@@ -1,14 +1,18 @@
 // The list of the user's own reminders for the main window: read at mounting, on every change
-// event, every 15 seconds and on window focus, and written one operation at a time with request
-// ids kept per payload, so that a retried write is replayed by the back end instead of done twice.
-import { useCallback, useEffect, useRef, useState } from "react";
+// event, every 15 seconds and on window focus (a live query), and written one operation at a time
+// with request ids kept per payload, so that a retried write is replayed by the back end instead
+// of done twice. The list's error is the read's and the writes' alike.
+import { useCallback } from "react";
 import { client } from "../client";
-import { errorText, newRequestId } from "../format";
+import { useIdempotentWrite, WriteInFlightError } from "../data/useIdempotentWrite";
+import { useLiveQuery } from "../data/useLiveQuery";
+import { useLatest, useMountedRef } from "../data/useMounted";
+import { errorText } from "../format";
 import { mergeManualReminder } from "./time";
 import type { ManualReminder, ManualReminderAction, ManualReminderInput } from "./types";
 
 export const REFRESH_MS = 15_000;
-export const WRITE_IN_FLIGHT_TEXT = "正在保存上一项操作，请稍后再试。";
+export { WRITE_IN_FLIGHT_TEXT } from "../data/useIdempotentWrite";
 
 export interface ManualReminderFeedback {
   /** Shows a success message (the page's toast). */
@@ -40,106 +44,41 @@ const actionTexts: Record<ManualReminderAction, string> = {
 };
 
 export function useManualReminders(feedback: ManualReminderFeedback): ManualReminderList {
-  const [items, setItems] = useState<ManualReminder[]>([]);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
+  const list = useLiveQuery({
+    read: client.listManualReminders,
+    events: [client.onManualRemindersChanged],
+    pollMs: REFRESH_MS,
+  });
+  const feedbackRef = useLatest(feedback);
+  const mounted = useMountedRef();
 
-  const mounted = useRef(false);
-  const loadSequence = useRef(0);
-  const writeGeneration = useRef(0);
-  const inFlight = useRef(false);
-  const requestIds = useRef(new Map<string, string>());
-  const feedbackRef = useRef(feedback);
-  feedbackRef.current = feedback;
-
-  // The read that follows a failed write brings the stored state but leaves the write's error up:
-  // clearing it there would take the refusal off the screen before anyone could read it.
-  const read = useCallback((keepError: boolean) => {
-    const sequence = ++loadSequence.current;
-    const generation = writeGeneration.current;
-    client.listManualReminders().then(
-      (list) => {
-        if (!mounted.current) return;
-        // A reply to an older read, or one that overlapped a write, would bring back what the
-        // write just changed.
-        if (sequence === loadSequence.current && generation === writeGeneration.current) {
-          setItems(list as unknown as ManualReminder[]);
-          if (!keepError) setError("");
-        }
-        setLoading(false);
-      },
-      (reason: unknown) => {
-        if (!mounted.current) return;
-        if (sequence === loadSequence.current) setError(errorText(reason));
-        setLoading(false);
-      },
-    );
-  }, []);
-  const refresh = useCallback(() => read(false), [read]);
-
-  useEffect(() => {
-    mounted.current = true;
-    let unlisten: (() => void) | null = null;
-    let gone = false;
-    refresh();
-    client
-      .onManualRemindersChanged(() => refresh())
-      .then(
-        (stop) => (gone ? stop() : (unlisten = stop)),
-        (reason: unknown) => {
-          if (!gone) setError(errorText(reason));
-        },
-      );
-    const timer = window.setInterval(refresh, REFRESH_MS);
-    window.addEventListener("focus", refresh);
-    return () => {
-      gone = true;
-      mounted.current = false;
-      loadSequence.current += 1;
-      unlisten?.();
-      window.clearInterval(timer);
-      window.removeEventListener("focus", refresh);
-    };
-  }, [refresh]);
-
-  const runWrite = useCallback(
-    async (
-      key: string,
-      call: (requestId: string) => Promise<unknown>,
-      successText: string,
-    ): Promise<ManualReminder> => {
-      if (inFlight.current) throw new Error(WRITE_IN_FLIGHT_TEXT);
-      inFlight.current = true;
-      writeGeneration.current += 1;
-      setBusy(true);
+  const { set, setError, refresh } = list;
+  const write = useIdempotentWrite({
+    queries: [list],
+    onStart: () => {
       setError("");
       feedbackRef.current.clear();
-      let requestId = requestIds.current.get(key);
-      if (requestId === undefined) {
-        requestId = newRequestId();
-        requestIds.current.set(key, requestId);
-      }
+    },
+  });
+  const { run } = write;
+
+  const runWrite = useCallback(
+    async (key: string, call: (requestId: string) => Promise<ManualReminder>, successText: string) => {
       try {
-        const reply = (await call(requestId)) as ManualReminder;
-        writeGeneration.current += 1;
-        requestIds.current.delete(key);
-        if (mounted.current) {
-          setItems((list) => mergeManualReminder(list, reply));
-          feedbackRef.current.show(successText);
-        }
+        const reply = await run(key, call);
+        set((items) => mergeManualReminder(items ?? [], reply));
+        if (mounted.current) feedbackRef.current.show(successText);
         return reply;
       } catch (reason) {
-        if (mounted.current) setError(errorText(reason));
-        // The stored state may differ from what the page showed (another window wrote first).
-        read(true);
+        if (reason instanceof WriteInFlightError) throw reason;
+        setError(errorText(reason));
+        // The stored state may differ from what the page showed (another window wrote first); the
+        // read that follows leaves the refusal on screen.
+        refresh({ keepError: true });
         throw reason;
-      } finally {
-        inFlight.current = false;
-        if (mounted.current) setBusy(false);
       }
     },
-    [read],
+    [run, set, setError, refresh, feedbackRef, mounted],
   );
 
   const save = useCallback(
@@ -166,5 +105,17 @@ export function useManualReminders(feedback: ManualReminderFeedback): ManualRemi
     [runWrite],
   );
 
-  return { items, loading, error, busy, refresh, save, act };
+  const reread = useCallback(() => refresh(), [refresh]);
+
+  return {
+    items: list.data ?? noReminders,
+    loading: list.loading,
+    error: list.error,
+    busy: write.busy,
+    refresh: reread,
+    save,
+    act,
+  };
 }
+
+const noReminders: ManualReminder[] = [];

@@ -10,7 +10,8 @@ import {
   snapshotRecord,
   taskActionResultRecord,
 } from "../client/testing/records";
-import { commitThenClose, TaskReminder, type Attempt } from "./TaskReminder";
+import { commitThenClose, type Attempt } from "./reminderCard";
+import { TaskReminder } from "./TaskReminder";
 
 const privacy = lockedStatus(1);
 const T0 = Date.parse("2026-03-02T01:30:05Z"); // 09:30:05 in Shanghai.
