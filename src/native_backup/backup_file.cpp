@@ -126,7 +126,7 @@ Result<std::string> write_backup_file(ExportContext& context, const std::filesys
     const Instant now = context.now();
 
     // Salary, today's tasks and the health days brought up to now and saved, so the file is current.
-    APP_TRY(store::refresh_snapshot(connection, now));
+    APP_TRY(store::refresh_snapshot(connection, now, store::ProgressSave::now));
     APP_ASSIGN_OR_RETURN(std::string text, build_backup_document_consistently(connection, now));
     APP_TRY(write_backup_text(path, text, context.steps));
     return path_to_utf8_text(path);

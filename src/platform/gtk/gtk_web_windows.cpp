@@ -412,9 +412,17 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     webkit_user_content_manager_add_script(view->content, script);
     webkit_user_script_unref(script);
 
-    view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-        static_cast<WebKitWebContext*>(m_web_context), "user-content-manager", view->content,
-        "is-controlled-by-automation", m_automation ? TRUE : FALSE, nullptr));
+    // A related view runs its page in the web process of the view it is related to, with that view's
+    // web context and automation setting; each keeps its own content manager, so the bridge still
+    // knows its window.
+    const View* related = options.shares_process_with ? find(*options.shares_process_with) : nullptr;
+    if (related != nullptr)
+        view->web = WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "related-view", related->web, "user-content-manager", view->content, nullptr));
+    else
+        view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+            static_cast<WebKitWebContext*>(m_web_context), "user-content-manager", view->content,
+            "is-controlled-by-automation", m_automation ? TRUE : FALSE, nullptr));
     GdkRGBA background
         = options.transparent ? GdkRGBA { 0, 0, 0, 0 } : rgba_of(options.background_rgba.value_or(0xFFFFFFFFu));
     webkit_web_view_set_background_color(view->web, &background);

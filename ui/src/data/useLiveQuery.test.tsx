@@ -203,6 +203,22 @@ describe("a live query in a hidden window", () => {
     expect(read).toHaveBeenCalledTimes(3);
   });
 
+  it("started in a hidden window, polls nothing until shown and then reads at once", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    setVisibility("hidden");
+    const read = vi.fn(() => Promise.resolve("fresh"));
+    const query = new LiveQuery({ read, pollMs: 10_000 });
+    query.start();
+    await flush();
+    vi.advanceTimersByTime(60_000);
+    expect(read).toHaveBeenCalledTimes(1);
+
+    setVisibility("visible");
+    expect(read).toHaveBeenCalledTimes(2);
+    vi.advanceTimersByTime(10_000);
+    expect(read).toHaveBeenCalledTimes(3);
+  });
+
   it("reads when shown after an event while hidden, but not after nothing happened", async () => {
     const changes = eventSource();
     const read = vi.fn(() => Promise.resolve(0));

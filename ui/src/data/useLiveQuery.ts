@@ -140,7 +140,10 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
         },
       );
     }
+    // A window made hidden (the small windows and the main window start so) ages from its first
+    // read on, like one hidden later: it reads again when it is first shown.
     if (!documentHidden()) startPolling();
+    else if (pollMs !== undefined) this.stale = true;
     if (refetchOnFocus) window.addEventListener("focus", this.trigger);
     document.addEventListener("visibilitychange", onVisibility);
     return () => {
