@@ -20,8 +20,6 @@ import type { PetVisibility } from "./usePetVisibility";
 export interface PageContext {
   /** The held snapshot, masked while the privacy protection is locked. */
   snapshot: Snapshot;
-  /** The same with `clock` and `countdownSeconds` moved on every second. */
-  ticking: Snapshot;
   catalog: CatalogEntry[];
   /** Holds a snapshot that a write command returned. */
   onUpdate: (snapshot: Snapshot) => void;
@@ -60,8 +58,8 @@ export const pages = {
   dashboard: {
     label: "活跃概览",
     icon: "overview",
-    Page: ({ ticking, navigate, onUpdate }) => (
-      <DashboardPage snapshot={ticking} navigate={navigate} onUpdate={onUpdate} />
+    Page: ({ snapshot, navigate, onUpdate }) => (
+      <DashboardPage snapshot={snapshot} navigate={navigate} onUpdate={onUpdate} />
     ),
   },
   "daily-tasks": {

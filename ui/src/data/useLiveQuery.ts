@@ -174,7 +174,8 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
       this.again = true;
       return;
     }
-    this.stale = false;
+    // A read in a hidden window ages like any data nobody looks at: shown, the window reads again.
+    this.stale = this.options.pollMs !== undefined && documentHidden();
     this.inFlight = true;
     const sequence = ++this.sequence;
     const generation = this.generation;
