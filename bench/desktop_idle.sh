@@ -16,7 +16,8 @@
 #     processes), over BENCH_SECONDS (default 120) after BENCH_SETTLE seconds (default 60) of settling:
 #       standing    the pet standing, main window closed (idle wandering off)
 #       dashboard   the main window open on the dashboard (a second launch opens it)
-#       wandering   the pet wandering (the X server has seen no input for over 3 minutes)
+#       wandering   the pet wandering (from its first walk, three minutes after it was shown while the
+#                   X server has seen no input)
 #       card        a care-reminder card up (the first care task of the day falls due)
 #       3-D pet     moonbud standing, when BENCH_3D=1 (bench/earn_moonbud.mjs lives a week of care in
 #                   March 2026 through tolv-host to earn it; its zone is Asia/Shanghai, so a care
@@ -156,6 +157,24 @@ wait_for_windows() { # COUNT: until that many of the program's windows are shown
     exit 1
 }
 
+pet_geometry() { xwininfo -root -tree 2>/dev/null | grep '"Tolvane-desktop-assistant")' | grep -o ' 180x210+[-0-9+]*' | head -1; }
+# The pet's first walk comes three minutes after it was shown (and the X server has seen no input for
+# as long): until the pet window leaves the point where it stood (up to 6 minutes).
+wait_for_walk() {
+    local stood
+    stood=$(pet_geometry)
+    for _ in $(seq 1 1800); do
+        [ "$(pet_geometry)" != "$stood" ] && return 0
+        sleep 0.2
+    done
+    echo "desktop_idle: the pet did not start to walk" >&2
+    exit 1
+}
+
+# BENCH_ONLY="wandering card ..." runs only the named configurations (standing, dashboard, wandering,
+# card, moonbud) after the baseline; the dashboard runs only with the pet standing before it.
+only() { [ -z "${BENCH_ONLY:-}" ] || [[ " $BENCH_ONLY " == *" $1 "* ]]; }
+
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); measuring ${seconds} s after ${settle} s of settling"
 
 # --- the baseline ----------------------------------------------------------------------------------
@@ -170,14 +189,15 @@ measure baseline "$pid"
 stop
 
 # --- the pet standing, then the dashboard ----------------------------------------------------------
-echo "the pet standing, main window closed"
-home=$(prepare standing 900)
-data="$home/data/cn.tolvane/assistant"
-start "$home"
-sleep "$settle"
-written_before=$(sum_of written_of $(tree "$pid"))
-program_written_before=$(written_of "$pid")
-python3 - "$data/tolv-assistant.sqlite3" "$seconds" >"$work/commits" <<'EOF' &
+if only standing; then
+    echo "the pet standing, main window closed"
+    home=$(prepare standing 900)
+    data="$home/data/cn.tolvane/assistant"
+    start "$home"
+    sleep "$settle"
+    written_before=$(sum_of written_of $(tree "$pid"))
+    program_written_before=$(written_of "$pid")
+    python3 - "$data/tolv-assistant.sqlite3" "$seconds" >"$work/commits" <<'EOF' &
 import sqlite3, sys, time
 db = sqlite3.connect("file:" + sys.argv[1] + "?mode=ro", uri=True)
 end = time.monotonic() + float(sys.argv[2])
@@ -189,45 +209,51 @@ while time.monotonic() < end:
     last = version
 print(commits)
 EOF
-poller=$!
-measure standing "$pid"
-wait "$poller"
-result[pss]=$(sum_of pss_of $(tree "$pid"))
-result[commits_per_minute]=$(awk -v c="$(cat "$work/commits")" -v s="$seconds" 'BEGIN { printf "%.1f", c * 60 / s }')
-result[mib_per_hour]=$(awk -v w="$(($(sum_of written_of $(tree "$pid")) - written_before))" -v s="$seconds" \
-    'BEGIN { printf "%.2f", w * 3600 / s / 1048576 }')
-result[program_mib_per_hour]=$(awk -v w="$(($(written_of "$pid") - program_written_before))" -v s="$seconds" \
-    'BEGIN { printf "%.2f", w * 3600 / s / 1048576 }')
-echo "  disk: ${result[commits_per_minute]} write transactions a minute, ${result[mib_per_hour]} MiB an hour" \
-    "(the program's own process ${result[program_mib_per_hour]});" \
-    "PSS $(awk -v k="${result[pss]}" 'BEGIN { printf "%.1f", k / 1024 }') MiB"
+    poller=$!
+    measure standing "$pid"
+    wait "$poller"
+    result[pss]=$(sum_of pss_of $(tree "$pid"))
+    result[commits_per_minute]=$(awk -v c="$(cat "$work/commits")" -v s="$seconds" 'BEGIN { printf "%.1f", c * 60 / s }')
+    result[mib_per_hour]=$(awk -v w="$(($(sum_of written_of $(tree "$pid")) - written_before))" -v s="$seconds" \
+        'BEGIN { printf "%.2f", w * 3600 / s / 1048576 }')
+    result[program_mib_per_hour]=$(awk -v w="$(($(written_of "$pid") - program_written_before))" -v s="$seconds" \
+        'BEGIN { printf "%.2f", w * 3600 / s / 1048576 }')
+    echo "  disk: ${result[commits_per_minute]} write transactions a minute, ${result[mib_per_hour]} MiB an hour" \
+        "(the program's own process ${result[program_mib_per_hour]});" \
+        "PSS $(awk -v k="${result[pss]}" 'BEGIN { printf "%.1f", k / 1024 }') MiB"
 
-echo "the main window open on the dashboard"
-XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" "$program" 2>/dev/null || true
-wait_for_windows 2
-sleep $((settle / 3))
-measure dashboard "$pid"
-stop
+    echo "the main window open on the dashboard"
+    XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" "$program" 2>/dev/null || true
+    wait_for_windows 2
+    sleep $((settle / 3))
+    measure dashboard "$pid"
+    stop
+fi
 
 # --- the pet wandering -----------------------------------------------------------------------------
-echo "the pet wandering"
-home=$(prepare wandering 900 true)
-start "$home"
-sleep "$settle"
-measure wandering "$pid"
-stop
+if only wandering; then
+    echo "the pet wandering"
+    home=$(prepare wandering 900 true)
+    start "$home"
+    wait_for_walk
+    sleep $((settle / 3))
+    measure wandering "$pid"
+    stop
+fi
 
 # --- a care-reminder card --------------------------------------------------------------------------
-echo "a care-reminder card up"
-home=$(prepare card 90)
-start "$home"
-wait_for_windows 2
-sleep 10
-measure card "$pid"
-stop
+if only card; then
+    echo "a care-reminder card up"
+    home=$(prepare card 90)
+    start "$home"
+    wait_for_windows 2
+    sleep 10
+    measure card "$pid"
+    stop
+fi
 
 # --- moonbud, the 3-D pet --------------------------------------------------------------------------
-if [ "${BENCH_3D:-0}" = 1 ]; then
+if [ "${BENCH_3D:-0}" = 1 ] && only moonbud; then
     echo "moonbud, the 3-D pet, standing"
     home="$work/moonbud"
     mkdir -p "$home/data/cn.tolvane/assistant"
@@ -242,15 +268,20 @@ fi
 # --- the figures -----------------------------------------------------------------------------------
 echo
 echo "figure                                   value      ratio to the baseline"
-row() { awk -v n="$1" -v v="$2" -v b="$3" -v u="$4" 'BEGIN { r = b > 0 ? sprintf("%.1f×", v / b) : "-"; printf "%-40s %7.2f %-4s %s\n", n, v, u, r }'; }
+row() { # NAME VALUE BASELINE UNIT; nothing for a configuration that did not run
+    [ -n "$2" ] || return 0
+    awk -v n="$1" -v v="$2" -v b="$3" -v u="$4" 'BEGIN { r = b > 0 ? sprintf("%.1f×", v / b) : "-"; printf "%-40s %7.2f %-4s %s\n", n, v, u, r }'
+}
 row "static page (baseline)" "${result[baseline]}" "${result[baseline]}" "%"
-row "pet standing, main window closed" "${result[standing]}" "${result[baseline]}" "%"
-row "main window on the dashboard" "${result[dashboard]}" "${result[baseline]}" "%"
-row "pet wandering" "${result[wandering]}" "${result[baseline]}" "%"
-row "care-reminder card up" "${result[card]}" "${result[baseline]}" "%"
-[ -n "${result[moonbud]:-}" ] && row "moonbud (3-D) standing" "${result[moonbud]}" "${result[baseline]}" "%"
-row "PSS at rest (MiB)" "$(awk -v k="${result[pss]}" 'BEGIN { print k / 1024 }')" \
-    "$(awk -v k="${result[base_pss]}" 'BEGIN { print k / 1024 }')" "MiB"
-echo "write transactions a minute at rest     ${result[commits_per_minute]}"
-echo "MiB written an hour at rest             ${result[mib_per_hour]} (the program's own process ${result[program_mib_per_hour]})"
+row "pet standing, main window closed" "${result[standing]:-}" "${result[baseline]}" "%"
+row "main window on the dashboard" "${result[dashboard]:-}" "${result[baseline]}" "%"
+row "pet wandering" "${result[wandering]:-}" "${result[baseline]}" "%"
+row "care-reminder card up" "${result[card]:-}" "${result[baseline]}" "%"
+row "moonbud (3-D) standing" "${result[moonbud]:-}" "${result[baseline]}" "%"
+if [ -n "${result[pss]:-}" ]; then
+    row "PSS at rest (MiB)" "$(awk -v k="${result[pss]}" 'BEGIN { print k / 1024 }')" \
+        "$(awk -v k="${result[base_pss]}" 'BEGIN { print k / 1024 }')" "MiB"
+    echo "write transactions a minute at rest     ${result[commits_per_minute]}"
+    echo "MiB written an hour at rest             ${result[mib_per_hour]} (the program's own process ${result[program_mib_per_hour]})"
+fi
 echo "machine load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
