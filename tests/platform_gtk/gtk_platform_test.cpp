@@ -261,8 +261,8 @@ TEST_F(GtkPlatformTest, TheSmallWindowsAreTransparentUndecoratedAboveAndOutOfThe
         EXPECT_FALSE(hints->input); // Never takes the keyboard focus.
         XFree(hints);
 
-        // A related view starts with the settings of the view it joins; the panel's and the cards'
-        // painting must not have turned the pet's compositor off.
+        // The panel and the cards paint without the compositor; the pet, in the same page process,
+        // keeps it for its walk and its 3-D view.
         auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(gtk.windows.toolkit_window(label))));
         const bool without_compositor
             = webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view))

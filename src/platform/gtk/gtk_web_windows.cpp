@@ -501,22 +501,21 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     // A related view runs its page in the web process of the view it is related to, with that view's
     // web context and automation setting; each keeps its own content manager, so the bridge still
     // knows its window.
-    // Settings of its own: a related view would otherwise share (and change) those of the other.
-    WebKitSettings* settings = webkit_settings_new();
-    if (!options.gpu_compositing)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     const View* related = options.shares_process_with ? find(*options.shares_process_with) : nullptr;
     if (related != nullptr)
-        view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->web,
-            "user-content-manager", view->content, "settings", settings, nullptr));
+        view->web = WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "related-view", related->web, "user-content-manager", view->content, nullptr));
     else
         view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
             static_cast<WebKitWebContext*>(m_web_context), "user-content-manager", view->content,
-            "is-controlled-by-automation", m_automation ? TRUE : FALSE, "settings", settings, nullptr));
-    g_object_unref(settings);
+            "is-controlled-by-automation", m_automation ? TRUE : FALSE, nullptr));
     GdkRGBA background
         = options.transparent ? GdkRGBA { 0, 0, 0, 0 } : rgba_of(options.background_rgba.value_or(0xFFFFFFFFu));
     webkit_web_view_set_background_color(view->web, &background);
+    // Each view has settings of its own, a related one included, so this leaves the other views alone.
+    if (!options.gpu_compositing)
+        webkit_settings_set_hardware_acceleration_policy(
+            webkit_web_view_get_settings(view->web), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view->web, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
     g_signal_connect(view->web, "load-changed", G_CALLBACK(on_load_changed), view.get());
     g_signal_connect(view->web, "load-failed", G_CALLBACK(on_load_failed), view.get());
