@@ -201,9 +201,6 @@ Result<std::shared_ptr<ShellState>> setup_desktop_shell(
     platform::WindowOptions hover = shell_window(kHoverWindow, "禾朔桌宠 · 活跃概览", 360, 548);
     platform::WindowOptions reminder = shell_window(kReminderWindow, "禾朔桌宠 · 日常陪伴", 360, 290);
     hover.shares_process_with = reminder.shares_process_with = std::string(kPetWindow);
-    // Both show still cards whose countdowns change once a second; the pet keeps the compositor for
-    // its walk and its 3-D view.
-    hover.gpu_compositing = reminder.gpu_compositing = false;
     APP_TRY(windows.create_window(hover));
     APP_TRY(windows.create_window(reminder));
 

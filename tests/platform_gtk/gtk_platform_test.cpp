@@ -12,7 +12,6 @@
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 // clang-format on
 
 #include <atomic>
@@ -23,7 +22,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -204,8 +202,6 @@ TEST_F(GtkPlatformTest, TheShownMainWindowPaintsTheBackgroundColourAndThePage)
 
 TEST_F(GtkPlatformTest, TheSmallWindowsAreTransparentUndecoratedAboveAndOutOfTheTaskbar)
 {
-    // As the shell makes them: the panel and the cards join the pet's page process and paint without
-    // the compositor, which the pet keeps.
     for (const char* label : { "pet", "hover", "reminder" }) {
         WindowOptions options;
         options.label = label;
@@ -222,10 +218,6 @@ TEST_F(GtkPlatformTest, TheSmallWindowsAreTransparentUndecoratedAboveAndOutOfThe
         options.focused = false;
         options.resizable = false;
         options.visible = true;
-        if (std::string_view(label) != "pet") {
-            options.shares_process_with = "pet";
-            options.gpu_compositing = false;
-        }
         ASSERT_TRUE(gtk.windows.create_window(options)) << label;
     }
     // Each maps once its page has drawn; the window manager's hints are set by then.
@@ -260,14 +252,6 @@ TEST_F(GtkPlatformTest, TheSmallWindowsAreTransparentUndecoratedAboveAndOutOfThe
         EXPECT_TRUE(hints->flags & InputHint);
         EXPECT_FALSE(hints->input); // Never takes the keyboard focus.
         XFree(hints);
-
-        // The panel and the cards paint without the compositor; the pet, in the same page process,
-        // keeps it for its walk and its 3-D view.
-        auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(gtk.windows.toolkit_window(label))));
-        const bool without_compositor
-            = webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings(view))
-            == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
-        EXPECT_EQ(without_compositor, std::string_view(label) != "pet");
     }
 }
 

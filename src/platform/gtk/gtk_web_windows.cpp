@@ -512,7 +512,6 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     GdkRGBA background
         = options.transparent ? GdkRGBA { 0, 0, 0, 0 } : rgba_of(options.background_rgba.value_or(0xFFFFFFFFu));
     webkit_web_view_set_background_color(view->web, &background);
-    // Each view has settings of its own, a related one included, so this leaves the other views alone.
     if (!options.gpu_compositing)
         webkit_settings_set_hardware_acceleration_policy(
             webkit_web_view_get_settings(view->web), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
