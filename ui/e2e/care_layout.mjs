@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
+import { commandsFrom, launchChromium, sharedClock, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -104,12 +104,7 @@ const browser = await launchChromium();
 try {
   const context = await shellContext(browser, url, { viewport: SIZES[0] });
   const page = await context.newPage();
-  await page.clock.setFixedTime(new Date(MORNING));
-  const control = hostControl(url);
-  const setClock = async (iso) => {
-    await control("clock", { clock: iso });
-    await page.clock.setFixedTime(new Date(iso));
-  };
+  const setClock = await sharedClock(page, url, MORNING);
   const call = commandsFrom(page);
   await page.goto(new URL("index.html", url).href);
 
