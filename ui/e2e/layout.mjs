@@ -87,13 +87,22 @@ try {
     assert(wide.length === 0, `${label}: scrolls sideways: ${wide.join("; ")}`);
   };
 
+  // Two frames after the resize, and every entry animation (the onboarding's cards, a drawer's
+  // slide) at its end; endless ones (the floating pet) do not hold the picture.
+  const settle = () =>
+    page.evaluate(async () => {
+      await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      const finite = document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity);
+      await Promise.all(finite.map((a) => a.finished.catch(() => {})));
+    });
+
   // Photographs the page at every size (also scrolled to its end when asked), runs the checks of
   // every size and the page's own, and returns to the opening size.
   const atEverySize = async (name, check = async () => {}, { bottom = false, scroller = ".app-main" } = {}) => {
     const problems = [];
     for (const [width, height] of SIZES) {
       await page.setViewportSize({ width, height });
-      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await settle();
       await page.screenshot({ path: join(shots, `${name}-${width}x${height}.png`) });
       if (bottom) {
         const end = (top) =>
@@ -183,6 +192,30 @@ try {
     );
   });
 
+  await step("the salary drawer, locked and then unlocked with its fields, fits every size", page, async () => {
+    const drawer = page.getByRole("dialog", { name: "薪资设置" });
+    if ((await page.getByRole("button", { name: "隐藏收入" }).count()) > 0) {
+      await page.getByRole("button", { name: "隐藏收入" }).click();
+    }
+    await page.getByRole("button", { name: "薪资设置" }).click();
+    await drawer.getByRole("button", { name: "解锁薪资设置" }).click();
+    await atEverySize("salary-drawer-locked");
+    const dialog = page.locator("dialog.privacy-dialog");
+    await dialog.getByLabel("密码", { exact: true }).fill(PASSWORD);
+    await dialog.getByRole("button", { name: "解锁 5 分钟" }).click();
+    await dialog.waitFor({ state: "hidden", timeout: 10_000 });
+    await drawer.getByRole("button", { name: "修改月薪" }).click();
+    await drawer.getByLabel("月薪（元）").waitFor({ timeout: 10_000 });
+    await atEverySize("salary-drawer", async (width) => {
+      const row = await rect(".salary-fields .form-two");
+      assert(row.width <= 570, `${width}: salary row ${row.width} px wide`);
+    });
+    await drawer.getByRole("button", { name: "关闭薪资设置" }).click();
+    const discard = page.getByRole("button", { name: "放弃修改" });
+    if (await discard.isVisible().catch(() => false)) await discard.click();
+    await drawer.waitFor({ state: "hidden", timeout: 10_000 });
+  });
+
   await step("the daily page: three card columns, two from 960 px; every tab fits", page, async () => {
     const reminder = await call("create_manual_reminder", {
       input: { title: "给客户回电话", mode: "relative", minutes: 20, timeZone: "Asia/Shanghai" },
@@ -213,6 +246,12 @@ try {
   await step("the closet never scrolls at any size", page, async () => {
     await mainNav("桌宠装扮");
     await page.locator(".studio-catalog .closet-product").first().waitFor({ timeout: 10_000 });
+    // The footer's action settles once the wallet has been read.
+    await page
+      .locator(".closet-preview-footer button:not([disabled])")
+      .first()
+      .waitFor({ timeout: 5_000 })
+      .catch(() => {});
     await atEverySize("closet", async (width, height) => {
       const sizes = await page.evaluate(() =>
         [".app-main", ".closet-studio"].map((selector) => {
