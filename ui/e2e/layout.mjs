@@ -198,9 +198,12 @@ try {
       await page.getByRole("button", { name: "隐藏收入" }).click();
     }
     await page.getByRole("button", { name: "薪资设置" }).click();
-    await drawer.getByRole("button", { name: "解锁薪资设置" }).click();
+    await drawer.getByRole("button", { name: "解锁薪资设置" }).waitFor({ timeout: 10_000 });
     await atEverySize("salary-drawer-locked");
+    await drawer.getByRole("button", { name: "解锁薪资设置" }).click();
     const dialog = page.locator("dialog.privacy-dialog");
+    await dialog.getByLabel("密码", { exact: true }).waitFor();
+    await atEverySize("privacy-dialog");
     await dialog.getByLabel("密码", { exact: true }).fill(PASSWORD);
     await dialog.getByRole("button", { name: "解锁 5 分钟" }).click();
     await dialog.waitFor({ state: "hidden", timeout: 10_000 });
