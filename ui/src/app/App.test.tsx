@@ -33,6 +33,13 @@ const snapshot = (adopted: boolean) => ({
   privacy,
 });
 
+// What the settings page reads besides the snapshot.
+const settingsReads = {
+  get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
+  get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
+  get_idle_activity_settings: () => ({ supported: true, enabled: true }),
+};
+
 beforeAll(installDialogPolyfill);
 afterEach(() => {
   cleanup();
@@ -65,9 +72,7 @@ describe("the application root", () => {
       get_snapshot: () => snapshot(adopted),
       get_catalog: () => ({ data: [], privacy }),
       get_pet_visible: () => true,
-      get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
-      get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
-      get_idle_activity_settings: () => ({ supported: true, enabled: true }),
+      ...settingsReads,
     }).install();
     mount("main");
     expect(await screen.findByRole("heading", { name: "解锁后继续设置" })).toBeTruthy();
@@ -107,9 +112,7 @@ describe("the application root", () => {
         shown = visible;
         return null;
       },
-      get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
-      get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
-      get_idle_activity_settings: () => ({ supported: true, enabled: true }),
+      ...settingsReads,
     }).install();
     mount("main");
     expect(await screen.findByRole("main", { name: "活跃概览内容" })).toBeTruthy();
