@@ -27,7 +27,7 @@ constexpr std::string_view kNationalCalendarDocument
       "      \"year\": 2026,\r\n"
       "      \"title\": \"国务院办公厅关于2026年部分节假日安排的通知\",\r\n"
       "      \"documentNumber\": \"国办发明电〔2025〕7号\",\r\n"
-      "      \"url\": \"https://www.gov.cn/zhengce/content/202511/notice.htm\",\r\n"
+      "      \"url\": \"https://www.gov.cn/zhengce/zhengceku/202511/content_7047091.htm\",\r\n"
       "      \"published\": \"2025-11-04\",\r\n"
       "      \"verifiedAt\": \"2026-11-03\"\r\n"
       "    }\r\n"

@@ -108,8 +108,8 @@ public:
         return read_with<T>(key, [](json::Reader& reader) { return json::read_record<T>(reader); });
     }
 
-    // Any JSON value under a required key. Stands in for record arguments whose reader belongs to
-    // a module that does not exist yet: presence is checked, the form is not.
+    // Any JSON value under a required key: presence is checked here, the form by the command's body,
+    // which reads the value as its record afterwards.
     [[nodiscard]] Result<nlohmann::json> any_value(std::string_view key);
 
     // A value read by `read_value(json::Reader&)`, for records with a reader function of their own.
@@ -184,7 +184,7 @@ template<typename Args, typename M> ArgField<Args> arg(std::string_view key, M A
         field.spec.type = ArgType::String;
         field.read = store(&CommandArgs::secret);
     } else if constexpr (std::same_as<M, nlohmann::json>) {
-        // Presence only, for records whose reader belongs to a module that does not exist yet.
+        // Presence only; the body reads the value as its record afterwards.
         field.spec.type = ArgType::Object;
         field.read = store(&CommandArgs::any_value);
     } else {

@@ -25,10 +25,6 @@ struct CommandCall {
             return object;
         return fail(state_not_managed_text(name, parameter));
     }
-
-    // The refusal of a command whose body is not there yet; called after its arguments were read, so
-    // argument errors already come out exactly as they will once the body exists.
-    [[nodiscard]] Result<std::string> not_yet_available() const { return fail(not_yet_available_text(name)); }
 };
 
 } // namespace app::lib

@@ -16,7 +16,7 @@ namespace app::lib {
 
 namespace {
 
-constexpr char kImportNotCompleted[] = "导入备份未完成。";
+constexpr char kImportNotCompleted[] = "恢复备份未完成。";
 
 } // namespace
 

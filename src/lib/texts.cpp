@@ -32,12 +32,4 @@ std::string state_not_managed_text(std::string_view command, std::string_view pa
     return text;
 }
 
-std::string not_yet_available_text(std::string_view command)
-{
-    std::string text = "命令 ";
-    text += command;
-    text += " 暂不可用：此功能尚未完成。";
-    return text;
-}
-
 } // namespace app::lib

@@ -23,8 +23,4 @@ inline constexpr char kCommandAbortedText[] = "操作未完成，请重试。";
 // using this command".
 [[nodiscard]] std::string state_not_managed_text(std::string_view command, std::string_view parameter);
 
-// The refusal of a command in the table whose body the program does not have yet, so a page that
-// calls it learns so at once instead of receiving an empty success.
-[[nodiscard]] std::string not_yet_available_text(std::string_view command);
-
 } // namespace app::lib

@@ -273,11 +273,6 @@ Result<domain::Snapshot> import_backup(
     if (needs_schema3_upgrade(backup))
         APP_TRY(upgrade_schema3_tasks(backup));
     APP_TRY(validate_backup(backup, now, steps.checks));
-    // The catch-up steps of older documents: refused here, before anything is written, when they are
-    // not available, rather than imported half carried.
-    if ((backup.schema_version < 6 && !steps.migrate_economy)
-        || (backup.schema_version < 7 && !steps.start_task_statistics))
-        return fail(std::string(kOlderDocumentUnsupported));
 
     APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
     Result<domain::Snapshot> snapshot = swap_in(transaction, backup, now, steps);

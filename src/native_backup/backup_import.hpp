@@ -31,12 +31,10 @@ inline constexpr char kCannotOpenText[] = "无法读取备份文件。";
 inline constexpr char kCannotStatText[] = "无法读取备份信息。";
 inline constexpr char kNotTextText[] = "备份内容不是有效文本。";
 inline constexpr char kFormatInvalidPrefix[] = "备份格式无效：";
-inline constexpr char kOlderDocumentUnsupported[] = "此备份来自旧版本，当前客户端暂时无法导入，请更新客户端后再试。";
 inline constexpr char kOpenDialogTitle[] = "选择要恢复的禾朔桌宠备份";
 
-// The catch-up steps an older document needs on its way in, as the database upgrade runs them. A
-// document that needs a step left empty is refused with `kOlderDocumentUnsupported` before anything
-// is written, rather than imported half carried; every step is filled unless a test empties it.
+// The catch-up steps an older document needs on its way in, as the database upgrade runs them. Tests
+// put their own in place to watch or fail them.
 struct ImportSteps {
     // Documents below schema version 6: the coin economy catch-up.
     std::function<Result<void>(sql::Connection&, store::State&, Instant now)> migrate_economy

@@ -55,9 +55,6 @@ public:
         const TrayOptions& options, TrayIconHandler on_icon, TrayMenuHandler on_menu)
         = 0;
     [[nodiscard]] virtual Result<void> set_item_text(std::string_view item_id, std::string_view text) = 0;
-    // Whether icon clicks reach the handler. Some trays only open the menu and report no clicks;
-    // the shell then puts every click action into the menu as well.
-    [[nodiscard]] virtual bool delivers_clicks() const = 0;
 };
 
 } // namespace app::platform

@@ -20,7 +20,11 @@ DayOverride entry(std::string date, bool working)
 
 TEST(NationalCalendar, EmbeddedDocumentGivesTheThirtyNineDaysOf2026)
 {
-    EXPECT_EQ(embedded_national_calendar_document().size(), 987U);
+    // The maintainers keep the file with CR LF line ends; a bare line feed means it was rewritten.
+    const std::string_view document = embedded_national_calendar_document();
+    for (std::size_t at = document.find('\n'); at != std::string_view::npos; at = document.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && document[at - 1] == '\r') << "bare line feed at byte " << at;
+    EXPECT_TRUE(document.ends_with("}\r\n"));
 
     Result<LoadedNationalCalendar> loaded = load_national_calendar(embedded_national_calendar_document());
     ASSERT_TRUE(loaded) << loaded.error();

@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,25 @@ TEST_F(ImportCommandTest, RoundTripRestoresTheExportAndKeepsTheReplacedContent)
     ASSERT_FALSE(points.empty());
     EXPECT_EQ(points.back(), replaced);
     EXPECT_EQ(call("import_backup_file"), "err privacy_locked: 请先解锁金额保护。");
+}
+
+// A job that ends abnormally (here the dialog throws) answers with the command's own fixed text, and
+// nothing of it reaches the page as an event.
+TEST_F(ImportCommandTest, ABackupJobThatDoesNotCompleteGivesTheCommandsOwnText)
+{
+    expect_ok("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})");
+    expect_ok("unlock_privacy", R"({"password":"abcd1234"})");
+    const std::pair<const char*, const char*> cases[] = {
+        { "export_backup_file", "err 导出备份未完成。" },
+        { "import_backup_file", "err 恢复备份未完成。" },
+    };
+    for (const auto& [command, expected] : cases) {
+        SCOPED_TRACE(command);
+        take_events();
+        fake.dialogs.fail_next();
+        EXPECT_EQ(call(command), expected);
+        EXPECT_EQ(take_events(), std::vector<std::string> { expected });
+    }
 }
 
 // A purchase row after the ledger's last; an empty item id leaves the item out.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop shell of the real program: the main window shown only once its page has drawn; the
 # pet window at its first placement and its own size, above the other windows and out of the
-# taskbar, with the program's icon, which the tray shows too; the main window brought up by the
-# tray's entry and by a second launch; hiding the pet; start at log-in; quitting with 0 and finding
+# taskbar; every window with the program's icon, which the tray shows too; the main window brought
+# up by the tray's entry and by a second launch; hiding the pet; start at log-in; quitting with 0 and finding
 # everything as it was saved on the next start.
 set -uo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
@@ -40,9 +40,18 @@ state=$(xprop -id "$pet" _NET_WM_STATE)
 for flag in ABOVE SKIP_TASKBAR; do
     echo "$state" | grep -q "_NET_WM_STATE_$flag" || fail "the pet lacks $flag: $state"
 done
-for window in "$pet" "$main"; do
-    icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
-    [ "$icons" = "Icon (32 x 32) Icon (128 x 128) " ] || fail "window icons: '$icons'"
+# Each of the four windows carries the program's own icon, pixel for pixel in both sizes it ships,
+# for the window manager and the task switcher; the hover and reminder windows too, though hidden.
+carries_app_icon() {
+    local folder="$home/icon-$1" size
+    mkdir -p "$folder"
+    [ "$("$py" "$here/window_icon.py" "$(x11_id "$1")" "$folder")" = "32x32 128x128" ] || return 1
+    for size in 32x32 128x128; do
+        [ "$(compare -metric AE "$folder/$size.pam" "$here/../../ui/icons/$size.png" null: 2>&1)" = 0 ] || return 1
+    done
+}
+for label in main pet hover reminder; do
+    wait_for "the $label window to carry the program's icon (_NET_WM_ICON, 32x32 and 128x128)" carries_app_icon "$label"
 done
 # The tray icon is the program's own 32 × 32 icon, written where the indicator's host looks it up.
 tray=$(ctl '{"trayIcon":true}')

@@ -1,6 +1,5 @@
 // Commands of the desktop shell: windows, the pet's visibility, dragging and activity, the 3-D
-// presenter, idle wandering and starting at log-in. Those whose bodies have not arrived yet read their
-// arguments exactly as they will and then say they are not available yet.
+// presenter, idle wandering and starting at log-in.
 
 #include "shell/shell.hpp"
 

@@ -1,5 +1,6 @@
 #include "platform/fake/fake_dialogs.hpp"
 
+#include <stdexcept>
 #include <utility>
 
 namespace app::platform::fake {
@@ -26,12 +27,20 @@ void FakeDialogs::push_answer(DialogAnswer answer)
     m_answers.push_back(std::move(answer));
 }
 
+void FakeDialogs::fail_next()
+{
+    std::lock_guard lock(m_mutex);
+    m_fail_next = true;
+}
+
 DialogAnswer FakeDialogs::answer(const char* op, const DialogOptions& options)
 {
     if (m_main_thread.is_main_thread())
         m_journal.record("off_pool_thread", op);
     m_journal.record(op, {}, options.title);
     std::lock_guard lock(m_mutex);
+    if (std::exchange(m_fail_next, false))
+        throw std::runtime_error("dialog failed");
     if (m_answers.empty())
         return {};
     DialogAnswer next = std::move(m_answers.front());

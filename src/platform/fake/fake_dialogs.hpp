@@ -11,7 +11,8 @@ namespace app::platform::fake {
 
 // Dialogs answered from a queue the test fills; an empty queue answers Cancelled. Journals
 // "dialog_save <title>" or "dialog_open <title>". A dialog opened on the main thread is journaled
-// as "off_pool_thread" as well, since it would freeze the real event loop.
+// as "off_pool_thread" as well, since it would freeze the real event loop. `fail_next` makes the next
+// dialog throw, as a toolkit failure inside the blocking job would.
 class FakeDialogs final : public FileDialogs {
 public:
     FakeDialogs(Journal& journal, const MainThread& main_thread);
@@ -20,6 +21,7 @@ public:
     [[nodiscard]] DialogAnswer open_file(const DialogOptions& options) override;
 
     void push_answer(DialogAnswer answer);
+    void fail_next();
 
 private:
     DialogAnswer answer(const char* op, const DialogOptions& options);
@@ -28,6 +30,7 @@ private:
     const MainThread& m_main_thread;
     std::mutex m_mutex;
     std::deque<DialogAnswer> m_answers;
+    bool m_fail_next = false;
 };
 
 } // namespace app::platform::fake

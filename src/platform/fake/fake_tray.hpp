@@ -19,8 +19,6 @@ public:
     [[nodiscard]] Result<void> create(
         const TrayOptions& options, TrayIconHandler on_icon, TrayMenuHandler on_menu) override;
     [[nodiscard]] Result<void> set_item_text(std::string_view item_id, std::string_view text) override;
-    [[nodiscard]] bool delivers_clicks() const override { return clicks; }
-    bool clicks = true; // What delivers_clicks() answers; tests change it.
 
     [[nodiscard]] const std::optional<TrayOptions>& options() const { return m_options; }
     // The current text of a menu item, none for an unknown item or before create().

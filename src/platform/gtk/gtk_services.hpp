@@ -32,7 +32,6 @@ public:
     [[nodiscard]] Result<void> create(
         const TrayOptions& options, TrayIconHandler on_icon, TrayMenuHandler on_menu) override;
     [[nodiscard]] Result<void> set_item_text(std::string_view item_id, std::string_view text) override;
-    [[nodiscard]] bool delivers_clicks() const override { return false; }
 
     // Activates a menu item as a click on it would (the test control uses it, since a virtual
     // display has no tray host to click in). False when there is no such item.
