@@ -1,13 +1,13 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { lockedStatus, snapshotRecord } from "../client/testing/records";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider } from "../privacy/PrivacyProvider";
 import { App } from "./App";
+import { waitLong } from "../testing/waitLong";
 
 // Shared machines can be slow; a late render is not a failure.
-const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const privacy = lockedStatus(1);
 const snapshot = (adopted: boolean) => ({

@@ -12,6 +12,7 @@ import {
 } from "../client/testing/records";
 import { commitThenClose, type Attempt } from "./reminderCard";
 import { TaskReminder } from "./TaskReminder";
+import { waitLong } from "../testing/waitLong";
 
 const privacy = lockedStatus(1);
 const T0 = Date.parse("2026-03-02T01:30:05Z"); // 09:30:05 in Shanghai.
@@ -220,8 +221,7 @@ describe("the care task card", () => {
     current = card(5, { task: waterTask() });
     await show(bridge());
     clockNow = Date.parse("2026-03-02T01:40:00Z");
-    await act(() => new Promise((done) => setTimeout(done, 300)));
-    expect(button("本次已过期").disabled).toBe(true);
+    await waitLong(() => expect(button("本次已过期").disabled).toBe(true));
   });
 
   it("completes, hands the snapshot up and withdraws the card with its generation", async () => {
