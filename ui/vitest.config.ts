@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import { TEST_LIMIT_MS } from "./src/testing/patience";
@@ -18,5 +19,9 @@ export default defineConfig({
     // Several engineers and CI share small machines; a slow test is not a failed one.
     testTimeout: TEST_LIMIT_MS,
     hookTimeout: TEST_LIMIT_MS,
+    // One worker per core the run may use (a taskset affinity included), at least two: the main
+    // process mostly hands out files, so the default of one fewer than the cores halves the run on
+    // a two-core machine.
+    maxWorkers: Math.max(2, availableParallelism()),
   },
 });
