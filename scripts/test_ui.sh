@@ -6,8 +6,9 @@
 #   scripts/test_ui.sh [path/to/tolv-host]     (default: the dev build's)
 #   scripts/test_ui.sh --pages-only            (only installs the packages and builds ui/dist)
 #
-# The browser tests include the real desktop program (e2e/desktop_program.mjs), found next to
-# tolv-host in the same build; it shows the pages that ui/dist held when its build was configured.
+# The browser tests include the real desktop program (e2e/desktop_program.mjs, and the closet in
+# it: e2e/desktop_closet.mjs), found next to tolv-host in the same build; it shows the pages that
+# ui/dist held when its build was configured.
 #
 # Installs the pages' packages with npm ci when node_modules is missing or older than the lock file.
 # Ends with "N passed, N failed" for its own part.

@@ -19,7 +19,8 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { onOwnDisplay, programWindows, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+import { desktopSteps, onOwnDisplay, programWindows, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
 import { RUN_MS, WAIT_MS } from "./support/patience.mjs";
 
 const self = fileURLToPath(import.meta.url);
@@ -48,120 +49,11 @@ const equal = (actual, expected, what) => {
 };
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-const results = [];
+const { screenRegion, painted, showsPage: showsOnScreen } = screenCamera(shots);
+const showsPage = (name, rect) => showsOnScreen(session, name, rect);
+
+const { step, fail, finish } = desktopSteps(screenRegion);
 let session = null;
-async function step(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    screenRegion(`failed-${results.length}`, { x: 0, y: 0, width: 1600, height: 1000 });
-    console.log(
-      `  FAIL ${name}\n       ${String(error?.message ?? error)
-        .split("\n")
-        .join("\n       ")}`,
-    );
-  }
-}
-
-// ---- The X server: the program's windows, their state and their pixels.
-
-/** The window of a given size (each of the program's windows has its own); throws when there is none. */
-function windowOfSize(width, height) {
-  const found = programWindows().find((w) => w.width === width && w.height === height);
-  assert(found, `no program window of ${width}x${height}: ${JSON.stringify(programWindows())}`);
-  return found;
-}
-
-/** Map state and absolute place of a window, as the X server reports them. */
-function windowState(id) {
-  const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
-  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
-  return {
-    viewable: /Map State: IsViewable/.test(info),
-    x: number("Absolute upper-left X"),
-    y: number("Absolute upper-left Y"),
-    width: number("Width"),
-    height: number("Height"),
-  };
-}
-
-async function waitForWindow(id, viewable, what, timeoutMs = WAIT_MS) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const state = windowState(id);
-    if (state.viewable === viewable) return state;
-    if (Date.now() > deadline)
-      throw new Error(`${what}: still ${state.viewable ? "mapped" : "unmapped"} after ${timeoutMs} ms`);
-    await sleep(50);
-  }
-}
-
-let shotNumber = 0;
-/** Saves what the screen shows in a rectangle (the window as the user sees it) and returns its RGBA bytes. */
-function screenRegion(name, { x, y, width, height }) {
-  const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name}.png`);
-  execFileSync("import", ["-silent", "-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", file]);
-  return { file, rgba: execFileSync("convert", [file, "-depth", "8", "rgba:-"], { maxBuffer: 64 << 20 }) };
-}
-
-/** Waits until the screen shows at least `colours` colours in a rectangle (the page has painted). */
-async function painted(name, rect, colours, timeoutMs = WAIT_MS) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const region = screenRegion(name, rect);
-    const seen = drawn(region.rgba);
-    if (seen.colours >= colours) return { ...region, ...seen };
-    if (Date.now() > deadline) throw new Error(`${name}: ${seen.colours} colours on the screen after ${timeoutMs} ms`);
-    shotNumber -= 1; // The next try overwrites this picture.
-    await sleep(250);
-  }
-}
-
-/**
- * Waits until the window on the screen shows what the page currently renders (the driver's picture
- * of the page): the real window is painted, and painted up to date. A few pixels may differ, since
- * clocks and the pet move between the two pictures.
- */
-async function showsPage(name, rect, timeoutMs = WAIT_MS) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const page = execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"], {
-      input: await session.screenshot(),
-      maxBuffer: 64 << 20,
-    });
-    const screen = screenRegion(name, rect).rgba;
-    let differing = 0;
-    const count = Math.min(page.length, screen.length) / 4;
-    for (let i = 0; i < count * 4; i += 4) {
-      const delta =
-        Math.abs(page[i] - screen[i]) + Math.abs(page[i + 1] - screen[i + 1]) + Math.abs(page[i + 2] - screen[i + 2]);
-      if (delta > 48) differing += 1;
-    }
-    const share = page.length === screen.length ? differing / count : 1;
-    if (share < 0.03) return;
-    if (Date.now() > deadline)
-      throw new Error(
-        `${name}: the window on the screen differs from the page in ${(share * 100).toFixed(1)} % of its pixels`,
-      );
-    shotNumber -= 1;
-    await sleep(250);
-  }
-}
-
-/** How much of a picture is drawn: the share of pixels that are not black, and the number of colours. */
-function drawn(rgba) {
-  let lit = 0;
-  const colours = new Set();
-  for (let i = 0; i + 3 < rgba.length; i += 4) {
-    const [r, g, b] = [rgba[i], rgba[i + 1], rgba[i + 2]];
-    if (r + g + b > 24) lit += 1;
-    colours.add((r << 16) | (g << 8) | b);
-  }
-  return { litShare: lit / (rgba.length / 4), colours: colours.size };
-}
 
 // ---- The program and the driver.
 
@@ -300,15 +192,10 @@ try {
     equal({ opened, running }, { opened: false, running: true }, "session opened, program running");
   });
 } catch (error) {
-  results.push(false);
-  console.log(`  FAIL ${String(error?.message ?? error)}`);
+  fail(error);
 } finally {
   await run?.stop();
   rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }
 
-if (results.includes(false) && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);
-const passed = results.filter(Boolean).length;
-console.log(`desktop program screenshots: ${shots}`);
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(passed === results.length ? 0 : 1);
+finish("desktop program", shots, run?.errors());

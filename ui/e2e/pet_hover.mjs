@@ -187,6 +187,26 @@ try {
       const box = await button.boundingBox();
       assert(box && box.width > 150 && box.height > 150, `pet button ${JSON.stringify(box)}`);
       equal(await pet.page.evaluate(() => [innerWidth, innerHeight]), [180, 210], "window size");
+      // A native tooltip comes from the element under the pointer or its ancestors: a title
+      // attribute, or an SVG drawing's <title>. Over the pet there is none; the name stays for
+      // assistive technology in the drawing's title.
+      const tooltip = await pet.page.evaluate(
+        ([x, y]) => {
+          const sources = [];
+          for (let el = document.elementFromPoint(x, y); el; el = el.parentElement) {
+            if (el.hasAttribute("title")) sources.push(`${el.tagName}[title]`);
+            if (el instanceof SVGElement && el.querySelector(":scope > title")) sources.push(`${el.tagName} > title`);
+          }
+          return sources;
+        },
+        [box.x + box.width / 2, box.y + box.height / 2],
+      );
+      equal(tooltip, [], "tooltip sources under the pointer");
+      equal(
+        await pet.page.locator(".native-pet-button svg.pet-art > title").textContent(),
+        "小禾",
+        "the drawing's name",
+      );
     },
     { omitBackground: true },
   );
@@ -209,6 +229,25 @@ try {
         [{ command: "open_main", args: { section: "dashboard" } }],
         "commands",
       );
+      // The press gives the button no focus: the pet's window never holds keyboard focus, so a focus
+      // report would never be taken back and the hover panel would stay up.
+      const focusReports = () =>
+        pet.sent
+          .filter((c) => c.command === "set_hover_active" && c.args.source === "pet-focus")
+          .map((c) => c.args.active);
+      equal(focusReports(), [], "focus reports after the press");
+      equal(
+        await pet.page.evaluate(() => document.activeElement?.classList.contains("native-pet-button")),
+        false,
+        "the button focused by the press",
+      );
+      // Focus that does not come from a press (the keyboard, assistive technology) still reports,
+      // and takes the report back on blur.
+      await pet.page.locator(".native-pet-button").focus();
+      await pet.page.evaluate(() => document.activeElement?.blur());
+      for (let waited = 0; focusReports().length < 2 && waited < 10_000; waited += 50)
+        await pet.page.waitForTimeout(50);
+      equal(focusReports(), [true, false], "focus reports of a focus and a blur");
       // The shell opens the main window: the reply is null and the pet shows no refusal.
       equal(
         pet.replies.filter((r) => r.command === "open_main").map((r) => [r.ok, r.err]),

@@ -93,7 +93,6 @@ try {
       `switch "${name}"`,
       (label) => document.querySelector(`[role="switch"][aria-label="${label}"]:not([disabled])`),
       [name],
-      15_000,
     );
   const checked = (name) =>
     session.run(
@@ -112,7 +111,7 @@ try {
   await invoke("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await invoke("adopt_pet", { settings: workdaySettings(), requestId: "preferences-desktop-adopt" });
   // The navigation the tray and the hover panel use leads to the settings section.
-  await session.waitFor("the side bar", () => document.querySelector('nav[aria-label="偏好设置"]'), [], 15_000);
+  await session.waitFor("the side bar", () => document.querySelector('nav[aria-label="偏好设置"]'));
   await invoke("open_main", { section: "settings" });
   await session.waitFor("the settings section", () =>
     [...document.querySelectorAll(".preferences-card h2")].some((h) => h.textContent === "我的小伙伴"),

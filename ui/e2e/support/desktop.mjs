@@ -178,3 +178,38 @@ export async function startProgram(program, home) {
   await findPages();
   return { app, session, errors: () => errors, on, stop };
 }
+
+/**
+ * The steps of a run of the program: each is counted, and a failed one leaves a picture of the
+ * whole screen (`screenRegion` of a screen camera). `finish` prints the program's standard error
+ * after a failure, the summary line, and ends the process with its status.
+ */
+export function desktopSteps(screenRegion) {
+  const results = [];
+  const report = (name, error) => {
+    results.push(false);
+    console.log(
+      `  FAIL ${name}${name ? "\n       " : ""}${String(error?.message ?? error)
+        .split("\n")
+        .join("\n       ")}`,
+    );
+  };
+  async function step(name, body) {
+    try {
+      await body();
+      results.push(true);
+      console.log(`  ok   ${name}`);
+    } catch (error) {
+      screenRegion(`failed-${results.length + 1}`, { x: 0, y: 0, width: 1600, height: 1000 });
+      report(name, error);
+    }
+  }
+  function finish(label, shots, errors) {
+    if (results.includes(false) && errors) console.log(`program's standard error:\n${errors}`);
+    const passed = results.filter(Boolean).length;
+    console.log(`${label} screenshots: ${shots}`);
+    console.log(`${passed} passed, ${results.length - passed} failed`);
+    process.exit(passed === results.length ? 0 : 1);
+  }
+  return { step, fail: (error) => report("", error), finish };
+}

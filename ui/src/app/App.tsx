@@ -1,10 +1,12 @@
-// The root of every window: it sets the window kind on the document, keeps the snapshot fresh,
-// ticks the clock once a second and picks the view; in the main window it holds the current
-// section, follows the navigate event and shows the side bar.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+// The root of every window: it sets the window kind on the document, keeps the snapshot fresh and
+// picks the view; in the main window it holds the current section, follows the navigate event and
+// shows the side bar. The root does not tick: the texts that move between loads (the clock and the
+// countdowns) keep their own clocks in small components (clock/), so a page renders when its data
+// changes and a hidden window renders nothing at all.
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { MouseEvent } from "react";
 import { client, isDesktop } from "../client";
-import type { Snapshot } from "../client/wire";
+import type { Equipment, Snapshot } from "../client/wire";
 import { AppIcon } from "../controls";
 import { errorText } from "../format";
 import { NativeHover } from "../hover/NativeHover";
@@ -25,7 +27,6 @@ import {
   type Section,
 } from "./navigation";
 import { pages } from "./pages";
-import { tickingSnapshot } from "./ticking";
 import { useAppData } from "./useAppData";
 import { usePetVisibility } from "./usePetVisibility";
 import "./App.css";
@@ -61,8 +62,8 @@ function ErrorBar({ text, onRetry }: { text: string; onRetry: () => void }) {
   );
 }
 
-/** The small windows' pages. */
-function SmallWindow({
+/** The small windows' pages; each renders when its snapshot changes, not when the root does. */
+const SmallWindow = memo(function SmallWindow({
   kind,
   snapshot,
   onUpdate,
@@ -74,7 +75,7 @@ function SmallWindow({
   if (kind === "pet") return <NativePet snapshot={snapshot} />;
   if (kind === "hover") return <NativeHover snapshot={snapshot} />;
   return <TaskReminder snapshot={snapshot} onUpdate={onUpdate} />;
-}
+});
 
 function NavList({
   label,
@@ -105,10 +106,56 @@ function NavList({
   );
 }
 
+/** The main window's side bar: the pet's identity and the two navigation lists. */
+const Sidebar = memo(function Sidebar({
+  petName,
+  statusText,
+  characterId,
+  equipment,
+  section,
+  navigate,
+}: {
+  petName: string;
+  statusText: string;
+  characterId: string;
+  equipment: Equipment;
+  section: Section;
+  navigate: (section: string) => void;
+}) {
+  return (
+    <aside className="sidebar">
+      <a
+        href="#dashboard"
+        className="app-brand sidebar-pet-identity"
+        aria-label={`${petName}，返回活跃概览`}
+        onClick={(event: MouseEvent) => {
+          event.preventDefault();
+          navigate("dashboard");
+        }}
+      >
+        <span className="sidebar-pet-avatar" aria-hidden="true">
+          <PetArt characterId={characterId} equipment={equipment} label={petName} detail="compact" />
+        </span>
+        <span className="sidebar-pet-copy">
+          <strong className="sidebar-pet-name" title={petName}>
+            {petName}
+          </strong>
+          <span className="sidebar-pet-status" title={statusText}>
+            <span>{statusText}</span>
+          </span>
+        </span>
+      </a>
+      <NavList label="主导航" sections={mainSections} section={section} onNavigate={navigate} />
+      <div className="sidebar-bottom">
+        <NavList label="偏好设置" sections={preferenceSections} section={section} onNavigate={navigate} />
+      </div>
+    </aside>
+  );
+});
+
 export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   const privacy = usePrivacy();
   const { snapshot, catalog, error, refresh, update } = useAppData();
-  const [now, setNow] = useState(() => Date.now());
   const [nav, setNav] = useState<NavigationState>(initialNavigation);
   const [shellError, setShellError] = useState("");
   const isMain = kind === "main";
@@ -121,11 +168,6 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   useLayoutEffect(() => {
     document.documentElement.dataset.window = kind;
   }, [kind]);
-
-  useEffect(() => {
-    const timer = window.setInterval(() => setNow(Date.now()), 1000);
-    return () => window.clearInterval(timer);
-  }, []);
 
   const reduceMotion = snapshot?.settings.reduceMotion === true;
   useEffect(() => {
@@ -173,7 +215,7 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
 
   if (snapshot === null) return <LoadingScreen kind={kind} error={error} onRetry={refresh} />;
   if (kind === "pet" || kind === "hover" || kind === "reminder") {
-    return <SmallWindow kind={kind} snapshot={tickingSnapshot(snapshot, now, kind === "hover")} onUpdate={update} />;
+    return <SmallWindow kind={kind} snapshot={snapshot} onUpdate={update} />;
   }
 
   if (!snapshot.adopted) {
@@ -194,43 +236,17 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   const { label, Page } = pages[nav.section];
   const barText = error || shellError || pet.error;
   const { petName } = snapshot.settings;
-  const { statusText } = snapshot;
-  const ticking = tickingSnapshot(snapshot, now);
 
   return (
     <div className="app-shell">
-      <aside className="sidebar">
-        <a
-          href="#dashboard"
-          className="app-brand sidebar-pet-identity"
-          aria-label={`${petName}，返回活跃概览`}
-          onClick={(event: MouseEvent) => {
-            event.preventDefault();
-            navigate("dashboard");
-          }}
-        >
-          <span className="sidebar-pet-avatar" aria-hidden="true">
-            <PetArt
-              characterId={snapshot.activeCharacterId}
-              equipment={snapshot.equipment}
-              label={petName}
-              detail="compact"
-            />
-          </span>
-          <span className="sidebar-pet-copy">
-            <strong className="sidebar-pet-name" title={petName}>
-              {petName}
-            </strong>
-            <span className="sidebar-pet-status" title={statusText}>
-              <span>{statusText}</span>
-            </span>
-          </span>
-        </a>
-        <NavList label="主导航" sections={mainSections} section={nav.section} onNavigate={navigate} />
-        <div className="sidebar-bottom">
-          <NavList label="偏好设置" sections={preferenceSections} section={nav.section} onNavigate={navigate} />
-        </div>
-      </aside>
+      <Sidebar
+        petName={petName}
+        statusText={snapshot.statusText}
+        characterId={snapshot.activeCharacterId}
+        equipment={snapshot.equipment}
+        section={nav.section}
+        navigate={navigate}
+      />
       <main className="app-main" ref={content} tabIndex={-1} aria-label={`${label}内容`}>
         {barText !== "" && (
           <ErrorBar
@@ -245,7 +261,6 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
         <Page
           key={nav.section}
           snapshot={snapshot}
-          ticking={ticking}
           catalog={catalog}
           onUpdate={update}
           navigate={navigate}

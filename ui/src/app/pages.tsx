@@ -1,11 +1,12 @@
 // The main window's pages, one entry per section: its label and icon in the side bar and the page
 // component. The shell renders `pages[section].Page` with one `PageContext`; each entry hands its
-// page the props that page takes. A section whose page is not built yet shows the placeholder.
+// page the props that page takes.
 //
-// Adding a page: write it in its own folder (it imports no other page), then replace the
-// section's `placeholder(...)` here with `Page: (context) => <MyPage ... />`. A page is mounted
-// afresh whenever the section changes.
+// Adding a page: write it in its own folder (it imports no other page) and give its section an
+// entry here, `Page: (context) => <MyPage ... />`. A page is mounted afresh whenever the section
+// changes.
 import type { ComponentType } from "react";
+import { ClosetStudio } from "../closet/ClosetStudio";
 import type { CatalogEntry, Snapshot } from "../client/wire";
 import type { IconName } from "../controls";
 import { DailyTasksPage } from "../daily/DailyTasksPage";
@@ -19,8 +20,6 @@ import type { PetVisibility } from "./usePetVisibility";
 export interface PageContext {
   /** The held snapshot, masked while the privacy protection is locked. */
   snapshot: Snapshot;
-  /** The same with `clock` and `countdownSeconds` moved on every second. */
-  ticking: Snapshot;
   catalog: CatalogEntry[];
   /** Holds a snapshot that a write command returned. */
   onUpdate: (snapshot: Snapshot) => void;
@@ -35,22 +34,6 @@ export interface PageEntry {
   label: string;
   icon: IconName;
   Page: ComponentType<PageContext>;
-}
-
-export function SectionPlaceholder({ label }: { label: string }) {
-  return (
-    <section className="page-content section-placeholder" aria-label={label}>
-      <div className="surface section-placeholder-card">
-        <span aria-hidden="true">✧</span>
-        <h1>{label}</h1>
-        <p>这一页还在布置中，很快就能用上。</p>
-      </div>
-    </section>
-  );
-}
-
-function placeholder(label: string, icon: IconName): PageEntry {
-  return { label, icon, Page: () => <SectionPlaceholder label={label} /> };
 }
 
 // The two preference sections are one page in two scopes.
@@ -75,8 +58,8 @@ export const pages = {
   dashboard: {
     label: "活跃概览",
     icon: "overview",
-    Page: ({ ticking, navigate, onUpdate }) => (
-      <DashboardPage snapshot={ticking} navigate={navigate} onUpdate={onUpdate} />
+    Page: ({ snapshot, navigate, onUpdate }) => (
+      <DashboardPage snapshot={snapshot} navigate={navigate} onUpdate={onUpdate} />
     ),
   },
   "daily-tasks": {
@@ -93,7 +76,19 @@ export const pages = {
       />
     ),
   },
-  dress: placeholder("桌宠装扮", "sparkle"),
+  dress: {
+    label: "桌宠装扮",
+    icon: "sparkle",
+    Page: ({ snapshot, catalog, navigation, setClosetMode, onUpdate }) => (
+      <ClosetStudio
+        snapshot={snapshot}
+        catalog={catalog}
+        mode={navigation.closetMode}
+        onMode={setClosetMode}
+        onUpdate={onUpdate}
+      />
+    ),
+  },
   routine: preferences("日常作息", "calendar", "routine"),
   settings: preferences("应用设置", "settings", "application"),
 } satisfies Record<Section, PageEntry>;

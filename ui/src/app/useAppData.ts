@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { client, maskMoney } from "../client";
 import type { CatalogEntry, Snapshot } from "../client/wire";
+import { replaceEqualDeep } from "../data/replaceEqualDeep";
 import { useLiveQuery } from "../data/useLiveQuery";
 import { useLatest, useMountedRef } from "../data/useMounted";
 import { errorText } from "../format";
@@ -72,9 +73,15 @@ export function useAppData(): AppData {
   const update = useCallback((next: Snapshot) => hold(next), [hold]);
   const reload = useCallback(() => refresh(), [refresh]);
 
-  // The root renders every second; the masked copies are made once per change.
+  // The masked copies are made once per change. Every load brings a new record; the parts of it
+  // that did not change stay the objects shown before, so the memoised parts of a page (the pet's
+  // equipment, the growth record) do not render again for an equal value.
   const data = snapshot.data ?? null;
-  const shownSnapshot = useMemo(() => (data === null || unlocked ? data : maskMoney(data)), [data, unlocked]);
+  const shown = useRef<Snapshot | null>(null);
+  const shownSnapshot = useMemo(() => {
+    shown.current = replaceEqualDeep(shown.current, data === null || unlocked ? data : maskMoney(data));
+    return shown.current;
+  }, [data, unlocked]);
   const shownCatalog = useMemo(() => (unlocked ? catalog : maskMoney(catalog)), [catalog, unlocked]);
 
   return {

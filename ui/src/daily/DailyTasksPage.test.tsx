@@ -10,6 +10,7 @@ import { DailyTasksPage, type DailyTasksPageProps } from "./DailyTasksPage";
 import { manualReminderRecord as reminder } from "../client/testing/records";
 import { lockedStatus, snapshotRecord, taskActionResultRecord } from "../client/testing/records";
 import { waitLong } from "../testing/waitLong";
+import { deferred } from "../testing/deferred";
 
 // list_daily_tasks at 10:32 in Shanghai: the 10:30 water and stretch tasks are open until 10:40.
 const list = fixture as DailyTasks;
@@ -35,16 +36,6 @@ const completed = withTask(water1030.id, {
   awardedGrowth: 10,
   awardedMinor: "2000",
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 function bridgeWith(handlers: Handlers = {}) {
   return new FakeBridge({

@@ -8,18 +8,9 @@ import {
   WriteInFlightError,
   type IdempotentWrite,
 } from "./useIdempotentWrite";
+import { deferred } from "../testing/deferred";
 
 afterEach(cleanup);
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 function mount(options: Parameters<typeof useIdempotentWrite>[0] = {}) {
   const seen: { write: IdempotentWrite | null } = { write: null };

@@ -1,16 +1,7 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LiveQuery, useLiveQuery, type LiveQueryOptions, type LiveQueryResult } from "./useLiveQuery";
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
+import { deferred } from "../testing/deferred";
 
 const flush = () =>
   act(async () => {
@@ -84,7 +75,7 @@ describe("when a live query reads", () => {
     await flush();
     pending[0]!.resolve("older");
     await flush();
-    expect(query.getState()).toEqual({ data: "newer", error: "", loading: false });
+    expect(query.getState()).toEqual({ data: "newer", error: "", loading: false, reading: false });
 
     query.refresh();
     query.refresh();
@@ -93,7 +84,32 @@ describe("when a live query reads", () => {
     expect(query.getState().error).toBe("");
     pending[3]!.reject("本地存档暂时不可用，请重启应用。");
     await flush();
-    expect(query.getState()).toEqual({ data: "newer", error: "本地存档暂时不可用，请重启应用。", loading: false });
+    expect(query.getState()).toEqual({
+      data: "newer",
+      error: "本地存档暂时不可用，请重启应用。",
+      loading: false,
+      reading: false,
+    });
+  });
+
+  it("shows a re-read as under way, and whenRead resolves once the newest read has ended", async () => {
+    const { read, pending } = readQueue<string>();
+    const query = new LiveQuery({ read });
+    query.start();
+    pending[0]!.resolve("first");
+    await flush();
+    let ended = false;
+    query.refresh();
+    void query.whenRead().then(() => (ended = true));
+    expect(query.getState()).toMatchObject({ data: "first", reading: true });
+    query.refresh();
+    pending[1]!.resolve("overtaken");
+    await flush();
+    expect([ended, query.getState().reading]).toEqual([false, true]);
+    pending[2]!.reject("读取失败");
+    await flush();
+    expect(ended).toBe(true);
+    expect(query.getState()).toMatchObject({ data: "first", error: "读取失败", reading: false });
   });
 
   it("clears the error on the next good read unless that read keeps it", async () => {
@@ -179,6 +195,22 @@ describe("a live query in a hidden window", () => {
     vi.advanceTimersByTime(60_000);
     changes.emit();
     window.dispatchEvent(new Event("focus"));
+    expect(read).toHaveBeenCalledTimes(1);
+
+    setVisibility("visible");
+    expect(read).toHaveBeenCalledTimes(2);
+    vi.advanceTimersByTime(10_000);
+    expect(read).toHaveBeenCalledTimes(3);
+  });
+
+  it("started in a hidden window, polls nothing until shown and then reads at once", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    setVisibility("hidden");
+    const read = vi.fn(() => Promise.resolve("fresh"));
+    const query = new LiveQuery({ read, pollMs: 10_000 });
+    query.start();
+    await flush();
+    vi.advanceTimersByTime(60_000);
     expect(read).toHaveBeenCalledTimes(1);
 
     setVisibility("visible");

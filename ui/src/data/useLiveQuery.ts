@@ -10,7 +10,10 @@
 //   tasks.error     errorText of the latest failed read or failed event registration; "" after a
 //                   successful read (unless that read was asked for with { keepError: true })
 //   tasks.loading   true until the first read has answered, either way
-//   tasks.refresh() reads now; tasks.set(value or updater) holds a value a write returned;
+//   tasks.reading   true while the newest read is under way (a re-read keeps `data` meanwhile)
+//   tasks.refresh() reads now; tasks.whenRead() resolves once the newest read has ended (one begun
+//                   meanwhile included), for a page that shows "loading" until its data is fresh;
+//   tasks.set(value or updater) holds a value a write returned;
 //   tasks.setError(text) shows a page's own error in the same place.
 //   With `serial: true` reads never overlap: any number of triggers during a read cost exactly one
 //   more read after it (for reads that are costly or must not run in parallel).
@@ -52,6 +55,7 @@ export interface LiveState<T> {
   data: T | undefined;
   error: string;
   loading: boolean;
+  reading: boolean;
 }
 
 export interface RefreshOptions {
@@ -61,6 +65,8 @@ export interface RefreshOptions {
 
 export interface LiveQueryControl<T> {
   refresh: (options?: RefreshOptions) => void;
+  /** Resolves once no read is under way any more, reads begun in the meantime included. */
+  whenRead: () => Promise<void>;
   set: (next: T | ((held: T | undefined) => T)) => void;
   setError: (text: string) => void;
   /** Marks a write as running; returns the function that marks its end. */
@@ -72,14 +78,17 @@ export type LiveQueryResult<T> = LiveState<T> & LiveQueryControl<T>;
 const documentHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
 
 export class LiveQuery<T> implements LiveQueryControl<T> {
-  private state: LiveState<T> = { data: undefined, error: "", loading: true };
+  private state: LiveState<T> = { data: undefined, error: "", loading: true, reading: false };
   private readonly listeners = new Set<() => void>();
   private mounted = false;
   private sequence = 0;
   private generation = 0;
   private writes = 0;
   private stale = false;
-  private reading = false;
+  /** Settles when the newest read has ended. */
+  private newest: Promise<void> = Promise.resolve();
+  /** A read of a serial query is under way; `again` asks for one more after it. */
+  private inFlight = false;
   private again = false;
 
   constructor(private options: LiveQueryOptions<T>) {}
@@ -131,7 +140,10 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
         },
       );
     }
+    // A window made hidden (the small windows and the main window start so) ages from its first
+    // read on, like one hidden later: it reads again when it is first shown.
     if (!documentHidden()) startPolling();
+    else if (pollMs !== undefined) this.stale = true;
     if (refetchOnFocus) window.addEventListener("focus", this.trigger);
     document.addEventListener("visibilitychange", onVisibility);
     return () => {
@@ -158,12 +170,13 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
     if (!this.mounted) return;
     // The write's own result, or the read that follows it, brings the newer state.
     if (this.writes > 0) return;
-    if (this.options.serial && this.reading) {
+    if (this.options.serial && this.inFlight) {
       this.again = true;
       return;
     }
-    this.stale = false;
-    this.reading = true;
+    // A read in a hidden window ages like any data nobody looks at: shown, the window reads again.
+    this.stale = this.options.pollMs !== undefined && documentHidden();
+    this.inFlight = true;
     const sequence = ++this.sequence;
     const generation = this.generation;
     let reply: Promise<T>;
@@ -172,31 +185,41 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
     } catch (reason) {
       reply = Promise.reject(reason);
     }
+    if (!this.state.reading) this.patch({ reading: true });
+    const newest = () => sequence === this.sequence;
     const adopted = reply.then(
       (next) => {
         if (!this.mounted) return;
         const held = this.state.data;
-        const current = sequence === this.sequence && generation === this.generation && this.writes === 0;
+        const current = newest() && generation === this.generation && this.writes === 0;
         if (!current || (this.options.accept && !this.options.accept(next, held))) {
-          if (this.state.loading) this.patch({ loading: false });
+          if (this.state.loading || newest()) this.patch({ loading: false, reading: this.state.reading && !newest() });
           return;
         }
         this.options.onRead?.(next, held);
-        this.patch({ data: next, loading: false, error: options.keepError ? this.state.error : "" });
+        this.patch({ data: next, loading: false, reading: false, error: options.keepError ? this.state.error : "" });
       },
       (reason: unknown) => {
         if (!this.mounted) return;
-        if (sequence === this.sequence) this.patch({ error: errorText(reason), loading: false });
+        if (newest()) this.patch({ error: errorText(reason), loading: false, reading: false });
         else if (this.state.loading) this.patch({ loading: false });
       },
     );
     // A serial query reads again once its read is settled and adopted.
-    void adopted.finally(() => {
-      this.reading = false;
+    this.newest = adopted.finally(() => {
+      this.inFlight = false;
       if (!this.again) return;
       this.again = false;
       this.refresh();
     });
+  };
+
+  readonly whenRead = async (): Promise<void> => {
+    let seen: Promise<void>;
+    do {
+      seen = this.newest;
+      await seen;
+    } while (seen !== this.newest);
   };
 
   readonly set = (next: T | ((held: T | undefined) => T)): void => {
@@ -204,7 +227,7 @@ export class LiveQuery<T> implements LiveQueryControl<T> {
     this.sequence += 1;
     this.generation += 1;
     const value = typeof next === "function" ? (next as (held: T | undefined) => T)(this.state.data) : next;
-    this.patch({ data: value, loading: false });
+    this.patch({ data: value, loading: false, reading: false });
   };
 
   readonly setError = (text: string): void => {
@@ -238,6 +261,7 @@ export function useLiveQuery<T>(options: LiveQueryOptions<T>): LiveQueryResult<T
   return {
     ...state,
     refresh: query.refresh,
+    whenRead: query.whenRead,
     set: query.set,
     setError: query.setError,
     beginWrite: query.beginWrite,

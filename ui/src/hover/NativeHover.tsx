@@ -4,7 +4,8 @@
 import { useEffect, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { client } from "../client";
 import type { Snapshot } from "../client/wire";
-import { errorText, formatCountdown, formatDuration, formatMoney, formatPercent } from "../format";
+import { LiveCountdown } from "../clock/LiveTime";
+import { errorText, formatDuration, formatMoney, formatPercent } from "../format";
 import { EyeToggleIcon } from "../privacy/PrivacyDialog";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { createHoverControls, type HoverBusy } from "./hoverControls";
@@ -140,7 +141,9 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
       </header>
       <div className="hover-work-income">
         <div className="hover-countdown-label">{state === "rest" || state === "off" ? "此刻的节奏" : "距离下班"}</div>
-        <div className="hover-countdown">{formatCountdown(snapshot)}</div>
+        <div className="hover-countdown">
+          <LiveCountdown now={snapshot.now} state={state} countdownSeconds={snapshot.countdownSeconds} />
+        </div>
         <div className="hover-work" title={`已工作 ${formatDuration(elapsed)}`}>
           <span>{resting ? "今日休息" : "工作进度"}</span>
           <span>{resting ? "—" : percent}</span>

@@ -1,12 +1,15 @@
 // The hover panel's recent items: today's care tasks and the user's reminders (two live queries,
 // read at mount, every 10 s, on the three change events and on focus, never while an action runs),
 // the panel's clock that follows the server's time and reads again when an item crosses a boundary,
-// and the quick actions, one at a time with a request id kept per item state.
+// and the quick actions, one at a time with a request id kept per item state. The clock is checked
+// every second while the panel's window is shown, but the panel renders only when an item enters
+// the hour, falls due or expires: nothing else it shows changes with the time.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { client } from "../client";
 import type { DailyTasks, ManualReminder } from "../client/wire";
 import { useIdempotentWrite } from "../data/useIdempotentWrite";
 import { useLiveQuery } from "../data/useLiveQuery";
+import { onWallClockTick } from "../data/useWallClock";
 import { errorText } from "../format";
 import { mergeManualReminder } from "../manualreminders";
 import {
@@ -38,7 +41,8 @@ const noReminders: ManualReminder[] = [];
 export interface HoverTasksData {
   tasks: DailyTasks | null;
   reminders: ManualReminder[];
-  /** The server's time now, moved on every second. */
+  /** The server's time at which the items are judged: that of the last read, moved on whenever an
+   * item crosses a boundary (enters the hour, falls due, expires). */
   displayTime: number;
   loading: boolean;
   tasksStale: boolean;
@@ -91,18 +95,21 @@ export function useHoverTasks(): HoverTasksData {
     };
   }, []);
 
-  // The clock: follows the server's time and reads again when an item crosses a boundary.
+  // The clock: follows the server's time and, when an item crosses a boundary, moves the shown
+  // time on and reads again.
   const previousTick = useRef(Number.NaN);
-  useEffect(() => {
-    const timer = window.setInterval(() => {
-      const now = serverClockNow(anchor.current.server, anchor.current.received, monotonic());
-      const before = previousTick.current;
-      previousTick.current = now;
-      setDisplayTime(now);
-      if (crossesItemBoundary(lists.current.tasks, lists.current.reminders, before, now)) reload();
-    }, TICK_MS);
-    return () => window.clearInterval(timer);
-  }, [reload]);
+  useEffect(
+    () =>
+      onWallClockTick(TICK_MS, () => {
+        const now = serverClockNow(anchor.current.server, anchor.current.received, monotonic());
+        const before = previousTick.current;
+        previousTick.current = now;
+        if (!crossesItemBoundary(lists.current.tasks, lists.current.reminders, before, now)) return;
+        setDisplayTime(now);
+        reload();
+      }),
+    [reload],
+  );
 
   const showFeedback = useCallback((text: string) => {
     setFeedback(text);

@@ -1,8 +1,9 @@
 // Adds or edits one of the user's own reminders: a title and either some minutes from now or a
 // local date and time in the reminder's zone, with the due time previewed as the user types.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { AppDrawer } from "../controls";
+import { useWallClock } from "../data/useWallClock";
 import { errorText } from "../format";
 import { buildManualReminderInput, formatZonedDateTime, localMinuteText } from "./time";
 import type { ManualReminder, ManualReminderInput, ManualReminderMode } from "./types";
@@ -71,7 +72,9 @@ export function ManualReminderDrawer({ open, initial, timeZone, onClose, onSave,
   const [form, setForm] = useState<DrawerForm>(() => freshForm(initial, timeZone, Date.now()));
   const [dirty, setDirty] = useState(false);
   const [error, setError] = useState("");
-  const [clock, setClock] = useState(() => Date.now());
+  const [openedAt, setOpenedAt] = useState(() => Date.now());
+  // The preview follows the clock while the drawer is open (not while its window is hidden).
+  const clock = Math.max(openedAt, useWallClock(1000, open));
   const wasOpen = useRef(false);
 
   // Each opening starts afresh from the reminder given at that moment, before the first paint.
@@ -81,16 +84,10 @@ export function ManualReminderDrawer({ open, initial, timeZone, onClose, onSave,
       setForm(freshForm(initial, timeZone, now));
       setDirty(false);
       setError("");
-      setClock(now);
+      setOpenedAt(now);
     }
     wasOpen.current = open;
   }, [open, initial, timeZone]);
-
-  useEffect(() => {
-    if (!open) return;
-    const timer = window.setInterval(() => setClock(Date.now()), 1000);
-    return () => window.clearInterval(timer);
-  }, [open]);
 
   const change = (patch: Partial<DrawerForm>) => {
     setForm((current) => ({ ...current, ...patch }));

@@ -117,7 +117,7 @@ describe("the panel", () => {
   });
 
   it("turns a reminder due within a second and only then offers to snooze it", async () => {
-    vi.useFakeTimers({ toFake: ["Date", "setInterval", "clearInterval"] });
+    vi.useFakeTimers({ toFake: ["Date", "setTimeout", "clearTimeout"] });
     const due = Date.parse("2026-03-02T02:00:00Z");
     vi.setSystemTime(due - 500);
     const item = pendingAt(0, { dueAt: "2026-03-02T02:00:00Z" });

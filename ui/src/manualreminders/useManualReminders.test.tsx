@@ -4,22 +4,13 @@ import { FakeBridge } from "../client/testing/fakeBridge";
 import { manualReminderRecord as reminder } from "../client/testing/records";
 import type { ManualReminder } from "./types";
 import { useManualReminders, type ManualReminderList } from "./useManualReminders";
+import { deferred } from "../testing/deferred";
 
 afterEach(() => {
   cleanup();
   FakeBridge.outsideShell();
   vi.useRealTimers();
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 const flush = () =>
   act(async () => {

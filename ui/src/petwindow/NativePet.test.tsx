@@ -9,7 +9,20 @@ import {
   petActivityRecord,
   snapshotRecord,
 } from "../client/testing/records";
-import { NativePet, openCareTaskCount } from "./NativePet";
+import { NativePet, TASK_POLL_MS, openCareTaskCount } from "./NativePet";
+
+// Counts how often the pet is drawn: the drawing is the costly part of a render of this page.
+const drawn = vi.hoisted(() => ({ count: 0 }));
+vi.mock("../pet", async (original) => {
+  const pet = await original<typeof import("../pet")>();
+  return {
+    ...pet,
+    PetArt: (props: Parameters<typeof pet.PetArt>[0]) => {
+      drawn.count += 1;
+      return pet.PetArt(props);
+    },
+  };
+});
 
 const privacy = lockedStatus(1);
 
@@ -163,5 +176,53 @@ describe("the pet window", () => {
     rerender(<NativePet snapshot={snapshot({ state: "off" })} />);
     expect(frame.getAttribute("data-activity")).toBe("rest");
     expect(container.querySelector(".native-pet-label span")?.textContent).toBe("Lv. 3");
+  });
+
+  it("draws the pet again only when something it shows changes", async () => {
+    const fake = bridge();
+    const walking = (patch: Partial<PetActivity>) => petActivityRecord({ activity: "walk", active: true, ...patch });
+    const shown = snapshot();
+    const { rerender, container } = render(<NativePet snapshot={shown} />);
+    await flush();
+    act(() => fake.emit("pet_activity_changed", walking({ speed: 40 })));
+    await flush();
+    const settled = drawn.count;
+
+    // Motion steps that only move the speed, the root's clock tick, and an equal snapshot read again.
+    for (const speed of [41, 39.5, 40.2]) act(() => fake.emit("pet_activity_changed", walking({ speed })));
+    rerender(<NativePet snapshot={shown} />);
+    rerender(<NativePet snapshot={snapshot()} />);
+    await flush();
+    expect(drawn.count).toBe(settled);
+
+    act(() => fake.emit("pet_activity_changed", walking({ facing: -1, speed: 40 })));
+    rerender(<NativePet snapshot={snapshot({ equipment: { ...shown.equipment, skin: "skin.mint" } })} />);
+    await flush();
+    expect(container.querySelector(".pet-motion-frame")?.getAttribute("data-facing")).toBe("left");
+    expect(drawn.count).toBe(settled + 1);
+  });
+
+  it("a hidden window does not poll and refreshes when shown", async () => {
+    vi.useFakeTimers();
+    let state: DocumentVisibilityState = "hidden";
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockImplementation(() => state);
+    try {
+      const fake = bridge();
+      render(<NativePet snapshot={snapshot()} />);
+      await flush();
+      const reads = () => fake.calls.filter((call) => call.command === "list_daily_tasks").length;
+      const first = reads();
+      await act(async () => vi.advanceTimersByTime(TASK_POLL_MS * 5));
+      expect(reads()).toBe(first);
+
+      state = "visible";
+      act(() => document.dispatchEvent(new Event("visibilitychange")));
+      await flush();
+      expect(reads()).toBe(first + 1);
+      await act(async () => vi.advanceTimersByTime(TASK_POLL_MS));
+      expect(reads()).toBe(first + 2);
+    } finally {
+      visibility.mockRestore();
+    }
   });
 });

@@ -9,6 +9,7 @@ import {
   SystemSetting,
   UNCONFIRMED_PREFIX,
 } from "./systemSetting";
+import { deferred } from "../testing/deferred";
 
 const status = (changes: Partial<AutostartStatus> = {}): AutostartStatus => ({
   supported: true,
@@ -17,16 +18,6 @@ const status = (changes: Partial<AutostartStatus> = {}): AutostartStatus => ({
   disabledBySystem: false,
   ...changes,
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 function startup(read: () => Promise<AutostartStatus>, write: (wanted: boolean) => Promise<AutostartStatus>) {
   const setting = new SystemSetting<AutostartStatus>({ read, write, confirmed: startupConfirmed });

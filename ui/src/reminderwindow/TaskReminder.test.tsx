@@ -12,7 +12,6 @@ import {
 } from "../client/testing/records";
 import { commitThenClose, type Attempt } from "./reminderCard";
 import { TaskReminder } from "./TaskReminder";
-import { waitLong } from "../testing/waitLong";
 
 const privacy = lockedStatus(1);
 const T0 = Date.parse("2026-03-02T01:30:05Z"); // 09:30:05 in Shanghai.
@@ -217,11 +216,25 @@ describe("the care task card", () => {
     expect(button("跳过").disabled).toBe(true);
   });
 
-  it("follows the clock every 250 ms without a press", async () => {
-    current = card(5, { task: waterTask() });
-    await show(bridge());
-    clockNow = Date.parse("2026-03-02T01:40:00Z");
-    await waitLong(() => expect(button("本次已过期").disabled).toBe(true));
+  it("moves its remaining time once a second and turns expired at the first tick after the expiry", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      current = card(5, { task: waterTask() });
+      await show(bridge());
+      const remaining = () => document.querySelector(".task-reminder-remaining")?.textContent;
+      expect(remaining()).toBe("剩余 9:55");
+      await act(async () => vi.advanceTimersByTime(600));
+      expect(remaining()).toBe("剩余 9:55");
+      clockNow = T0 + 1_000;
+      await act(async () => vi.advanceTimersByTime(500));
+      expect(remaining()).toBe("剩余 9:54");
+      clockNow = Date.parse("2026-03-02T01:40:00Z");
+      await act(async () => vi.advanceTimersByTime(1_000));
+      expect(button("本次已过期").disabled).toBe(true);
+      expect(remaining()).toBeUndefined();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("completes, hands the snapshot up and withdraws the card with its generation", async () => {

@@ -2,10 +2,11 @@
 // user's own due reminders, as the desktop shell holds it. The card's state and every request about
 // it live in ReminderCardController (reminderCard.ts), an external store read here through
 // useSyncExternalStore; this view draws it and hands the user's gestures to the controller.
-import { useEffect, useState, useSyncExternalStore, type FocusEvent, type ReactNode } from "react";
-import type { Snapshot } from "../client/wire";
+import { memo, useEffect, useState, useSyncExternalStore, type FocusEvent, type ReactNode } from "react";
+import type { DailyTask, Snapshot } from "../client/wire";
 import { TaskIllustration } from "../care/TaskIllustration";
 import { formatTaskClock, taskPhase } from "../care/taskPhase";
+import { onWallClockTick, useWallClock } from "../data/useWallClock";
 import { formatMoney } from "../format";
 import { PetArt } from "../pet";
 import { ReminderCardController } from "./reminderCard";
@@ -14,12 +15,18 @@ import "./TaskReminder.css";
 export { commitThenClose, EXPIRED_TEXT, READ_INTERVAL_MS, UNAVAILABLE_TEXT, WAITING_TEXT } from "./reminderCard";
 export type { Attempt } from "./reminderCard";
 
-export const CLOCK_TICK_MS = 250;
 export const UNCLOSED_TITLE = "操作已完成";
 export const UNCLOSED_MESSAGE = "提醒暂未收起，点“确定”重试即可。";
 
 const two = (n: number) => String(n).padStart(2, "0");
 const remainingText = (seconds: number) => `剩余 ${Math.floor(seconds / 60)}:${two(seconds % 60)}`;
+
+/** "剩余 m:ss" of a care task that can be done now, moved on once a second (and not while the
+ * window is hidden): the one text of the card that changes by the second. */
+const RemainingTime = memo(function RemainingTime({ task }: { task: DailyTask }) {
+  const now = useWallClock(1000);
+  return <span className="task-reminder-remaining">{remainingText(taskPhase(task, now).remainingSeconds)}</span>;
+});
 
 export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpdate: (snapshot: Snapshot) => void }) {
   const [card] = useState(() => new ReminderCardController());
@@ -41,13 +48,13 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
     return () => window.cancelAnimationFrame(frame);
   }, [card, generation, manualId]);
 
-  // The care task's countdown and phase follow the local clock while its card is shown.
+  // The care task's phase follows the local clock while its card is shown: checked on every second
+  // while the window is shown, the card renders when the phase changes.
   const ticking = delivery?.task != null && generation !== s.unclosed;
   useEffect(() => {
     if (!ticking) return;
     card.tick();
-    const timer = window.setInterval(() => card.tick(), CLOCK_TICK_MS);
-    return () => window.clearInterval(timer);
+    return onWallClockTick(1000, (now) => card.followClock(now));
   }, [card, ticking, generation]);
 
   if (!delivery || (!delivery.task && !delivery.work && !delivery.manual)) return null;
@@ -245,9 +252,7 @@ export function TaskReminder({ snapshot, onUpdate }: { snapshot: Snapshot; onUpd
         </div>
         <p className="task-reminder-time-window" data-phase={phase.phase}>
           <span>{timeLine}</span>
-          {phase.phase === "available" && (
-            <span className="task-reminder-remaining">{remainingText(phase.remainingSeconds)}</span>
-          )}
+          {phase.phase === "available" && <RemainingTime task={task} />}
         </p>
         <p className="task-reminder-rewards">
           <span>本次 +{task.rewardGrowth} 成长</span>

@@ -204,6 +204,13 @@ export class ReminderCardController {
     this.patch({ clock: Date.now() });
   }
 
+  /** Moves the display clock on to `now` when the care task's phase differs there: what the card
+   * offers changes only with the phase (its remaining time keeps a clock of its own). */
+  followClock(now: number): void {
+    const task = this.delivery?.task;
+    if (task && taskPhase(task, now).phase !== taskPhase(task, this.view.clock).phase) this.patch({ clock: now });
+  }
+
   /** Tells the shell the manual card reached the user, once it has been painted. */
   acknowledge(generation: number, deliveryId: string): void {
     if (!this.isCurrent(generation)) return;

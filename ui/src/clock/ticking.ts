@@ -1,5 +1,5 @@
-// The snapshot as the pages show it between loads: the clock follows the wall clock and the
-// end-of-work countdown runs down, by at most the ten seconds between two loads.
+// The snapshot's clock and countdown as the pages show them between loads: the clock follows the
+// wall clock and the end-of-work countdown runs down, by at most the ten seconds between two loads.
 import type { Snapshot } from "../client/wire";
 
 const formatters = new Map<string, Intl.DateTimeFormat | null>();
@@ -35,10 +35,17 @@ export function zonedClock(nowMs: number, zone: string, seconds = false): string
   return seconds ? `${get("hour")}:${get("minute")}:${get("second")}` : `${get("hour")}:${get("minute")}`;
 }
 
-export function tickingSnapshot(snapshot: Snapshot, nowMs: number, withSeconds = false): Snapshot {
+/** The end-of-work countdown at `nowMs`: the snapshot's, less the whole seconds since it was taken
+ * (at most ten, never below zero); null when the snapshot has none. */
+export function tickingCountdown(snapshot: Pick<Snapshot, "now" | "countdownSeconds">, nowMs: number): number | null {
+  if (snapshot.countdownSeconds === null) return null;
   const taken = Date.parse(snapshot.now);
   const elapsed = Number.isNaN(taken) ? 0 : Math.min(10, Math.max(0, Math.floor((nowMs - taken) / 1000)));
-  const clock = zonedClock(nowMs, snapshot.settings.timezone, withSeconds) ?? snapshot.clock;
-  const countdownSeconds = snapshot.countdownSeconds === null ? null : Math.max(0, snapshot.countdownSeconds - elapsed);
-  return { ...snapshot, clock, countdownSeconds };
+  return Math.max(0, snapshot.countdownSeconds - elapsed);
+}
+
+/** The clock at `nowMs` in the settings' zone, or the snapshot's own `clock` when the zone is
+ * unusable. */
+export function tickingClock(clock: string, zone: string, nowMs: number, withSeconds = false): string {
+  return zonedClock(nowMs, zone, withSeconds) ?? clock;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Snapshot } from "../client/wire";
-import { tickingSnapshot } from "./ticking";
+import { tickingClock, tickingCountdown } from "./ticking";
 
 const taken = Date.parse("2026-03-02T02:30:00Z"); // 10:30 in Shanghai
 const snapshot = {
@@ -11,7 +11,12 @@ const snapshot = {
   settings: { timezone: "Asia/Shanghai" },
 } as unknown as Snapshot;
 
-describe("the ticking snapshot", () => {
+const tickingSnapshot = (shown: Snapshot, nowMs: number, withSeconds = false) => ({
+  clock: tickingClock(shown.clock, shown.settings.timezone, nowMs, withSeconds),
+  countdownSeconds: tickingCountdown(shown, nowMs),
+});
+
+describe("the ticking clock and countdown", () => {
   it.each([
     ["3 s later", 3_000, "10:30", 26997],
     ["25 s later: at most 10 s off", 25_000, "10:30", 26990],
@@ -21,7 +26,6 @@ describe("the ticking snapshot", () => {
     expect(tickingSnapshot(snapshot, taken + offset)).toMatchObject({
       clock,
       countdownSeconds: countdown,
-      state: "working",
     });
   });
 
