@@ -45,6 +45,7 @@ add_summary() {
 }
 
 finish() {
+    [ "$host" = "--pages-only" ] || stage_report "test_ui.sh"
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]
     exit
@@ -53,6 +54,7 @@ finish() {
 lock_sum=$(sha256sum package-lock.json | cut -d' ' -f1)
 stamp=node_modules/.tolvane-lock.sha256
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$lock_sum" ]; then
+    stage "ui: npm ci"
     echo "== ui: npm ci"
     if npm ci --no-audit --no-fund; then
         echo "$lock_sum" > "$stamp"
@@ -62,6 +64,7 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$lock_sum" ]; then
     fi
 fi
 
+stage "ui: build"
 echo "== ui: build"
 npm run --silent build
 build_status=$?
@@ -73,6 +76,7 @@ if [ $build_status -ne 0 ]; then
     finish
 fi
 
+stage "ui: check_dist, eslint, prettier"
 echo "== ui: check the built file set"
 node scripts/check_dist.mjs
 count $? "check_dist"
@@ -86,6 +90,7 @@ echo "== ui: prettier --check"
 npx prettier --check --log-level warn .
 count $? "prettier"
 
+stage "ui: vitest"
 echo "== ui: vitest"
 # The command map is compared with the back end's own description when the host can give one.
 if [ -x "$host" ] && "$host" --describe >/dev/null 2>&1; then
@@ -113,6 +118,7 @@ rm -f "$report"
 
 # The generated character package and icons: structure, clips, poses, posters (re-rendered in
 # Chromium) and the contact sheets in ui/tools/assets/out/.
+stage "ui: generated assets"
 echo "== ui: generated assets"
 log=$(mktemp)
 node tools/assets/check.mjs 2>&1 | tee "$log"
@@ -120,6 +126,7 @@ add_summary "$log" "assets check"
 
 # The gallery of shared controls and pet art: screenshots in ui/test-results/gallery/ and the
 # computed-style checks (reduced motion, transparent small windows, no scrollbars).
+stage "ui: gallery"
 echo "== ui: gallery"
 node gallery/screenshots.mjs
 count $? "gallery"
@@ -131,6 +138,7 @@ if [ ! -x "$host" ]; then
 fi
 # Every browser test file ends with its own "N passed, N failed" line.
 for spec in e2e/*.mjs; do
+    stage "ui: ${spec}"
     log=$(mktemp)
     TOLV_HOST="$host" node "$spec" 2>&1 | tee "$log"
     add_summary "$log" "e2e $spec"
