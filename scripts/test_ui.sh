@@ -136,11 +136,35 @@ if [ ! -x "$host" ]; then
     count 1 "e2e (no tolv-host at $host)"
     finish
 fi
-# Every browser test file ends with its own "N passed, N failed" line.
+# Every browser test file ends with its own "N passed, N failed" line. They run in two lanes at once,
+# as they spend most of their time waiting on a browser or a window: the desktop program's files one
+# after another on displays of their own (two xvfb-run at once may pick the same display), and the
+# files that need only Chromium and tolv-host one after another beside them. Each file's output is
+# shown whole once both lanes are done.
+stage "ui: e2e, two files at a time"
+e2e_logs=$(mktemp -d)
+# lane FILES...: runs the files in turn, each into its log, with its time in seconds beside it.
+lane() {
+    local spec began
+    for spec in "$@"; do
+        began=$SECONDS
+        TOLV_HOST="$host" node "$spec" >"$e2e_logs/$(basename "$spec").log" 2>&1
+        echo $((SECONDS - began)) >"$e2e_logs/$(basename "$spec").seconds"
+    done
+}
+lane e2e/desktop_*.mjs &
+desktop_lane=$!
+browser_specs=()
 for spec in e2e/*.mjs; do
-    stage "ui: ${spec}"
-    log=$(mktemp)
-    TOLV_HOST="$host" node "$spec" 2>&1 | tee "$log"
-    add_summary "$log" "e2e $spec"
+    case "$spec" in e2e/desktop_*) ;; *) browser_specs+=("$spec") ;; esac
 done
+lane "${browser_specs[@]}"
+wait "$desktop_lane"
+for spec in e2e/*.mjs; do
+    name=$(basename "$spec")
+    echo "== ui: $spec ($(cat "$e2e_logs/$name.seconds" 2>/dev/null || echo "?") s)"
+    cat "$e2e_logs/$name.log"
+    add_summary "$e2e_logs/$name.log" "e2e $spec"
+done
+rm -rf "$e2e_logs"
 finish
