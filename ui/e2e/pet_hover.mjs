@@ -642,8 +642,11 @@ try {
       equal(commands(hover.sent, ["close_hover"]).length, 1, "close_hover sent");
       // Closing drops the pin.
       await hover.page.getByRole("button", { name: "固定信息卡" }).waitFor();
+      // The page may show the shell's event before the reply to close_hover has come back.
+      const shellReplies = () => hover.replies.filter((r) => ["pin_hover", "close_hover"].includes(r.command));
+      await until("the replies to pin_hover and close_hover", () => shellReplies().length >= 2);
       equal(
-        hover.replies.filter((r) => ["pin_hover", "close_hover"].includes(r.command)).map((r) => r.err),
+        shellReplies().map((r) => r.err),
         [undefined, undefined],
         "refusals",
       );
