@@ -35,3 +35,30 @@ repo_root() {
 use_ccache() {
     export CCACHE_BASEDIR="$1" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 }
+
+# Stage times: `stage NAME` closes the stage that ran so far and opens NAME; `stage_report` closes
+# the last one and prints every stage's minutes and seconds, so a run on a slow machine shows where
+# its time went.
+stage_names=()
+stage_seconds=()
+stage_began=
+stage_current=
+stage() {
+    local now=$SECONDS
+    if [ -n "$stage_current" ]; then
+        stage_names+=("$stage_current")
+        stage_seconds+=($((now - stage_began)))
+    fi
+    stage_current=$1
+    stage_began=$now
+}
+stage_report() {
+    local title=$1 i total=0
+    stage ""
+    echo "== $title: time per stage"
+    for i in "${!stage_names[@]}"; do
+        printf '   %-34s %4d:%02d\n' "${stage_names[$i]}" $((stage_seconds[i] / 60)) $((stage_seconds[i] % 60))
+        total=$((total + stage_seconds[i]))
+    done
+    printf '   %-34s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+}

@@ -4,8 +4,10 @@
 #   2. clang-tidy 14 with the repository's .clang-tidy over every source under src/ that the dev
 #      preset compiles (headers under src/ come along through the header filter), through
 #      scripts/tidy.py: in parallel, and skipping a source whose inputs are unchanged since it last
-#      passed (cache in ~/.cache/tolv-tidy), so a re-run over an unchanged tree takes seconds.
-#      Needs the dev preset built (scripts/test.sh builds it first).
+#      passed (cache in ~/.cache/tolv-tidy, or $TOLV_TIDY_CACHE), so a re-run over an unchanged tree
+#      takes seconds. With $TIDY_SINCE (a commit; scripts/test.sh passes scripts/tidy_clean_at) only
+#      the sources that read a file changed since it are checked. Needs the dev preset built
+#      (scripts/test.sh builds it first).
 # Usage: scripts/lint.sh [--format-only] [files...]   (files: check only these)
 # Prints "lint: ok" or the findings, and exits non-zero on any finding.
 set -uo pipefail
@@ -76,4 +78,8 @@ if [ "$format_only" -eq 0 ]; then
 fi
 
 [ "$status" -eq 0 ] && echo "lint: ok"
+if [ "$status" -eq 0 ] && [ "$format_only" -eq 0 ] && [ "$#" -eq 0 ] && [ -z "${TIDY_SINCE:-}" ] &&
+    [ -z "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "lint: every source passed at $(git rev-parse HEAD); CI checks only later changes once it is in scripts/tidy_clean_at"
+fi
 exit "$status"

@@ -2,13 +2,15 @@
 # Installs what is missing, builds, and runs every test: the dev preset runs all labels, then
 # scripts/lint.sh checks the formatting and runs clang-tidy (counted as one test), the asan preset
 # runs the unit and integration labels again under the address sanitizers, and the tsan preset runs
-# the runtime, dispatcher and store suites under the thread sanitizer. Ends with "N passed, N failed".
+# the runtime, dispatcher and store suites under the thread sanitizer. Prints the time of each stage,
+# then ends with "N passed, N failed".
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
 use_ccache "$root"
 cd "$root"
 
+stage "setup"
 "$root/scripts/setup.sh" || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -22,12 +24,14 @@ failed=0
 run_preset() {
     local preset=$1
     shift
+    stage "$preset: configure and build"
     echo "== $preset: configure and build"
     if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
         echo "== $preset: build failed"
         failed=$((failed + 1))
         return
     fi
+    stage "$preset: test"
     echo "== $preset: test"
     local log
     log=$(mktemp)
@@ -49,20 +53,28 @@ run_preset() {
 
 # The desktop program embeds ui/dist when it exists at configure time: build the pages first, so the
 # program that the tests start (the end-to-end test of its pages included) shows the real pages.
+stage "ui: pages for the program"
 "$root/scripts/test_ui.sh" --pages-only || echo "== ui: the pages did not build; the program embeds the stand-in pages"
 
 run_preset dev
 
 # The formatting and clang-tidy. Tidy reads the dev build's compile database and ninja's dependency
 # records, so it runs after that build; sources unchanged since they last passed are skipped, and the
-# rest are checked on every core, as the builds use them.
+# rest are checked on every core, as the builds use them. Only sources that read a file changed since
+# the commit in scripts/tidy_clean_at (the last that passed tidy in full) are checked: a cold cache on
+# two cores would otherwise take most of an hour. `scripts/lint.sh` by hand checks every source.
+stage "lint (format and tidy)"
 echo "== lint (format and tidy)"
-if TIDY_JOBS="${TIDY_JOBS:-$jobs}" "$root/scripts/lint.sh"; then
+tidy_since=$(cat "$root/scripts/tidy_clean_at" 2>/dev/null)
+if TIDY_JOBS="${TIDY_JOBS:-$jobs}" TIDY_SINCE="${TIDY_SINCE-$tidy_since}" "$root/scripts/lint.sh"; then
     passed=$((passed + 1))
 else
     failed=$((failed + 1))
 fi
 
+# The sanitizer presets build only the suites they run (their build presets name the targets): on a
+# two-core machine the desktop program, its platform tests and the benchmarks would cost minutes
+# each for nothing.
 run_preset asan -L 'unit|integration'
 # The thread sanitizer's preset builds and runs only the runtime, dispatcher and store suites: the
 # code where thread pools, poisonable locks and worker threads share state.
@@ -70,6 +82,7 @@ echo "== tsan: runtime, dispatcher and store suites"
 run_preset tsan
 
 # The pages: build, file-set check, Vitest and the browser tests against the dev build's tolv-host.
+stage "ui (stages above)"
 ui_log=$(mktemp)
 "$root/scripts/test_ui.sh" "$root/build/dev/src/tools/tolv-host" 2>&1 | tee "$ui_log"
 ui_summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$ui_log" | tail -1)
@@ -81,5 +94,6 @@ else
     failed=$((failed + $(echo "$ui_summary" | cut -d' ' -f3)))
 fi
 
+stage_report "test.sh"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -46,6 +46,7 @@ add_summary() {
 }
 
 finish() {
+    [ "$host" = "--pages-only" ] || stage_report "test_ui.sh"
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]
     exit
@@ -54,6 +55,7 @@ finish() {
 lock_sum=$(sha256sum package-lock.json | cut -d' ' -f1)
 stamp=node_modules/.tolvane-lock.sha256
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$lock_sum" ]; then
+    stage "ui: npm ci"
     echo "== ui: npm ci"
     if npm ci --no-audit --no-fund; then
         echo "$lock_sum" > "$stamp"
@@ -63,6 +65,7 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$lock_sum" ]; then
     fi
 fi
 
+stage "ui: build"
 echo "== ui: build"
 npm run --silent build
 build_status=$?
@@ -74,6 +77,7 @@ if [ $build_status -ne 0 ]; then
     finish
 fi
 
+stage "ui: check_dist, eslint, prettier"
 echo "== ui: check the built file set"
 node scripts/check_dist.mjs
 count $? "check_dist"
@@ -87,6 +91,7 @@ echo "== ui: prettier --check"
 npx prettier --check --log-level warn .
 count $? "prettier"
 
+stage "ui: vitest"
 echo "== ui: vitest"
 # The command map is compared with the back end's own description when the host can give one.
 if [ -x "$host" ] && "$host" --describe >/dev/null 2>&1; then
@@ -114,6 +119,7 @@ rm -f "$report"
 
 # The generated character package and icons: structure, clips, poses, posters (re-rendered in
 # Chromium) and the contact sheets in ui/tools/assets/out/.
+stage "ui: generated assets"
 echo "== ui: generated assets"
 log=$(mktemp)
 node tools/assets/check.mjs 2>&1 | tee "$log"
@@ -121,6 +127,7 @@ add_summary "$log" "assets check"
 
 # The gallery of shared controls and pet art: screenshots in ui/test-results/gallery/ and the
 # computed-style checks (reduced motion, transparent small windows, no scrollbars).
+stage "ui: gallery"
 echo "== ui: gallery"
 node gallery/screenshots.mjs
 count $? "gallery"
@@ -130,10 +137,35 @@ if [ ! -x "$host" ]; then
     count 1 "e2e (no tolv-host at $host)"
     finish
 fi
-# Every browser test file ends with its own "N passed, N failed" line.
+# Every browser test file ends with its own "N passed, N failed" line. They run in two lanes at once,
+# as they spend most of their time waiting on a browser or a window: the desktop program's files one
+# after another on displays of their own (two xvfb-run at once may pick the same display), and the
+# files that need only Chromium and tolv-host one after another beside them. Each file's output is
+# shown whole once both lanes are done.
+stage "ui: e2e, two files at a time"
+e2e_logs=$(mktemp -d)
+# lane FILES...: runs the files in turn, each into its log, with its time in seconds beside it.
+lane() {
+    local spec began
+    for spec in "$@"; do
+        began=$SECONDS
+        TOLV_HOST="$host" node "$spec" >"$e2e_logs/$(basename "$spec").log" 2>&1
+        echo $((SECONDS - began)) >"$e2e_logs/$(basename "$spec").seconds"
+    done
+}
+lane e2e/desktop_*.mjs &
+desktop_lane=$!
+browser_specs=()
 for spec in e2e/*.mjs; do
-    log=$(mktemp)
-    TOLV_HOST="$host" node "$spec" 2>&1 | tee "$log"
-    add_summary "$log" "e2e $spec"
+    case "$spec" in e2e/desktop_*) ;; *) browser_specs+=("$spec") ;; esac
 done
+lane "${browser_specs[@]}"
+wait "$desktop_lane"
+for spec in e2e/*.mjs; do
+    name=$(basename "$spec")
+    echo "== ui: $spec ($(cat "$e2e_logs/$name.seconds" 2>/dev/null || echo "?") s)"
+    cat "$e2e_logs/$name.log"
+    add_summary "$e2e_logs/$name.log" "e2e $spec"
+done
+rm -rf "$e2e_logs"
 finish

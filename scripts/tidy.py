@@ -12,6 +12,11 @@ since), the compiler lists them again (-M). Paths inside the checkout enter the 
 relative to it, so a fresh clone on the same machine reuses the results of an earlier checkout. Only
 clean results are cached: a source with findings is checked again on every run.
 
+With $TIDY_SINCE set to a commit that passed clang-tidy in full, only the sources that read a file
+changed since that commit (committed or not) are checked: a two-core machine without the cache would
+otherwise spend most of an hour on sources nobody touched. A commit this checkout does not know, or a
+change of .clang-tidy, checks every source again.
+
 Prints the findings and exits non-zero when there are any.
 """
 
@@ -67,6 +72,22 @@ def recorded_deps(build: Path) -> dict:
         if current is not None:
             current.append(line.strip())
     return deps
+
+
+def command_of(entry: dict) -> str:
+    return entry.get("command") or shlex.join(entry["arguments"])
+
+
+def changed_since(root: Path, commit: str):
+    """Paths (relative to the checkout) changed since `commit`, in commits, the tree or as new files; None if unknown."""
+    known = subprocess.run(["git", "-C", str(root), "cat-file", "-e", commit + "^{commit}"], capture_output=True)
+    if known.returncode != 0:
+        return None
+    diff = subprocess.run(["git", "-C", str(root), "diff", "--name-only", commit], capture_output=True, text=True)
+    new = subprocess.run(
+        ["git", "-C", str(root), "ls-files", "--others", "--exclude-standard"], capture_output=True, text=True
+    )
+    return set(diff.stdout.split()) | set(new.stdout.split())
 
 
 def main() -> int:
@@ -125,7 +146,7 @@ def main() -> int:
         return sorted({os.path.normpath(name if name.startswith("/") else str(directory / name)) for name in names})
 
     def key_of(relative: str, entry: dict) -> str:
-        command = entry.get("command") or shlex.join(entry["arguments"])
+        command = command_of(entry)
         arguments = shlex.split(command)
         digest = base.copy()
         digest.update(command.replace(prefix, "").replace(str(root), ".").encode())
@@ -152,6 +173,23 @@ def main() -> int:
         if clean:
             marker.write_text(relative + "\n")
         return relative, clean, text, False
+
+    since = os.environ.get("TIDY_SINCE", "").strip()
+    if since:
+        changed = changed_since(root, since)
+        if changed is None:
+            print(f"tidy: {since} is not a commit of this checkout; checking every source")
+        elif ".clang-tidy" in changed:
+            print("tidy: .clang-tidy changed; checking every source")
+        else:
+            before = len(entries)
+            entries = [
+                (relative, entry)
+                for relative, entry in entries
+                if relative in changed
+                or any(name.replace(prefix, "") in changed for name in inputs_of(entry, shlex.split(command_of(entry))))
+            ]
+            print(f"tidy: {len(entries)} of {before} sources read files changed since {since[:12]}")
 
     failed = []
     cached = 0

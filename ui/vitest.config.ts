@@ -1,5 +1,7 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { TEST_LIMIT_MS } from "./src/testing/patience";
 
 // Dates are shown in the computer's own zone; tests run in China time so their tables hold anywhere.
 process.env.TZ = "Asia/Shanghai";
@@ -7,11 +9,19 @@ process.env.TZ = "Asia/Shanghai";
 export default defineConfig({
   plugins: [react()],
   test: {
+    // Queries by role and name read the computed style of every candidate and of each node its name
+    // is made from; jsdom from version 29 on computes styles several times faster than 28 did, which
+    // took the daily page's tests from seconds to under one each.
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
     setupFiles: ["src/testSetup.ts"],
     // Several engineers and CI share small machines; a slow test is not a failed one.
-    testTimeout: 20_000,
+    testTimeout: TEST_LIMIT_MS,
+    hookTimeout: TEST_LIMIT_MS,
+    // One worker per core the run may use (a taskset affinity included), at least two: the main
+    // process mostly hands out files, so the default of one fewer than the cores halves the run on
+    // a two-core machine.
+    maxWorkers: Math.max(2, availableParallelism()),
   },
 });

@@ -3,8 +3,11 @@
 
     control.py SOCKET '{"invoke":"get_pet_visible"}'
 
-Waits up to 20 s for the socket to appear. Exits 1 when the reply is an error (the reply is still
-printed), 2 when the program cannot be reached.
+Waits up to $TOLV_CONTROL_SECONDS (default 180 s) for the socket to appear and as long again for
+the reply: the program answers once its main loop gets to the request, which on a loaded machine
+(its web views starting, other builds on every core) can take minutes; a passing request returns as
+soon as the reply comes. Exits 1 when the reply is an error (the reply is still printed), 2 when the
+program cannot be reached or does not answer, saying which.
 """
 import json
 import os
@@ -15,7 +18,8 @@ import time
 
 def main() -> int:
     path, request = sys.argv[1], sys.argv[2]
-    deadline = time.monotonic() + 20
+    patience = float(os.environ.get("TOLV_CONTROL_SECONDS", "180"))
+    deadline = time.monotonic() + patience
     while True:
         try:
             client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -24,18 +28,23 @@ def main() -> int:
         except OSError as error:
             client.close()
             if time.monotonic() > deadline:
-                print(f"cannot reach {path}: {error}", file=sys.stderr)
+                print(f"cannot reach {path} within {patience:.0f} s: {error}", file=sys.stderr)
                 return 2
             time.sleep(0.05)
-    client.settimeout(30)
-    client.sendall(request.encode() + b"\n")
+    client.settimeout(patience)
     reply = b""
-    while not reply.endswith(b"\n"):
-        chunk = client.recv(65536)
-        if not chunk:
-            break
-        reply += chunk
-    client.close()
+    try:
+        client.sendall(request.encode() + b"\n")
+        while not reply.endswith(b"\n"):
+            chunk = client.recv(65536)
+            if not chunk:
+                break
+            reply += chunk
+    except socket.timeout:
+        print(f"no reply to {request} within {patience:.0f} s (got {reply[:200]!r})", file=sys.stderr)
+        return 2
+    finally:
+        client.close()
     text = reply.decode().strip()
     print(text)
     try:

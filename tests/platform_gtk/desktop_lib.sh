@@ -40,7 +40,7 @@ desktop_launch() {
 # Starts the program and goes on once the pet's page has loaded.
 desktop_start() {
     desktop_launch "$@"
-    WAIT_SECONDS=90 wait_for "the pet page to load" page_loaded pet
+    wait_for "the pet page to load" page_loaded pet
 }
 
 # Waits for every page: until then the main thread is busy loading them, and the pet's motion,
@@ -48,7 +48,7 @@ desktop_start() {
 all_pages_loaded() {
     local label
     for label in main pet hover reminder; do
-        WAIT_SECONDS=90 wait_for "the $label page to load" page_loaded "$label"
+        wait_for "the $label page to load" page_loaded "$label"
     done
 }
 
@@ -96,17 +96,19 @@ geometry() {
 }
 
 # wait_for DESCRIPTION COMMAND...: polls the command every 50 ms for up to WAIT_SECONDS (default
-# 60 s: a shared machine may be very busy; a passing check returns at once).
+# 180 s: a shared machine may be very busy; a passing check returns at once). A failure names what
+# it waited for and how long.
 wait_for() {
     local what=$1
     shift
-    local deadline=$((SECONDS + ${WAIT_SECONDS:-60}))
+    local limit=${WAIT_SECONDS:-180}
+    local deadline=$((SECONDS + limit))
     while [ $SECONDS -lt $deadline ]; do
         "$@" && return 0
         sleep 0.05
     done
     "$@" && return 0
-    fail "$what"
+    fail "timed out after $limit s waiting for $what"
 }
 
 is_at() { [ "$(geometry "$1" | cut -d' ' -f1-2)" = "$2 $3" ]; }

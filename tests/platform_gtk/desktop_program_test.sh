@@ -14,23 +14,28 @@ fail() { echo "FAIL: $*"; exit 1; }
 pid=$!
 
 # The main window: the program's toplevel of the configured size (other program windows are helpers).
+# Waits are bounded generously (a loaded machine starts the program in minutes) and end as soon as
+# their condition holds.
+patience=180
 window=""
-for _ in $(seq 1 600); do
+deadline=$((SECONDS + patience))
+while [ $SECONDS -lt $deadline ]; do
     window=$(xwininfo -root -tree 2>/dev/null | grep '"Tolvane-desktop-assistant")' | grep ' 1120x820+' | awk '{print $1}' | head -1)
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$home/stderr")"
     sleep 0.1
 done
-[ -n "$window" ] || fail "no main window of 1120x820 appeared"
+[ -n "$window" ] || fail "no main window of 1120x820 appeared within $patience s"
 
 # The window is made at the origin and then moved to the centre; wait for the move to land.
-for _ in $(seq 1 50); do
+deadline=$((SECONDS + patience))
+while [ $SECONDS -lt $deadline ]; do
     xwininfo -id "$window" | grep -q 'Absolute upper-left X:  240' && break
     sleep 0.1
 done
 info=$(xwininfo -id "$window")
 # The window is created hidden; on a fresh data folder the shell then opens it for the adoption.
-echo "$info" | grep -q 'Absolute upper-left X:  240' || fail "not centred: $info"
+echo "$info" | grep -q 'Absolute upper-left X:  240' || fail "not centred within $patience s: $info"
 echo "$info" | grep -q 'Absolute upper-left Y:  90' || fail "not centred: $info"
 xprop -id "$window" | grep -q 'program specified minimum size: 720 by 620' || fail "minimum size: $(xprop -id "$window" WM_NORMAL_HINTS)"
 xprop -id "$window" _NET_WM_NAME | grep -q '禾朔桌宠' || fail "title: $(xprop -id "$window" _NET_WM_NAME)"

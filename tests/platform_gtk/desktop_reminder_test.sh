@@ -15,12 +15,17 @@ reminder=$(x11_id reminder)
 xdotool mousemove 5 5
 is_hidden "$reminder" || fail "the reminder window shows before anything is due"
 
-# The earliest due time a reminder may have is any moment after the command: a few seconds ahead,
-# so that a slow command still reaches the store before it.
-due=$(date -u -d '+3 seconds' +%Y-%m-%dT%H:%M:%SZ)
-invoke create_manual_reminder \
-    "{\"input\":{\"title\":\"交周报\",\"mode\":\"absolute\",\"dueAt\":\"$due\",\"timeZone\":\"Asia/Shanghai\"},\"requestId\":\"test-remind\"}" \
-    >/dev/null
+# The earliest due time a reminder may have is any moment after the command: a few seconds ahead.
+# A loaded machine may take longer than that to bring the command to the store, which then refuses
+# a time already past: the same request again, further ahead each time.
+created=""
+for ahead in 3 15 60; do
+    due=$(date -u -d "+$ahead seconds" +%Y-%m-%dT%H:%M:%SZ)
+    request="{\"invoke\":\"create_manual_reminder\",\"args\":{\"input\":{\"title\":\"交周报\",\"mode\":\"absolute\",\"dueAt\":\"$due\",\"timeZone\":\"Asia/Shanghai\"},\"requestId\":\"test-remind-$ahead\"},\"window\":\"main\"}"
+    created=$("$py" "$here/control.py" "$socket" "$request") && break
+    created="refused: $created"
+done
+case "$created" in refused:* | "") fail "creating the reminder: $created" ;; esac
 wait_for "the reminder window to come up for the reminder due at $due" is_shown "$reminder"
 
 # Size and place: 360 × 290 at scale 1, 10 pixels to the left of the pet (there is room there),

@@ -13,7 +13,7 @@ desktop_init "$1"
 # page's first picture is on the screen: never a blank window while the page's script runs.
 desktop_launch
 answers() { "$py" "$here/control.py" "$socket" '{"window":"main"}' >/dev/null 2>&1; }
-WAIT_SECONDS=90 wait_for "the program to answer its control socket" answers
+wait_for "the program to answer its control socket" answers
 main=$(x11_id main)
 shown_once_painted() {
     is_shown "$main" || return 1
@@ -24,8 +24,8 @@ shown_once_painted() {
     echo "$opacity" | grep -q ' = 0$' && return 1
     [ "$(field "$page" painted)" = true ] || fail "the main window was shown before its page had painted: $opacity"
 }
-WAIT_SECONDS=90 wait_for "the main window to open for the adoption" shown_once_painted
-WAIT_SECONDS=90 wait_for "the pet page to load" page_loaded pet
+wait_for "the main window to open for the adoption" shown_once_painted
+wait_for "the pet page to load" page_loaded pet
 pet=$(x11_id pet)
 # The default placement: fractions 0.95 of the free width and height of the 1600 × 1000 work area.
 wait_for "the pet at 1349,751: $(geometry "$pet")" is_at "$pet" 1349 751

@@ -48,24 +48,42 @@ std::filesystem::path screenshot_dir()
     return dir != nullptr ? std::filesystem::path(dir) : g_temp / "screenshots";
 }
 
-// Pumps the GTK loop until `done` holds or the time is up; returns whether it held.
-bool pump_until(
-    GtkPlatform& gtk, const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60))
+// How long a wait for a window, a page or a reply may take: a web process starts in a second on an
+// idle machine and in minutes on a loaded one. A passing wait returns as soon as its condition holds.
+constexpr std::chrono::seconds kPatience { 180 };
+
+// Pumps the GTK loop until `done` holds or the time is up; a failure names what it waited for.
+::testing::AssertionResult pump_until(GtkPlatform& gtk, const std::string& what, const std::function<bool()>& done,
+    std::chrono::milliseconds limit = kPatience)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
-            return false;
+            return ::testing::AssertionFailure()
+                << "timed out after " << limit.count() / 1000 << " s waiting for " << what;
         gtk.main_thread.iterate();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 void pump_for(GtkPlatform& gtk, std::chrono::milliseconds time)
 {
     (void)pump_until(
-        gtk, [] { return false; }, time);
+        gtk, "time to pass", [] { return false; }, time);
+}
+
+// The colour of one pixel of the screen (0x000000 where nothing is mapped). Reading one pixel
+// rather than the screen keeps the X server free to paint while a test polls it.
+unsigned screen_pixel(int x, int y)
+{
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
+    if (shot == nullptr)
+        return 0;
+    const guchar* p = gdk_pixbuf_get_pixels(shot);
+    const unsigned colour = (static_cast<unsigned>(p[0]) << 16) | (static_cast<unsigned>(p[1]) << 8) | p[2];
+    g_object_unref(shot);
+    return colour;
 }
 
 Display* x_display()
@@ -172,29 +190,26 @@ TEST_F(GtkPlatformTest, TheShownMainWindowPaintsTheBackgroundColourAndThePage)
     // The middle of the stand-in page's card (#fffaf5) shows that the page has painted.
     const int card_x = 240 + 560;
     const int card_y = 90 + 120;
-    const auto pixel = [](GdkPixbuf* shot, int x, int y) {
-        const guchar* p
-            = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
-        return (static_cast<unsigned>(p[0]) << 16) | (static_cast<unsigned>(p[1]) << 8) | p[2];
-    };
-    GdkPixbuf* shot = nullptr;
     std::vector<unsigned> corners;
-    const bool painted = pump_until(gtk, [&] {
-        if (shot != nullptr)
-            g_object_unref(shot);
-        shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 0, 0, 1600, 1000);
-        if (shot == nullptr)
+    unsigned card = 0;
+    auto next_look = std::chrono::steady_clock::now();
+    const auto painted = pump_until(gtk, "the page's card (#fffaf5) at the middle of the main window", [&] {
+        if (std::chrono::steady_clock::now() < next_look)
             return false;
-        const unsigned corner = pixel(shot, corner_x, corner_y);
+        next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        const unsigned corner = screen_pixel(corner_x, corner_y);
         if (corner != 0) // Black: nothing mapped there yet.
             corners.push_back(corner);
-        return pixel(shot, card_x, card_y) == 0xFFFAF5u;
+        card = screen_pixel(card_x, card_y);
+        return card == 0xFFFAF5u;
     });
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 0, 0, 1600, 1000);
     ASSERT_NE(shot, nullptr);
     std::filesystem::create_directories(screenshot_dir());
     gdk_pixbuf_save(shot, (screenshot_dir() / "main-window.png").c_str(), "png", nullptr, nullptr);
     g_object_unref(shot);
-    ASSERT_TRUE(painted);
+    ASSERT_TRUE(painted) << " (the card's place showed #" << std::hex << card << "; the window is "
+                         << (gtk.windows.is_visible("main") ? "shown" : "hidden") << "; screen in main-window.png)";
     ASSERT_FALSE(corners.empty());
     for (const unsigned corner : corners)
         EXPECT_EQ(corner, 0xF7F3EFu) << std::hex << corner;
@@ -226,8 +241,8 @@ TEST_F(GtkPlatformTest, TheSmallWindowsAreTransparentUndecoratedAboveAndOutOfThe
         const Window id = gtk.windows.x11_id(label);
         return id != 0 && XGetWindowAttributes(x_display(), id, &attributes) != 0 && attributes.map_state == IsViewable;
     };
-    ASSERT_TRUE(pump_until(gtk, [&] { return mapped("pet") && mapped("hover") && mapped("reminder"); }))
-        << "the three windows never mapped";
+    ASSERT_TRUE(pump_until(gtk, "the pet, hover and reminder windows to map",
+        [&] { return mapped("pet") && mapped("hover") && mapped("reminder"); }));
     for (const char* label : { "pet", "hover", "reminder" }) {
         SCOPED_TRACE(label);
         const Window id = gtk.windows.x11_id(label);
@@ -307,7 +322,8 @@ TEST_F(BridgeTest, APageCallsCommandsAndHearsEventsInOrderWithErrorsAsPlainText)
     WindowOptions options = context.main_window;
     options.page = "index.html?check=1";
     ASSERT_TRUE(gtk.windows.create_window(options));
-    ASSERT_TRUE(pump_until(gtk, [&] { return reports.size() >= 2; })) << ::testing::PrintToString(calls);
+    ASSERT_TRUE(pump_until(gtk, "the check page's two reports", [&] { return reports.size() >= 2; }))
+        << ::testing::PrintToString(calls);
 
     const json& report = reports[0];
     EXPECT_EQ(report["inShell"], true);
@@ -333,13 +349,14 @@ TEST_F(BridgeTest, APageOfAnotherOriginReachesNoCommand)
     options.width = 200;
     options.height = 200;
     ASSERT_TRUE(gtk.windows.create_window(options));
-    ASSERT_TRUE(pump_until(gtk, [&] { return loaded; }));
+    ASSERT_TRUE(pump_until(gtk, "the pet page to load", [&] { return loaded; }));
     // The page does not get the bridge; it tries the raw channel, with a guessed token.
     gtk.windows.load_foreign_page_for_test("pet",
         "<script>try { window.webkit.messageHandlers.tolvane.postMessage(JSON.stringify({ token: 'x', id: 1, "
         "kind: 'invoke', cmd: 'lock_privacy', args: {}, marker: typeof window.__TOLVANE__ })); } catch (e) {}</script>",
         "https://example.invalid/");
-    ASSERT_TRUE(pump_until(gtk, [&] { return gtk.windows.refused_messages() > 0; }));
+    ASSERT_TRUE(pump_until(
+        gtk, "the foreign page's message to be refused", [&] { return gtk.windows.refused_messages() > 0; }));
     pump_for(gtk, std::chrono::milliseconds(200));
     EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
 }
@@ -362,7 +379,7 @@ TEST_F(GtkPlatformTest, AFileDialogAnswersTheWaitingThreadWithTheChosenPath)
     });
     // The dialog is a toplevel of its own, made on the main thread while the job waits.
     GtkWindow* dialog = nullptr;
-    ASSERT_TRUE(pump_until(gtk, [&] {
+    ASSERT_TRUE(pump_until(gtk, "the save dialog to show", [&] {
         GList* windows = gtk_window_list_toplevels();
         for (GList* item = windows; item != nullptr; item = item->next)
             if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
@@ -377,7 +394,7 @@ TEST_F(GtkPlatformTest, AFileDialogAnswersTheWaitingThreadWithTheChosenPath)
     // The user picks a folder and accepts the proposed name.
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), target.parent_path().c_str());
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-    ASSERT_TRUE(pump_until(gtk, [&] { return done.load(); }));
+    ASSERT_TRUE(pump_until(gtk, "the waiting thread to get the dialog's answer", [&] { return done.load(); }));
     pool_job.join();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->kind, DialogAnswer::Kind::Path);
@@ -442,7 +459,7 @@ TEST(SingleInstance, ASecondCopyHandsItsArgumentsToTheFirstWithinTheBound)
         GtkSingleInstance other(main_thread);
         second_role = other.acquire(id, { "--autostart", "两个", std::string(100 * 1024, 'x') }, {});
     });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + kPatience;
     while (launches == 0 && std::chrono::steady_clock::now() < end) {
         main_thread.iterate();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -151,7 +151,7 @@ try {
     .first()
     .locator(".card-caption")
     .getByText(/^推迟后/)
-    .waitFor({ timeout: 10_000 });
+    .waitFor();
 
   for (const size of SIZES) {
     const at = `${size.width}×${size.height}`;

@@ -80,7 +80,7 @@ try {
     for (let turn = 0; turn < 8 && !(await card(name).isVisible()); turn += 1) {
       await catalogue.getByRole("button", { name: "下一页装扮" }).click();
     }
-    await card(name).waitFor({ timeout: 5_000 });
+    await card(name).waitFor();
   };
   const fitsWithoutScrolling = async (catalogueHeight, label) => {
     const sizes = await page.evaluate(() => {
@@ -101,7 +101,7 @@ try {
   };
 
   await page.goto(new URL("index.html", url).href);
-  await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 10_000 });
+  await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
   await call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await call("adopt_pet", { settings: workdaySettings({ reduceMotion: true }), requestId: "closet-adopt" });
   await liveWeek(call, setClock);
@@ -113,9 +113,9 @@ try {
   await step("the dashboard's link opens the closet on the first coin single", page, async () => {
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await page.getByRole("button", { name: "打开桌宠装扮 ↗" }).click();
-    await studio.waitFor({ timeout: 10_000 });
+    await studio.waitFor();
     await page.getByRole("region", { name: "装扮详情与当前穿戴" }).getByRole("heading", { name: "蜜桃奶霜" }).waitFor();
-    await cards.first().getByText("读取中").waitFor({ state: "hidden", timeout: 10_000 });
+    await cards.first().getByText("读取中").waitFor({ state: "hidden" });
     equal(await page.getByRole("tab", { selected: true }).innerText(), "单件", "tab");
     equal(await balanceText(), (Number(earned.balanceMinor) / 100).toFixed(2), "balance");
   });
@@ -133,7 +133,7 @@ try {
     equal((await confirm.locator(".closet-confirm-price").innerText()).trim(), "120.00 装扮币", "quoted price");
     await page.screenshot({ path: join(shots, "confirm-single.png") });
     await confirm.getByRole("button", { name: "确认购买并穿戴" }).click();
-    await toast.getByText("已购买并穿戴奶霜贝雷帽").waitFor({ timeout: 10_000 });
+    await toast.getByText("已购买并穿戴奶霜贝雷帽").waitFor();
     await confirm.waitFor({ state: "hidden" });
     const sentNow = await purchases();
     equal(sentNow.length, 1, "purchase commands");
@@ -150,7 +150,7 @@ try {
     equal((await outfit()).head, "head.beret", "worn head");
     await stage.locator('[data-layer="head.beret"]').waitFor();
     await page.locator('.sidebar-pet-avatar [data-layer="head.beret"]').waitFor();
-    await footer.getByRole("button", { name: "正在穿戴" }).waitFor({ timeout: 10_000 });
+    await footer.getByRole("button", { name: "正在穿戴" }).waitFor();
     await card("奶霜贝雷帽").getByText("穿戴中").waitFor();
     equal(await balanceText(), ((Number(earned.balanceMinor) - 12000) / 100).toFixed(2), "balance after");
   });
@@ -159,12 +159,12 @@ try {
     const worn = page.locator(".shop-current-outfit");
     if ((await worn.getAttribute("open")) === null) await worn.locator("summary").click();
     await worn.locator("li").filter({ hasText: "帽子" }).getByRole("button", { name: "卸下" }).click();
-    await toast.getByText("穿搭已更新").waitFor({ timeout: 10_000 });
+    await toast.getByText("穿搭已更新").waitFor();
     const equip = (await sent()).filter((c) => c.command === "equip_item").at(-1);
     equal([equip.args.slot, equip.args.itemId], ["head", null], "take-off arguments");
     equal((await outfit()).head, null, "head after");
     await worn.locator("li").filter({ hasText: "帽子" }).getByText("未穿戴").waitFor();
-    await footer.getByRole("button", { name: "穿上这一件" }).waitFor({ timeout: 10_000 });
+    await footer.getByRole("button", { name: "穿上这一件" }).waitFor();
     equal(
       await worn.locator("li").filter({ hasText: "皮肤" }).getByRole("button", { name: "恢复" }).isDisabled(),
       true,
@@ -191,11 +191,11 @@ try {
     await confirm.getByText("本次补齐：云朵针织衫、圆圆眼镜").waitFor();
     await page.screenshot({ path: join(shots, "confirm-set.png") });
     await confirm.getByRole("button", { name: "确认购买并穿戴" }).click();
-    await toast.getByText("已购买并穿戴奶油书房套装").waitFor({ timeout: 10_000 });
+    await toast.getByText("已购买并穿戴奶油书房套装").waitFor();
     const worn = await outfit();
     equal([worn.head, worn.clothes, worn.face], ["head.beret", "clothes.cardigan", "face.round"], "set worn");
     equal((await purchases()).at(-1).args.expectedPriceMinor, "20400", "set quote");
-    await footer.getByRole("button", { name: "正在穿戴" }).waitFor({ timeout: 10_000 });
+    await footer.getByRole("button", { name: "正在穿戴" }).waitFor();
   });
 
   await step("the catalogue is filtered, searched and paged with the wheel", page, async () => {
@@ -236,18 +236,18 @@ try {
     await findOnPages("狗狗 · 可可");
     await selectCard("狗狗 · 可可");
     await footer.getByRole("button", { name: "达标领取 · 解锁角色" }).click();
-    await toast.getByText("已领取狗狗 · 可可").waitFor({ timeout: 10_000 });
+    await toast.getByText("已领取狗狗 · 可可").waitFor();
     equal((await call("get_snapshot")).activeCharacterId, "tolv", "claiming keeps the character");
     await footer.getByRole("button", { name: "切换为可可" }).click();
-    await toast.getByText("小禾已切换为可可").waitFor({ timeout: 10_000 });
-    await footer.getByRole("button", { name: "正在陪伴" }).waitFor({ timeout: 10_000 });
+    await toast.getByText("小禾已切换为可可").waitFor();
+    await footer.getByRole("button", { name: "正在陪伴" }).waitFor();
     await stage.locator('[data-character="dog"]').waitFor();
     equal((await call("get_snapshot")).activeCharacterId, "dog", "switched");
     await page.screenshot({ path: join(shots, "dog.png") });
     await catalogue.getByRole("button", { name: "上一页装扮" }).click();
     await selectCard("棉棉");
     await footer.getByRole("button", { name: "切换为棉棉" }).click();
-    await toast.getByText("小禾已切换为棉棉").waitFor({ timeout: 10_000 });
+    await toast.getByText("小禾已切换为棉棉").waitFor();
     await stage.locator('[data-character="tolv"] [data-layer="head.beret"]').waitFor();
     equal((await call("get_snapshot")).activeCharacterId, "tolv", "switched back");
   });
@@ -255,7 +255,7 @@ try {
   await step("the ledger lists the two purchases among the rewards", page, async () => {
     await page.getByRole("button", { name: "查看装扮币记录" }).click();
     const drawer = page.getByRole("dialog", { name: "装扮币记录" });
-    await drawer.locator(".ledger-rows li").first().waitFor({ timeout: 10_000 });
+    await drawer.locator(".ledger-rows li").first().waitFor();
     const spent = drawer
       .locator(".ledger-rows li")
       .filter({ has: page.locator(".ledger-source", { hasText: "装扮消费" }) });
@@ -283,12 +283,12 @@ try {
     });
     await confirm.getByRole("button", { name: "确认购买并穿戴" }).click();
     const refusal = "装扮余额不足，健康关怀完成后可以积攒装扮币。";
-    await confirm.getByRole("alert").getByText(refusal, { exact: true }).waitFor({ timeout: 10_000 });
+    await confirm.getByRole("alert").getByText(refusal, { exact: true }).waitFor();
     await footer.getByRole("alert").getByText(refusal, { exact: true }).waitFor();
     await page.screenshot({ path: join(shots, "refusal.png") });
     await confirm.getByRole("button", { name: "再看看" }).click();
     const short = footer.locator(".shop-purchase-shortfall");
-    await short.getByText("还差 64.00 装扮币").waitFor({ timeout: 10_000 });
+    await short.getByText("还差 64.00 装扮币").waitFor();
     equal(await short.isDisabled(), true, "shortfall button");
   });
 
@@ -305,7 +305,7 @@ try {
     equal(await cards.getByText("已拥有").count(), await cards.count(), "every listed entry owned");
     await call("open_main", { section: "ledger" });
     const drawer = page.getByRole("dialog", { name: "装扮币记录" });
-    await drawer.locator(".ledger-rows li").first().waitFor({ timeout: 10_000 });
+    await drawer.locator(".ledger-rows li").first().waitFor();
     await drawer.getByRole("button", { name: "关闭装扮币记录" }).click();
     await drawer.waitFor({ state: "hidden" });
     await page.waitForFunction(() => document.querySelector('[aria-label="只看已拥有"]')?.checked === false);
@@ -334,7 +334,7 @@ try {
     await filters.waitFor({ state: "hidden" });
     await page.getByRole("button", { name: "查看装扮币记录" }).click();
     const ledger = page.getByRole("dialog", { name: "装扮币记录" });
-    await ledger.locator(".ledger-rows li").first().waitFor({ timeout: 10_000 });
+    await ledger.locator(".ledger-rows li").first().waitFor();
   });
   await page.setViewportSize({ width: 1120, height: 820 });
 } finally {

@@ -41,7 +41,7 @@ try {
   const ring = page.locator(".daily-letter-strip .care-ring");
 
   await page.goto(new URL("index.html", url).href);
-  await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 10_000 });
+  await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
   await call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await call("adopt_pet", { settings: SETTINGS, requestId: "daily-adopt" });
   // The first water task is completed on time and the first stretch runs out; the second water
@@ -60,12 +60,10 @@ try {
   await step("the daily care page shows the cards, the due water task and today's ring", page, async () => {
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
     await page.getByRole("navigation", { name: "主导航" }).getByRole("button", { name: "日常陪伴" }).click();
-    await page.getByRole("region", { name: "日常陪伴" }).waitFor({ timeout: 10_000 });
-    await cards.first().waitFor({ timeout: 10_000 });
+    await page.getByRole("region", { name: "日常陪伴" }).waitFor();
+    await cards.first().waitFor();
     equal(await cards.locator("h3").allInnerTexts(), ["喝一杯水", "安排午餐", "起身活动"], "card titles");
-    await ring
-      .getByText(rateText(before.completedCount, before.settledCount), { exact: true })
-      .waitFor({ timeout: 10_000 });
+    await ring.getByText(rateText(before.completedCount, before.settledCount), { exact: true }).waitFor();
     await page.locator(".companion-achievements").getByText("连续 0 个工作日").waitFor();
     const water = cards.filter({ hasText: "喝一杯水" });
     await water.locator(".daily-task-tag").getByText("可以完成啦").waitFor();
@@ -75,7 +73,7 @@ try {
   await step("completing the water task toasts and moves the ring", page, async () => {
     const water = cards.filter({ hasText: "喝一杯水" });
     await water.getByRole("button", { name: "我完成啦" }).click();
-    await page.locator(".action-toast").getByText("已完成").waitFor({ timeout: 10_000 });
+    await page.locator(".action-toast").getByText("已完成").waitFor();
     const after = rateText(before.completedCount + 1, before.settledCount + 1);
     await ring.getByText(after, { exact: true }).waitFor();
     equal(await ring.getAttribute("aria-label"), `已结束健康事项的完成占比：${after}`, "ring label");
@@ -115,7 +113,7 @@ try {
     const drawer = page.getByRole("dialog", { name: "起身活动 · 规则" });
     await drawer.getByLabel("每隔多少工作分钟提醒").fill("120");
     await drawer.getByRole("button", { name: "保存规则" }).click();
-    await page.locator(".action-toast").getByText("规则已保存").waitFor({ timeout: 10_000 });
+    await page.locator(".action-toast").getByText("规则已保存").waitFor();
     await drawer.waitFor({ state: "hidden" });
     await cards.filter({ hasText: "起身活动" }).getByText("每 120 工作分钟").waitFor();
     await page.getByRole("button", { name: "关怀规则" }).click();
@@ -152,7 +150,7 @@ try {
     await drawer.waitFor({ state: "hidden" });
     const panel = page.locator(".manual-reminders-panel");
     const card = panel.locator(".manual-card").filter({ hasText: "参加项目例会" });
-    await card.getByText("待提醒", { exact: true }).waitFor({ timeout: 10_000 });
+    await card.getByText("待提醒", { exact: true }).waitFor();
     equal(
       await page
         .getByRole("tab", { name: /手动提醒/ })
@@ -165,7 +163,7 @@ try {
     equal(Date.parse(stored.dueAt) - Date.parse(due.availableAt), 15 * 60_000, "due 15 minutes ahead");
     await page.screenshot({ path: join(shots, "manual-tab-pending.png") });
     await card.getByRole("button", { name: "完成" }).click();
-    await page.locator(".action-toast").getByText("已完成").waitFor({ timeout: 10_000 });
+    await page.locator(".action-toast").getByText("已完成").waitFor();
     await panel.getByRole("button", { name: /^已结束/ }).click();
     await card.getByText("已完成", { exact: true }).waitFor();
     await card.locator(".manual-note").waitFor();

@@ -20,6 +20,7 @@ import { desktopSteps, onOwnDisplay, startProgram } from "./support/desktop.mjs"
 import { hostSession } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
 import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
+import { RUN_MS } from "./support/patience.mjs";
 
 const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -35,7 +36,7 @@ if (!existsSync(host) || !existsSync(program)) {
   process.exit(1);
 }
 
-onOwnDisplay(self, 300_000);
+onOwnDisplay(self, RUN_MS);
 
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
@@ -66,14 +67,9 @@ try {
       for (const hidden of copy.querySelectorAll('[aria-hidden="true"]')) hidden.remove();
       return copy.textContent.trim() === text;
     }) ?? null;
-  const button = (name) => session.pick(`button "${name}"`, visibleText, ["button", name], 15_000);
+  const button = (name) => session.pick(`button "${name}"`, visibleText, ["button", name]);
   const named = (label) =>
-    session.pick(
-      `"${label}"`,
-      (l) => document.querySelector(`button[aria-label="${l}"]:not(:disabled)`),
-      [label],
-      15_000,
-    );
+    session.pick(`"${label}"`, (l) => document.querySelector(`button[aria-label="${l}"]:not(:disabled)`), [label]);
   const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
 
   await step("the journal opened from the pet window leads through the dashboard's link to the closet", async () => {
@@ -81,21 +77,16 @@ try {
     // does (the pointer stays away, so the hover panel stays closed).
     await on("pet");
     await invoke("open_main", { section: "dashboard" });
-    await waitForWindow(windowOfSize(1120, 820).id, true, "main window", 15_000);
+    await waitForWindow(windowOfSize(1120, 820).id, true, "main window");
     await on("main");
-    await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'), [], 20_000);
+    await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'));
     await session.click(await button("打开桌宠装扮 ↗"));
-    await session.waitFor(
-      "the closet with its statuses",
-      () => {
-        const studio = document.querySelector('[aria-label="桌宠装扮"]');
-        return (
-          studio && document.querySelectorAll(".closet-product").length > 0 && !studio.textContent.includes("读取中")
-        );
-      },
-      [],
-      20_000,
-    );
+    await session.waitFor("the closet with its statuses", () => {
+      const studio = document.querySelector('[aria-label="桌宠装扮"]');
+      return (
+        studio && document.querySelectorAll(".closet-product").length > 0 && !studio.textContent.includes("读取中")
+      );
+    });
   });
 
   await step("a hat is bought through the confirmation", async () => {
@@ -103,27 +94,19 @@ try {
     await session.click(await named("试穿奶霜贝雷帽"));
     await session.click(await button("购买并穿戴"));
     await session.click(await button("确认购买并穿戴"));
-    await session.waitFor(
-      "the toast",
-      () => document.querySelector(".action-toast")?.textContent.includes("已购买并穿戴奶霜贝雷帽"),
-      [],
-      15_000,
+    await session.waitFor("the toast", () =>
+      document.querySelector(".action-toast")?.textContent.includes("已购买并穿戴奶霜贝雷帽"),
     );
     const { data: snapshot } = await invoke("get_snapshot");
     execFileSync("xdotool", ["mousemove", "1560", "40"]);
     equal(snapshot.equipment.head, "head.beret", "the back end's outfit");
-    await session.waitFor("the confirmation closed", () => !document.querySelector("dialog[open]"), [], 10_000);
+    await session.waitFor("the confirmation closed", () => !document.querySelector("dialog[open]"));
     await showsPage(session, "closet", windowState(windowOfSize(1120, 820).id));
   });
 
   await step("the pet window draws the pet in the hat", async () => {
     await on("pet");
-    await session.waitFor(
-      "the hat on the pet",
-      () => document.querySelector('.native-pet [data-layer="head.beret"]'),
-      [],
-      20_000,
-    );
+    await session.waitFor("the hat on the pet", () => document.querySelector('.native-pet [data-layer="head.beret"]'));
     const pet = windowOfSize(180, 210);
     const state = await waitForWindow(pet.id, true, "pet window");
     // Without a compositor the transparent part shows black; the pet and its name tag are the rest.

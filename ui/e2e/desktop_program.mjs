@@ -21,6 +21,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { desktopSteps, onOwnDisplay, programWindows, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
 import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
+import { RUN_MS, WAIT_MS } from "./support/patience.mjs";
 
 const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -36,7 +37,7 @@ if (!program || !existsSync(program)) {
   process.exit(1);
 }
 
-onOwnDisplay(self, 240_000);
+onOwnDisplay(self, RUN_MS);
 
 const assert = (condition, message) => {
   if (!condition) throw new Error(message);
@@ -78,7 +79,7 @@ try {
     [...document.querySelectorAll("label")].find((el) => el.textContent.trim() === label && el.control)?.control ??
     null;
   const button = (name) => session.pick(`button "${name}"`, visibleText, ["button", name]);
-  const heading = (text, timeoutMs = 10_000) =>
+  const heading = (text, timeoutMs = WAIT_MS) =>
     session.pick(`heading "${text}"`, visibleText, ["h1, h2, h3", text], timeoutMs);
   const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
   const mainWindow = () => windowOfSize(1120, 820);
@@ -89,7 +90,7 @@ try {
       "the page script",
       () => document.readyState === "complete" && document.title,
     );
-    await heading("先保护你的收入信息", 15_000).catch((error) => {
+    await heading("先保护你的收入信息").catch((error) => {
       throw new Error(`${error.message} (title "${pagesEmbedded}": does the program embed ui/dist?)`);
     });
     equal(await session.run(() => window.__TOLVANE__.label), "main", "bridge label");
@@ -129,7 +130,7 @@ try {
     for (const part of ["09:00 — 18:00", "12,000.00"])
       assert(review.includes(part), `summary lacks ${part}: ${review}`);
     await session.click(await button("开始陪伴"));
-    await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'), [], 15_000);
+    await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'));
     const { data } = await invoke("get_snapshot");
     equal([data.adopted, data.settings.petName], [true, "小禾"], "the back end's snapshot");
     await showsPage("dashboard", windowState(mainWindow().id));
@@ -179,13 +180,13 @@ try {
   await step("without its test flag the program refuses WebDriver and runs on", async () => {
     // On the same data folder, now that the first copy has ended: up once its pet window shows.
     const petShown = async () => {
-      const deadline = Date.now() + 30_000;
+      const deadline = Date.now() + WAIT_MS;
       while (Date.now() < deadline) {
         const found = programWindows().find((w) => w.width === 180 && w.height === 210);
         if (found && windowState(found.id).viewable) return;
         await sleep(100);
       }
-      throw new Error("no pet window");
+      throw new Error(`no pet window shown within ${WAIT_MS} ms`);
     };
     const { opened, running } = await tryWithoutAutomation(program, home, petShown, 8_000);
     equal({ opened, running }, { opened: false, running: true }, "session opened, program running");

@@ -128,7 +128,7 @@ try {
   await page.goto(new URL("index.html", url).href);
 
   await step("the onboarding gate and its three steps fit every size", page, async () => {
-    await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
     const title = async (width) => {
       const size = parseFloat(await page.locator(".ob-scene h1").evaluate((h) => getComputedStyle(h).fontSize));
       const expected = Math.min(26, Math.max(20, width * 0.023));
@@ -154,11 +154,11 @@ try {
     await page.getByRole("heading", { name: "小小的陪伴，准备就绪。" }).waitFor();
     await atEverySize("onboarding-step3", title, { bottom: true, scroller: ".first-launch" });
     await page.getByRole("button", { name: "开始陪伴" }).click();
-    await page.getByRole("navigation", { name: "主导航" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("navigation", { name: "主导航" }).waitFor();
   });
 
   await step("the dashboard: scene and journal side by side, stacked from 960 px", page, async () => {
-    await page.locator(".companion-scene .scene-pet-art").waitFor({ timeout: 10_000 });
+    await page.locator(".companion-scene .scene-pet-art").waitFor();
     await atEverySize(
       "dashboard",
       async (width) => {
@@ -198,7 +198,7 @@ try {
       await page.getByRole("button", { name: "隐藏收入" }).click();
     }
     await page.getByRole("button", { name: "薪资设置" }).click();
-    await drawer.getByRole("button", { name: "解锁薪资设置" }).waitFor({ timeout: 10_000 });
+    await drawer.getByRole("button", { name: "解锁薪资设置" }).waitFor();
     await atEverySize("salary-drawer-locked");
     await drawer.getByRole("button", { name: "解锁薪资设置" }).click();
     const dialog = page.locator("dialog.privacy-dialog");
@@ -206,9 +206,9 @@ try {
     await atEverySize("privacy-dialog");
     await dialog.getByLabel("密码", { exact: true }).fill(PASSWORD);
     await dialog.getByRole("button", { name: "解锁 5 分钟" }).click();
-    await dialog.waitFor({ state: "hidden", timeout: 10_000 });
+    await dialog.waitFor({ state: "hidden" });
     await drawer.getByRole("button", { name: "修改月薪" }).click();
-    await drawer.getByLabel("月薪（元）").waitFor({ timeout: 10_000 });
+    await drawer.getByLabel("月薪（元）").waitFor();
     await atEverySize("salary-drawer", async (width) => {
       const row = await rect(".salary-fields .form-two");
       assert(row.width <= 570, `${width}: salary row ${row.width} px wide`);
@@ -216,7 +216,7 @@ try {
     await drawer.getByRole("button", { name: "关闭薪资设置" }).click();
     const discard = page.getByRole("button", { name: "放弃修改" });
     if (await discard.isVisible().catch(() => false)) await discard.click();
-    await drawer.waitFor({ state: "hidden", timeout: 10_000 });
+    await drawer.waitFor({ state: "hidden" });
   });
 
   await step("the daily page: three card columns, two from 960 px; every tab fits", page, async () => {
@@ -227,7 +227,7 @@ try {
     assert(!reminder?.rejected, `create_manual_reminder: ${reminder?.rejected}`);
     await mainNav("日常陪伴");
     const cards = page.locator(".daily-task-card");
-    await cards.nth(2).waitFor({ timeout: 10_000 });
+    await cards.nth(2).waitFor();
     await atEverySize(
       "daily-health",
       async (width) => {
@@ -239,21 +239,21 @@ try {
       { bottom: true },
     );
     await page.getByRole("tab", { name: /手动提醒/ }).click();
-    await page.locator(".manual-card", { hasText: "给客户回电话" }).waitFor({ timeout: 10_000 });
+    await page.locator(".manual-card", { hasText: "给客户回电话" }).waitFor();
     await atEverySize("daily-manual");
     await page.getByRole("tab", { name: /今日记录/ }).click();
-    await page.locator(".daily-record-row").first().waitFor({ timeout: 10_000 });
+    await page.locator(".daily-record-row").first().waitFor();
     await atEverySize("daily-records", async () => {}, { bottom: true });
   });
 
   await step("the closet never scrolls at any size", page, async () => {
     await mainNav("桌宠装扮");
-    await page.locator(".studio-catalog .closet-product").first().waitFor({ timeout: 10_000 });
+    await page.locator(".studio-catalog .closet-product").first().waitFor();
     // The footer's action settles once the wallet has been read.
     await page
       .locator(".closet-preview-footer button:not([disabled])")
       .first()
-      .waitFor({ timeout: 5_000 })
+      .waitFor()
       .catch(() => {});
     await atEverySize("closet", async (width, height) => {
       const sizes = await page.evaluate(() =>
@@ -286,13 +286,13 @@ try {
 
   await step("the routine preferences: one full-width card per row", page, async () => {
     await preferenceNav("日常作息");
-    await page.locator(".work-times").waitFor({ timeout: 10_000 });
+    await page.locator(".work-times").waitFor();
     await atEverySize("routine", fullWidthCards, { bottom: true });
   });
 
   await step("the application settings: one full-width card per row", page, async () => {
     await preferenceNav("应用设置");
-    await page.getByText("版本 0.6.11 · tolvane 的桌边陪伴小伙伴").waitFor({ timeout: 10_000 });
+    await page.getByText("版本 0.6.11 · tolvane 的桌边陪伴小伙伴").waitFor();
     await atEverySize("settings", fullWidthCards, { bottom: true });
   });
 } finally {

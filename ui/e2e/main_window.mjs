@@ -128,7 +128,7 @@ try {
   await page.goto(new URL("index.html", url).href);
 
   await step("first launch shows the gate: protect the income first", page, async () => {
-    await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
     await page.getByText("设置 4–10 位数字或字母密码，用于查看和修改薪资。").waitFor();
     equal(await page.locator(".ob-steps .ob-current").textContent(), "1认识彼此", "current step");
   });
@@ -222,7 +222,7 @@ try {
   await step("a double press adopts once with the kept id and opens the dashboard", page, async () => {
     hold.set("adopt_pet", 400);
     await page.getByRole("button", { name: "开始陪伴" }).dblclick();
-    await page.getByRole("region", { name: "活跃概览" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("region", { name: "活跃概览" }).waitFor();
     const calls = await sent("adopt_pet");
     equal(calls.length, 2, "adoptions sent in all");
     equal(calls[1].args.requestId, calls[0].args.requestId, "request id of the retry");
@@ -232,12 +232,12 @@ try {
 
   const checkDay = async (iso, state, statusText, countdown) => {
     await setClock(iso);
-    await page.locator(`.status-pill.${state}`).waitFor({ timeout: 10_000 });
+    await page.locator(`.status-pill.${state}`).waitFor();
     equal(await page.locator(".status-pill").innerText(), statusText, "status text");
     equal(await page.locator(".overview-countdown strong").innerText(), countdown, "countdown");
   };
   const lockedCells = async () => {
-    await page.getByRole("button", { name: "查看收入" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("button", { name: "查看收入" }).waitFor();
     const cells = await page.locator(".income-metric strong").allInnerTexts();
     equal(cells, ["¥ ••••", "¥ ••••", "¥ ••••", "¥ ••••", "¥ ••••"], "masked cells");
     const balance = await page.locator(".journal-wallet strong").innerText();
@@ -261,7 +261,6 @@ try {
           JSON.stringify([...document.querySelectorAll(".income-metric strong")].map((e) => e.textContent)) ===
           JSON.stringify(want),
         expected,
-        { timeout: 5_000 },
       )
       .catch(async () => {
         equal(await page.locator(".income-metric strong").allInnerTexts(), expected, "unlocked cells");
@@ -278,15 +277,21 @@ try {
 
   await step("10:30 unlocked: the back end's figures; the eye counts down from 5:00", page, async () => {
     await unlock();
+    // The page counts on its own clock, which a loaded machine may move on by seconds before the
+    // first reading: near five minutes at first, and lower later.
+    const left = (title) => {
+      const match = /^隐藏收入 · (\d):(\d\d)后自动隐藏$/.exec(title ?? "");
+      return match ? Number(match[1]) * 60 + Number(match[2]) : NaN;
+    };
     const title = await page.getByRole("button", { name: "隐藏收入" }).getAttribute("title");
-    assert(/^隐藏收入 · (5:00|4:59)后自动隐藏$/.test(title ?? ""), `tooltip ${title}`);
+    const first = left(title);
+    assert(first <= 300 && first > 240, `tooltip ${title}`);
     const data = await unlockedCells();
     equal(data.state, "working", "back end state");
-    await page.waitForFunction(
-      () => /^隐藏收入 · 4:5[0-8]后自动隐藏$/.test(document.querySelector(".income-privacy-toggle")?.title ?? ""),
-      null,
-      { timeout: 5_000 },
-    );
+    await page.waitForFunction((start) => {
+      const match = /^隐藏收入 · (\d):(\d\d)后自动隐藏$/.exec(document.querySelector(".income-privacy-toggle")?.title);
+      return match && Number(match[1]) * 60 + Number(match[2]) < start;
+    }, first);
   });
 
   await step("12:45 locked: lunch, the pet sleeps, the countdown still runs", page, async () => {

@@ -20,6 +20,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { startHost } from "./support/host.mjs";
 import { WEEK_START, claimMoonbud, liveWeek } from "./support/week.mjs";
+import { WAIT_MS, patient, until } from "./support/patience.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -99,7 +100,7 @@ const browser = await chromium.launch({
 
 try {
   const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ locale: "zh-CN" });
+  const context = patient(await browser.newContext({ locale: "zh-CN" }));
   await context.addInitScript({ content: bridgeScript });
 
   // Opens a window at the shell's size, logs the commands it sends and the replies it gets, and lets
@@ -121,7 +122,7 @@ try {
     });
     await page.route("**/__tolvane/poll?**", async (route) => {
       if (pending.length > 0) return route.fulfill({ json: pending.splice(0) });
-      const response = await route.fetch({ timeout: 30_000 }).catch(() => null);
+      const response = await route.fetch({ timeout: WAIT_MS }).catch(() => null);
       if (!response) return route.abort().catch(() => {});
       const messages = (await response.json()).map((message) => {
         if (message.kind === "reply") replies.push({ command: byId.get(message.id), ok: message.ok, err: message.err });
@@ -175,7 +176,7 @@ try {
     pet.page,
     async () => {
       const button = pet.page.getByRole("button", { name: "小禾：点击打开手帐，按住拖动位置" });
-      await button.waitFor({ timeout: 5_000 });
+      await button.waitFor();
       await pet.page.locator(".native-pet-label").getByText("Lv.", { exact: false }).waitFor();
       const backgrounds = await pet.page.evaluate(() =>
         [document.documentElement, document.body, document.getElementById("root")].map(
@@ -222,7 +223,7 @@ try {
       await pet.page.mouse.down();
       await pet.page.mouse.move(x + 6.9, y);
       await pet.page.mouse.up();
-      await pet.page.waitForTimeout(300);
+      await until("the press to send open_main", () => commands(pet.sent, ["open_main"]).length > 0);
       equal(
         commands(pet.sent, ["open_main", "start_pet_drag"]),
         [{ command: "open_main", args: { section: "dashboard" } }],
@@ -267,7 +268,6 @@ try {
       await pet.page.waitForFunction(
         () => document.querySelector(".pet-motion-frame")?.dataset.activity === "run",
         null,
-        { timeout: 5_000 },
       );
       equal(await frame.getAttribute("data-facing"), "left", "facing");
       await pet.page.locator(".pet-motion-trails").waitFor();
@@ -276,7 +276,6 @@ try {
       await pet.page.waitForFunction(
         () => document.querySelector(".pet-motion-frame")?.dataset.activity === "rest",
         null,
-        { timeout: 5_000 },
       );
       equal(await frame.getAttribute("data-facing"), "right", "facing at rest");
     },
@@ -293,7 +292,7 @@ try {
       await pet.page
         .getByRole("button", { name: `查看${open}件日常委托` })
         .getByText(`♡ ${open}件小事`)
-        .waitFor({ timeout: 5_000 });
+        .waitFor();
     },
     { omitBackground: true },
   );
@@ -305,7 +304,7 @@ try {
   // Waits for the 3-D canvas; a failure says what the page showed and what the presenter answered.
   const canvasShown = async (moon) => {
     try {
-      await moon.page.locator(".companion-view canvas").waitFor({ timeout: 20_000 });
+      await moon.page.locator(".companion-view canvas").waitFor();
     } catch (error) {
       const shown = await moon.page
         .evaluate(() => document.querySelector("main")?.outerHTML.slice(0, 600))
@@ -335,20 +334,17 @@ try {
         await route.continue();
       });
       await moon.page.reload();
-      await moon.page.locator('.native-pet-button img.pet-art[data-character="moonbud"]').waitFor({ timeout: 5_000 });
+      await moon.page.locator('.native-pet-button img.pet-art[data-character="moonbud"]').waitFor();
       await moon.page.screenshot({
         path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-poster.png`),
         omitBackground: true,
       });
       release();
       await canvasShown(moon);
-      await moon.page.locator(".companion-poster").waitFor({ state: "detached", timeout: 10_000 });
+      await moon.page.locator(".companion-poster").waitFor({ state: "detached" });
       await moon.page.waitForFunction(
         () => document.querySelector(".companion-canvas")?.dataset.motion === "idle",
         null,
-        {
-          timeout: 10_000,
-        },
       );
       const frames = () =>
         moon.page.evaluate(() => Number(document.querySelector(".companion-canvas")?.dataset.frames));
@@ -356,9 +352,6 @@ try {
       await moon.page.waitForFunction(
         (n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n,
         before,
-        {
-          timeout: 10_000,
-        },
       );
       await moon.page.screenshot({
         path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-3d.png`),
@@ -397,13 +390,13 @@ try {
   const sentNames = (moon, name) => moon.sent.filter((entry) => entry.command === name);
   const generationOf = async (moon) => {
     await moon.page.waitForFunction(() => true);
-    const deadline = Date.now() + 10_000;
+    const deadline = Date.now() + WAIT_MS;
     while (Date.now() < deadline) {
       const registered = moon.replies.filter((r) => r.command === "register_companion" && Number.isInteger(r.ok));
       if (registered.length > 0) return registered.at(-1).ok;
       await moon.page.waitForTimeout(100);
     }
-    throw new Error("the view never registered with the back end's presenter");
+    throw new Error(`the view did not register with the back end's presenter within ${WAIT_MS} ms`);
   };
   const setReduceMotion = async (on) => {
     const snapshot = await must("get_snapshot");
@@ -420,7 +413,7 @@ try {
   await step("3-D: asleep after work the model lies down and sleeps", null, async () => {
     const moon = await openMoon({ state: "off" });
     const seen = [];
-    const deadline = Date.now() + 25_000;
+    const deadline = Date.now() + WAIT_MS;
     while (Date.now() < deadline) {
       const motion = await motionOf(moon.page);
       if (motion && seen.at(-1) !== motion) seen.push(motion);
@@ -452,7 +445,6 @@ try {
       await moon.page.waitForFunction(
         () => document.querySelector(".companion-canvas")?.dataset.motion === "idle",
         null,
-        { timeout: 10_000 },
       );
       const generation = await generationOf(moon);
       const preparing = {
@@ -465,8 +457,9 @@ try {
         visible: true,
       };
       await moon.emit("pet_activity_changed", preparing);
-      await moon.page.waitForTimeout(800);
+      await until("companion_ready after the first preparing", () => sentNames(moon, "companion_ready").length > 0);
       await moon.emit("pet_activity_changed", { ...preparing });
+      // Time for a second call, which must not come.
       await moon.page.waitForTimeout(800);
       equal(
         sentNames(moon, "companion_ready").map((c) => c.args),
@@ -481,7 +474,6 @@ try {
       await still.page.waitForFunction(
         () => document.querySelector(".companion-canvas")?.dataset.frames !== undefined,
         null,
-        { timeout: 10_000 },
       );
       await still.emit("pet_activity_changed", { ...preparing, ticket: 8 });
       await still.page.waitForTimeout(1500);
@@ -505,11 +497,16 @@ try {
     await moon.page.waitForFunction(
       () => Number(document.querySelector(".companion-canvas")?.dataset.frames) >= 30,
       null,
-      { timeout: 10_000 },
     );
     // The back end hides the pet window and tells its page.
     await must("set_pet_visible", { visible: false });
-    await moon.page.waitForTimeout(500);
+    // The page learns it is hidden through an event; until then it may draw on. The count is
+    // written every 30th frame, so it has to hold still for 2.5 s to show that nothing is drawn.
+    await until("the page to stop counting frames once hidden", async () => {
+      const before = await frames();
+      await moon.page.waitForTimeout(1_000);
+      return (await frames()) === before;
+    });
     const hidden = await frames();
     await moon.page.waitForTimeout(2_500);
     equal(await frames(), hidden, "frames while hidden");
@@ -517,7 +514,6 @@ try {
     await moon.page.waitForFunction(
       (n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n,
       hidden,
-      { timeout: 10_000 },
     );
     equal(await motionOf(moon.page), "idle", "motion after showing");
     await moon.page.close();
@@ -525,7 +521,7 @@ try {
 
   await step("3-D: a lost context shows the status and unregisters; a restored one registers again", null, async () => {
     const moon = await openMoon();
-    await moon.page.waitForFunction(() => !document.querySelector(".companion-poster"), null, { timeout: 10_000 });
+    await moon.page.waitForFunction(() => !document.querySelector(".companion-poster"), null);
     const generation = await generationOf(moon);
     await moon.page.evaluate(() => {
       const canvas = document.querySelector(".companion-canvas canvas");
@@ -533,9 +529,12 @@ try {
       window.__lose = gl.getExtension("WEBGL_lose_context");
       window.__lose.loseContext();
     });
-    await moon.page.locator('.companion-status[title="图形上下文中断，正在等待恢复"]').waitFor({ timeout: 5_000 });
+    await moon.page.locator('.companion-status[title="图形上下文中断，正在等待恢复"]').waitFor();
     await moon.page.locator(".companion-poster").waitFor();
-    await moon.page.waitForTimeout(300);
+    await until(
+      "unregister_companion after the lost context",
+      () => sentNames(moon, "unregister_companion").length > 0,
+    );
     equal(
       sentNames(moon, "unregister_companion").map((c) => c.args),
       [{ generation }],
@@ -546,8 +545,8 @@ try {
       omitBackground: true,
     });
     await moon.page.evaluate(() => window.__lose.restoreContext());
-    await moon.page.locator(".companion-status").waitFor({ state: "detached", timeout: 5_000 });
-    await moon.page.waitForTimeout(300);
+    await moon.page.locator(".companion-status").waitFor({ state: "detached" });
+    await until("a second register_companion", () => sentNames(moon, "register_companion").length >= 2);
     equal(sentNames(moon, "register_companion").length, 2, "registrations");
     assert(
       moon.replies.filter((r) => r.command === "register_companion").every((r) => r.err === undefined),
@@ -572,7 +571,7 @@ try {
     await moon
       .locator('.companion-status[title="角色缺少动画：sleep"]')
       .getByText("3D 暂不可用 · 显示静态角色")
-      .waitFor({ timeout: 10_000 });
+      .waitFor();
     await moon.locator(".companion-poster").waitFor();
     equal(await moon.locator(".companion-canvas canvas").count(), 0, "no canvas");
     await moon.screenshot({
@@ -594,7 +593,7 @@ try {
     "the hover panel with the amounts masked",
     hover.page,
     async () => {
-      await hover.page.locator(".native-hover").waitFor({ timeout: 5_000 });
+      await hover.page.locator(".native-hover").waitFor();
       await hover.page.getByText("距离下班").waitFor();
       await hover.page.locator(".hover-countdown").getByText("07:30:00").waitFor();
       await hover.page.getByRole("progressbar", { name: "今日工作进度" }).waitFor();
@@ -602,7 +601,7 @@ try {
       equal(await hover.page.locator(".hover-money strong").allTextContents(), ["¥ ••••", "¥ ••••"], "masked amounts");
       hover.sent.length = 0;
       await hover.page.getByRole("button", { name: "解锁收入金额" }).click();
-      await hover.page.waitForTimeout(200);
+      await until("the unlock link to send open_main", () => commands(hover.sent, ["open_main"]).length > 0);
       equal(
         commands(hover.sent, ["open_main"]),
         [{ command: "open_main", args: { section: "privacy" } }],
@@ -618,13 +617,10 @@ try {
     async () => {
       const unlocked = await call("unlock_privacy", { password: PASSWORD });
       assert(unlocked.unlocked === true, `unlock ${JSON.stringify(unlocked)}`);
-      await hover.page.getByRole("button", { name: "隐藏收入金额" }).waitFor({ timeout: 5_000 });
+      await hover.page.getByRole("button", { name: "隐藏收入金额" }).waitFor();
       await hover.page.waitForFunction(
         () => !document.querySelector(".hover-money strong")?.textContent.includes("••••"),
         null,
-        {
-          timeout: 5_000,
-        },
       );
     },
     { omitBackground: true },
@@ -637,17 +633,20 @@ try {
       hover.sent.length = 0;
       const pin = hover.page.getByRole("button", { name: "固定信息卡" });
       await pin.click();
-      await hover.page.waitForTimeout(300);
+      await until("pin_hover", () => commands(hover.sent, ["pin_hover"]).length > 0);
       equal(commands(hover.sent, ["pin_hover"]), [{ command: "pin_hover", args: { pinned: true } }], "pin");
       // The shell pins the panel and tells every window.
-      await hover.page.getByRole("button", { name: "取消固定信息卡" }).waitFor({ timeout: 5_000 });
+      await hover.page.getByRole("button", { name: "取消固定信息卡" }).waitFor();
       await hover.page.getByRole("button", { name: "关闭信息卡" }).click();
-      await hover.page.waitForTimeout(300);
+      await until("close_hover", () => commands(hover.sent, ["close_hover"]).length > 0);
       equal(commands(hover.sent, ["close_hover"]).length, 1, "close_hover sent");
       // Closing drops the pin.
-      await hover.page.getByRole("button", { name: "固定信息卡" }).waitFor({ timeout: 5_000 });
+      await hover.page.getByRole("button", { name: "固定信息卡" }).waitFor();
+      // The page may show the shell's event before the reply to close_hover has come back.
+      const shellReplies = () => hover.replies.filter((r) => ["pin_hover", "close_hover"].includes(r.command));
+      await until("the replies to pin_hover and close_hover", () => shellReplies().length >= 2);
       equal(
-        hover.replies.filter((r) => ["pin_hover", "close_hover"].includes(r.command)).map((r) => r.err),
+        shellReplies().map((r) => r.err),
         [undefined, undefined],
         "refusals",
       );
@@ -667,7 +666,7 @@ try {
       if (created?.rejected) throw new Error(`create_manual_reminder: ${created.rejected}`);
       await hover.page.evaluate(() => window.dispatchEvent(new Event("focus")));
       const row = hover.page.locator(".hover-task-row", { hasText: "给客户回电话" });
-      await row.waitFor({ timeout: 5_000 });
+      await row.waitFor();
       equal(await row.getAttribute("data-current"), "false", "not yet due");
       await row.locator("time").getByText("10:50").waitFor();
       const more = hover.page.getByRole("button", { name: "给客户回电话：更多操作" });
@@ -687,7 +686,7 @@ try {
       equal(commands(hover.sent, ["close_hover"]), [], "the first Escape closes only the menu");
       await hover.page.waitForFunction(() => document.activeElement?.classList.contains("hover-task-more"));
       await hover.page.keyboard.press("Escape");
-      await hover.page.waitForTimeout(300);
+      await until("the second Escape to send close_hover", () => commands(hover.sent, ["close_hover"]).length > 0);
       equal(commands(hover.sent, ["close_hover"]).length, 1, "the second Escape closes the panel");
     },
     { omitBackground: true },
@@ -700,7 +699,7 @@ try {
     dragged.page,
     async () => {
       const pet = dragged;
-      await pet.page.locator(".native-pet-button .pet-art").waitFor({ timeout: 5_000 });
+      await pet.page.locator(".native-pet-button .pet-art").waitFor();
       const box = await pet.page.locator(".native-pet-button").boundingBox();
       const x = box.x + box.width / 2;
       const y = box.y + box.height / 2;
@@ -710,6 +709,8 @@ try {
       await pet.page.mouse.move(x + 7, y);
       await pet.page.mouse.move(x + 20, y + 5);
       await pet.page.mouse.up();
+      await until("the drag to send start_pet_drag", () => commands(pet.sent, ["start_pet_drag"]).length > 0);
+      // Time for a click after the drag, which must not come.
       await pet.page.waitForTimeout(300);
       equal(
         commands(pet.sent, ["set_hover_active", "start_pet_drag", "open_main"]).slice(-2),

@@ -49,7 +49,7 @@ try {
   const call = commandsFrom(page);
   const nav = (label) =>
     page.getByRole("navigation", { name: "偏好设置" }).getByRole("button", { name: label }).click();
-  const toast = (text) => page.locator(".action-toast").getByText(text).waitFor({ timeout: 10_000 });
+  const toast = (text) => page.locator(".action-toast").getByText(text).waitFor();
   const drawer = page.getByRole("dialog", { name: "编辑日常作息" });
   const cardOf = (title) =>
     page.locator(".preferences-card").filter({ has: page.getByRole("heading", { name: title }) });
@@ -77,16 +77,16 @@ try {
   };
 
   await page.goto(new URL("index.html", url).href);
-  await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 10_000 });
+  await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
   await call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await call("adopt_pet", { settings: workdaySettings({ reduceMotion: true }), requestId: "preferences-adopt" });
   await page.evaluate(() => window.dispatchEvent(new Event("focus")));
 
   await step("the routine scope shows the schedule, no exceptions and both reminders on", page, async () => {
-    await page.getByRole("navigation", { name: "主导航" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("navigation", { name: "主导航" }).waitFor();
     await nav("日常作息");
     const hours = cardOf("工作时段");
-    await hours.waitFor({ timeout: 10_000 });
+    await hours.waitFor();
     equal(
       await hours.locator(".work-times strong").allInnerTexts(),
       ["09:00", "18:00", "12:00", "13:30"],
@@ -110,7 +110,7 @@ try {
     await drawer.getByLabel("下班").fill("17:30");
     await drawer.getByLabel("生效时间").selectOption("nextMonth");
     await drawer.getByRole("button", { name: "预览修改" }).click();
-    await drawer.getByRole("heading", { name: "确认这次修改" }).waitFor({ timeout: 10_000 });
+    await drawer.getByRole("heading", { name: "确认这次修改" }).waitFor();
     // The instant is shown in the computer's own zone, so only its label is fixed here.
     await drawer.locator(".review-card").getByText("生效时间：").waitFor();
     await atEverySize("routine-drawer-preview");
@@ -124,11 +124,11 @@ try {
     await page.getByRole("navigation", { name: "主导航" }).getByRole("button", { name: "活跃概览" }).click();
     await page.getByRole("button", { name: "薪资设置" }).click();
     await page.getByRole("button", { name: "修改月薪" }).click();
-    await page.getByText("替换下月预约中的工资金额和口径").waitFor({ timeout: 10_000 });
+    await page.getByText("替换下月预约中的工资金额和口径").waitFor();
     await page.getByRole("button", { name: "取消" }).click();
     await page
       .locator("dialog[open]")
-      .waitFor({ state: "detached", timeout: 10_000 })
+      .waitFor({ state: "detached" })
       .catch(() => {});
   });
 
@@ -150,7 +150,7 @@ try {
     await cardOf("节假日与个人例外").getByText("个人休息 / 请假").waitFor();
     const snapshot = await call("get_snapshot");
     equal([snapshot.state, snapshot.statusText], ["rest", "休息日"], "today's state");
-    await page.locator(".sidebar-pet-status").getByText("休息日").waitFor({ timeout: 15_000 });
+    await page.locator(".sidebar-pet-status").getByText("休息日").waitFor();
   });
 
   await step("the lunch reminder switches off and on", page, async () => {
@@ -182,10 +182,7 @@ try {
   });
 
   await step("the settings scope shows its cards at every size", page, async () => {
-    await page
-      .getByRole("switch", { name: "开机自启" })
-      .and(page.locator(":not([disabled])"))
-      .waitFor({ timeout: 10_000 });
+    await page.getByRole("switch", { name: "开机自启" }).and(page.locator(":not([disabled])")).waitFor();
     await page.getByText("版本 0.6.11 · tolvane 的桌边陪伴小伙伴").waitFor();
     await atEverySize("settings", { bottom: true });
   });
@@ -225,14 +222,14 @@ try {
     await page.clock.setFixedTime(new Date("2027-01-04T02:00:00Z"));
     await page.getByRole("navigation", { name: "主导航" }).getByRole("button", { name: "活跃概览" }).click();
     await page.evaluate(() => window.dispatchEvent(new Event("focus")));
-    await page.getByRole("button", { name: /查看作息 ↗/ }).click({ timeout: 15_000 });
+    await page.getByRole("button", { name: /查看作息 ↗/ }).click();
     await page.getByRole("main", { name: "日常作息内容" }).getByRole("heading", { name: "工作时段" }).waitFor();
 
     await nav("应用设置");
     const hover = await page.context().newPage();
     await hover.setViewportSize({ width: 360, height: 548 });
     await hover.goto(new URL("index.html?window=hover", url).href);
-    await hover.getByRole("button", { name: "日历信息待确认 →" }).click({ timeout: 15_000 });
+    await hover.getByRole("button", { name: "日历信息待确认 →" }).click();
     await page.getByRole("main", { name: "日常作息内容" }).getByRole("heading", { name: "工作时段" }).waitFor();
     await hover.close();
   });

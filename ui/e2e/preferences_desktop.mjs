@@ -17,6 +17,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, workdaySettings } from "./support/harness.mjs";
 import { onOwnDisplay, programWindows, startProgram } from "./support/desktop.mjs";
+import { RUN_MS, until } from "./support/patience.mjs";
 
 const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -31,18 +32,7 @@ if (!program || !existsSync(program)) {
   process.exit(1);
 }
 
-onOwnDisplay(self, 180_000);
-
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
-/** Polls `check` until it returns true; fails with `what` after `timeoutMs`. */
-async function until(what, check, timeoutMs = 10_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (check()) return;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
+onOwnDisplay(self, RUN_MS);
 
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
@@ -91,7 +81,10 @@ const autostartEntry = join(home, "config", "autostart", "tolvane-desktop-assist
 const windowManager = spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
 let run = null;
 try {
-  await sleep(500);
+  // The window manager has to run before the program maps its windows.
+  await until("the window manager to start", () =>
+    /window id # 0x/.test(execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { encoding: "utf8" })),
+  );
   run = await startProgram(program, home);
   const { session, on } = run;
   const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
@@ -100,7 +93,6 @@ try {
       `switch "${name}"`,
       (label) => document.querySelector(`[role="switch"][aria-label="${label}"]:not([disabled])`),
       [name],
-      15_000,
     );
   const checked = (name) =>
     session.run(
@@ -119,7 +111,7 @@ try {
   await invoke("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await invoke("adopt_pet", { settings: workdaySettings(), requestId: "preferences-desktop-adopt" });
   // The navigation the tray and the hover panel use leads to the settings section.
-  await session.waitFor("the side bar", () => document.querySelector('nav[aria-label="偏好设置"]'), [], 15_000);
+  await session.waitFor("the side bar", () => document.querySelector('nav[aria-label="偏好设置"]'));
   await invoke("open_main", { section: "settings" });
   await session.waitFor("the settings section", () =>
     [...document.querySelectorAll(".preferences-card h2")].some((h) => h.textContent === "我的小伙伴"),

@@ -16,6 +16,7 @@ import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
+import { patient, until } from "./support/patience.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -37,7 +38,7 @@ const browser = await chromium.launch({
 
 try {
   const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ locale: "zh-CN" });
+  const context = patient(await browser.newContext({ locale: "zh-CN" }));
   await context.addInitScript({ content: bridgeScript });
 
   const main = await context.newPage();
@@ -88,7 +89,7 @@ try {
     await clock(new Date(t + after * 1000).toISOString(), true);
   };
   const card = page.locator("aside.task-reminder");
-  const gone = () => card.waitFor({ state: "detached", timeout: 5_000 });
+  const gone = () => card.waitFor({ state: "detached" });
 
   await step("the back end adopts the pet; the window shows nothing without a card", page, async () => {
     await main.waitForFunction(() => "__TOLVANE__" in window);
@@ -98,13 +99,13 @@ try {
     await page.clock.setFixedTime(new Date(START));
     await page.goto(new URL("index.html?window=reminder", url).href);
     await page.waitForFunction(() => document.documentElement.dataset.window === "reminder");
-    await page.waitForFunction(() => document.querySelector(".loading-screen") === null, null, { timeout: 5_000 });
+    await page.waitForFunction(() => document.querySelector(".loading-screen") === null, null);
     equal(await card.count(), 0, "cards");
   });
 
   await step("a due care task shows its picture, window, countdown and rewards", page, async () => {
     await comeDue("2026-03-02T01:30:00Z");
-    await card.waitFor({ timeout: 5_000 });
+    await card.waitFor();
     equal(await card.getAttribute("aria-label"), "小禾的日常陪伴提醒", "card name");
     await card.locator(".task-reminder-header").getByText("✧ 小禾的日常陪伴提醒").waitFor();
     const content = page.getByRole("region", { name: "健康关怀提醒内容" });
@@ -129,11 +130,11 @@ try {
 
   await step("a care task completed elsewhere shows the shell's closing text, 确定 withdraws it", page, async () => {
     await comeDue("2026-03-02T02:00:00Z");
-    await card.waitFor({ timeout: 5_000 });
+    await card.waitFor();
     const delivery = await must("get_reminder_delivery");
     await must("complete_task", { id: delivery.task.id, requestId: "reminder-e2e-elsewhere" });
     const status = card.getByRole("status");
-    await status.waitFor({ timeout: 5_000 });
+    await status.waitFor();
     assert((await status.locator("h2").innerText()).length > 0, "closing title");
     sent.length = 0;
     await page.screenshot({ path: join(shots, "closing-text.png"), omitBackground: true });
@@ -144,7 +145,7 @@ try {
 
   await step("the lunch reminder shows the pet asleep and closes with 确定", page, async () => {
     await comeDue("2026-03-02T04:00:00Z", 10);
-    await card.waitFor({ timeout: 5_000 });
+    await card.waitFor();
     equal(await card.getAttribute("class"), "task-reminder work-reminder", "classes");
     await page.getByRole("region", { name: "作息提醒内容" }).getByRole("heading", { name: "午休时间到啦" }).waitFor();
     await card.locator(".work-reminder-pet").waitFor();
@@ -163,11 +164,10 @@ try {
     });
     sent.length = 0;
     await comeDue(reminder.dueAt, 1);
-    await card.waitFor({ timeout: 5_000 });
+    await card.waitFor();
     await page.getByRole("region", { name: "手动提醒内容" }).getByRole("heading", { name: "给妈妈回个电话" }).waitFor();
     await card.getByText("时间到了，记得这件小事。").waitFor();
-    await page.waitForTimeout(200);
-    assert(cardCommands().includes("ack_manual_reminder_delivery"), `receipt: ${cardCommands()}`);
+    await until("the card's receipt", () => cardCommands().includes("ack_manual_reminder_delivery"));
     await page.screenshot({ path: join(shots, "manual-single.png"), omitBackground: true });
     await card.getByRole("button", { name: "取消这条提醒" }).click();
     await card.getByRole("group", { name: "确认取消这条提醒" }).getByText("取消后不再提醒，记录仍会保留。").waitFor();
@@ -191,7 +191,7 @@ try {
       dueAt = created.dueAt;
     }
     await comeDue(dueAt, 1, 10);
-    await card.waitFor({ timeout: 5_000 });
+    await card.waitFor();
     await card.getByRole("heading", { name: "有 5 条提醒等你处理" }).waitFor();
     // The batch's first three, in the back end's order.
     const items = await card.locator(".manual-bubble-list li").allInnerTexts();
@@ -218,7 +218,7 @@ try {
 
   await step("the end-of-work reminder shows the pet awake", page, async () => {
     await comeDue("2026-03-02T10:00:00Z", 10);
-    await card.waitFor({ timeout: 5_000 });
+    await card.waitFor();
     await card.getByRole("heading", { name: "今天辛苦啦，可以下班了" }).waitFor();
   });
 } finally {

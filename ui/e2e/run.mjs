@@ -14,6 +14,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { startHost } from "./support/host.mjs";
+import { patient } from "./support/patience.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -96,9 +97,9 @@ const browser = await chromium.launch({
 });
 try {
   const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const shell = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
+  const shell = patient(await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" }));
   await shell.addInitScript({ content: bridgeScript });
-  const browserOnly = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
+  const browserOnly = patient(await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" }));
 
   // The desktop shell's window sizes, so the screenshots show what a window shows.
   const windowSizes = { pet: [180, 210], hover: [360, 548], reminder: [360, 290] };
@@ -113,7 +114,7 @@ try {
 
   const outside = await open(browserOnly, "index.html");
   await step("outside the shell the loading screen says it is a browser preview", outside, async () => {
-    await outside.getByText(BROWSER_PREVIEW).waitFor({ timeout: 5_000 });
+    await outside.getByText(BROWSER_PREVIEW).waitFor();
     await outside.getByText("暂时没能打开小手帐").waitFor();
     await outside.getByRole("alert").getByText("请在禾朔桌宠客户端中使用。").waitFor();
     await outside.getByRole("button", { name: "再试一次" }).waitFor();
@@ -123,7 +124,7 @@ try {
 
   const main = await open(shell, "index.html");
   await step("index.html is the main window, before adoption", main, async () => {
-    await main.getByRole("heading", { name: "先保护你的收入信息" }).waitFor({ timeout: 5_000 });
+    await main.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
     equal(await dataWindow(main), "main", "data-window");
     equal(await main.evaluate(() => window.__TOLVANE__.label), "main", "bridge label");
   });
@@ -138,8 +139,8 @@ try {
     const page = await open(shell, path);
     pages[kind] = page;
     await step(`${path} sets data-window "${kind}"`, page, async () => {
-      await page.waitForFunction((k) => document.documentElement.dataset.window === k, kind, { timeout: 5_000 });
-      await page.locator("main").waitFor({ timeout: 5_000 });
+      await page.waitForFunction((k) => document.documentElement.dataset.window === k, kind);
+      await page.locator("main").waitFor();
     });
   }
 
@@ -202,11 +203,11 @@ try {
   });
 
   await step("the main window reloads on state_changed and shows the adopted pet", main, async () => {
-    await main.getByRole("region", { name: "活跃概览" }).waitFor({ timeout: 5_000 });
+    await main.getByRole("region", { name: "活跃概览" }).waitFor();
   });
 
   await step("other windows hear the events too", pages.pet, async () => {
-    await pages.pet.waitForFunction(() => window.__log.includes("event state_changed"), null, { timeout: 5_000 });
+    await pages.pet.waitForFunction(() => window.__log.includes("event state_changed"), null);
     const log = await pages.pet.evaluate(() => window.__log);
     assert(log.includes("event privacy_changed"), `pet window heard ${JSON.stringify(log)}`);
   });
@@ -230,7 +231,7 @@ try {
     await main.clock.setFixedTime(new Date("2026-03-02T02:30:00Z"));
     await main.bringToFront();
     await main.evaluate(() => window.dispatchEvent(new Event("focus")));
-    await main.locator(".overview-countdown").getByText("07:30:00").waitFor({ timeout: 5_000 });
+    await main.locator(".overview-countdown").getByText("07:30:00").waitFor();
   });
 } finally {
   await browser.close();

@@ -5,6 +5,7 @@ import { mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { createServer } from "vite";
+import { WAIT_MS } from "../e2e/support/patience.mjs";
 
 const uiRoot = fileURLToPath(new URL("..", import.meta.url));
 const outDir = process.argv[2] ?? `${uiRoot}test-results/gallery`;
@@ -36,6 +37,8 @@ const browser = await chromium.launch({
 
 async function open(query, { width = 1180, height = 820, reducedMotion = "no-preference" } = {}) {
   const page = await browser.newPage({ viewport: { width, height }, deviceScaleFactor: 1, reducedMotion });
+  // The dev server compiles modules on the first request, which a loaded machine makes slow.
+  page.setDefaultTimeout(WAIT_MS);
   page.on("pageerror", (error) => check(`no page error on ?${query}`, false, error.message));
   await page.goto(`${base}?${query}`);
   await page.waitForSelector("#root > *");
@@ -100,7 +103,10 @@ try {
   {
     const page = await open("view=controls&drawer=1&toast=1");
     await page.waitForSelector('.app-drawer[data-phase="open"]');
-    await page.waitForTimeout(400); // the entry transition takes 260 ms
+    // The entry transition takes 260 ms, or longer between the frames of a loaded machine.
+    await page
+      .waitForFunction(() => getComputedStyle(document.querySelector(".app-drawer")).transform === "none")
+      .catch(() => {});
     const inside = await page.$eval(
       ".action-toast",
       (el) => el.parentElement?.classList.contains("app-drawer") ?? false,
@@ -132,7 +138,10 @@ try {
   {
     const page = await open("view=controls&drawer=1");
     await page.focus(".app-drawer input");
-    await page.waitForTimeout(250); // the border colour eases over 150 ms
+    // The border colour eases over 150 ms, or longer between the frames of a loaded machine.
+    await page
+      .waitForFunction(() => getComputedStyle(document.activeElement).borderTopColor === "rgb(136, 100, 158)")
+      .catch(() => {});
     const field = await page.evaluate(() => {
       const s = getComputedStyle(document.activeElement);
       return `${s.outlineStyle} ${s.borderTopColor}`;

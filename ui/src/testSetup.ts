@@ -1,10 +1,11 @@
 import { configure } from "@testing-library/dom";
 import { afterEach } from "vitest";
 import { takeMalformedReplies } from "./client/testing/fakeBridge";
+import { WAIT_LIMIT_MS } from "./testing/patience";
 
 // The test run shares a loaded machine with builds: a page that takes more than a second to show
-// its first rows there is slow, not broken. Every findBy/waitFor waits up to five seconds.
-configure({ asyncUtilTimeout: 5000 });
+// its first rows there is slow, not broken (see testing/patience.ts).
+configure({ asyncUtilTimeout: WAIT_LIMIT_MS });
 
 // A fake reply the back end would never send makes the test fail, whatever the page did with it.
 afterEach(() => {

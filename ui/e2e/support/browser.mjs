@@ -3,6 +3,7 @@
 // host's test controls, and a way to send a command from a page as the page's own bridge does.
 import { chromium } from "playwright-core";
 import { assert } from "./harness.mjs";
+import { patient } from "./patience.mjs";
 
 /** Debian's Chromium (never a downloaded browser), speaking Chinese as the user's desktop does. */
 export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bin/chromium") {
@@ -23,7 +24,7 @@ export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bi
 /** A browser context whose pages get the host's bridge before their own scripts, as in the shell. */
 export async function shellContext(browser, url, options = { viewport: { width: 1120, height: 820 } }) {
   const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ locale: "zh-CN", ...options });
+  const context = patient(await browser.newContext({ locale: "zh-CN", ...options }));
   await context.addInitScript({ content: bridgeScript });
   return context;
 }

@@ -2,6 +2,7 @@
 // desktop program: sessions, window handles, elements, input, scripts and page screenshots. Every
 // call has a time limit, because a screenshot of a window that was never shown does not return.
 import { connect } from "node:net";
+import { WAIT_MS } from "./patience.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -13,12 +14,15 @@ export class Session {
     this.id = id;
   }
 
-  async send(method, path, body, timeoutMs = 20_000) {
+  async send(method, path, body, timeoutMs = WAIT_MS) {
     const reply = await fetch(`${this.base}/session/${this.id}${path}`, {
       method,
       headers: body === undefined ? {} : { "Content-Type": "application/json; charset=utf-8" },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(timeoutMs),
+    }).catch((error) => {
+      if (error?.name !== "TimeoutError") throw error;
+      throw new WebDriverError(`${method} ${path}: no answer from the driver within ${timeoutMs} ms`);
     });
     const json = await reply.json().catch(() => ({}));
     if (!reply.ok) {
@@ -55,7 +59,7 @@ export class Session {
   }
 
   /** Waits until `fn` returns a truthy value in the page (polled); resolves with that value. */
-  async waitFor(what, fn, args = [], timeoutMs = 10_000) {
+  async waitFor(what, fn, args = [], timeoutMs = WAIT_MS) {
     const deadline = Date.now() + timeoutMs;
     let last;
     for (;;) {
@@ -66,7 +70,9 @@ export class Session {
         last = error;
       }
       if (Date.now() > deadline)
-        throw new WebDriverError(`timed out waiting for ${what} (last: ${String(last?.message ?? last)})`);
+        throw new WebDriverError(
+          `timed out after ${timeoutMs} ms waiting for ${what} (last: ${String(last?.message ?? last)})`,
+        );
       await new Promise((done) => setTimeout(done, 100));
     }
   }
@@ -76,7 +82,7 @@ export class Session {
     return found[ELEMENT];
   }
   /** The element a page function returns (a function returning a DOM element or null). */
-  async pick(what, fn, args = [], timeoutMs = 10_000) {
+  async pick(what, fn, args = [], timeoutMs = WAIT_MS) {
     const found = await this.waitFor(what, fn, args, timeoutMs);
     return found[ELEMENT];
   }
@@ -95,7 +101,7 @@ export class Session {
   }
   /** A picture of the current page (the web view only), as PNG bytes. */
   async screenshot() {
-    return Buffer.from(await this.send("GET", "/screenshot", undefined, 15_000), "base64");
+    return Buffer.from(await this.send("GET", "/screenshot"), "base64");
   }
   end() {
     return fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(10_000) }).catch(
@@ -105,7 +111,7 @@ export class Session {
 }
 
 /** Resolves once something accepts connections on the loopback port (the program's inspector server). */
-export async function waitForPort(port, timeoutMs = 60_000) {
+export async function waitForPort(port, timeoutMs = WAIT_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const open = await new Promise((done) => {
@@ -117,13 +123,13 @@ export async function waitForPort(port, timeoutMs = 60_000) {
       socket.once("error", () => done(false));
     });
     if (open) return;
-    if (Date.now() > deadline) throw new WebDriverError(`nothing listens on port ${port}`);
+    if (Date.now() > deadline) throw new WebDriverError(`nothing listens on port ${port} after ${timeoutMs} ms`);
     await new Promise((done) => setTimeout(done, 100));
   }
 }
 
 /** Opens a session on the driver at `base` (http://127.0.0.1:PORT), retrying while the driver starts. */
-export async function newSession(base, capabilities = {}, timeoutMs = 30_000) {
+export async function newSession(base, capabilities = {}, timeoutMs = WAIT_MS) {
   const deadline = Date.now() + timeoutMs;
   let last;
   while (Date.now() < deadline) {
@@ -132,7 +138,7 @@ export async function newSession(base, capabilities = {}, timeoutMs = 30_000) {
         method: "POST",
         headers: { "Content-Type": "application/json" },
         body: JSON.stringify({ capabilities: { alwaysMatch: capabilities } }),
-        signal: AbortSignal.timeout(60_000),
+        signal: AbortSignal.timeout(WAIT_MS),
       });
       const json = await reply.json();
       if (reply.ok) return new Session(base, json.value.sessionId);
@@ -142,5 +148,5 @@ export async function newSession(base, capabilities = {}, timeoutMs = 30_000) {
     }
     await new Promise((done) => setTimeout(done, 250));
   }
-  throw new WebDriverError(`no WebDriver session: ${last}`);
+  throw new WebDriverError(`no WebDriver session within ${timeoutMs} ms: ${last}`);
 }

@@ -3,6 +3,7 @@
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { programWindows } from "./desktop.mjs";
+import { WAIT_MS } from "./patience.mjs";
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -26,7 +27,7 @@ export function windowState(id) {
   };
 }
 
-export async function waitForWindow(id, viewable, what, timeoutMs = 5_000) {
+export async function waitForWindow(id, viewable, what, timeoutMs = WAIT_MS) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const state = windowState(id);
@@ -61,7 +62,7 @@ export function screenCamera(shots) {
   }
 
   /** Waits until the screen shows at least `colours` colours in a rectangle (the page has painted). */
-  async function painted(name, rect, colours, timeoutMs = 30_000) {
+  async function painted(name, rect, colours, timeoutMs = WAIT_MS) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       const region = screenRegion(name, rect);
@@ -79,7 +80,7 @@ export function screenCamera(shots) {
    * picture of the page): the real window is painted, and painted up to date. A few pixels may
    * differ, since clocks and the pet move between the two pictures.
    */
-  async function showsPage(session, name, rect, timeoutMs = 30_000) {
+  async function showsPage(session, name, rect, timeoutMs = WAIT_MS) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       const page = execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"], {

@@ -1,14 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { lockedStatus, snapshotRecord } from "../client/testing/records";
 import { catalogue } from "../closet/__fixtures__/catalogue";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider } from "../privacy/PrivacyProvider";
 import { App } from "./App";
-
-// Shared machines can be slow; a late render is not a failure.
-const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
+import { waitLong } from "../testing/waitLong";
 
 const privacy = lockedStatus(1);
 const snapshot = (adopted: boolean) => ({

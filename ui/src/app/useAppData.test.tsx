@@ -1,13 +1,13 @@
 import { act, cleanup, render } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { catalogItemRecord, snapshotRecord } from "../client/testing/records";
 import type { PrivacyEnvelope, Snapshot } from "../client/wire";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { useAppData, type AppData } from "./useAppData";
+import { waitLong } from "../testing/waitLong";
 
 // Shared machines can be slow; a late render is not a failure.
-const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({
   configured: true,

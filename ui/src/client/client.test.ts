@@ -3,6 +3,7 @@ import { PrivacyStatusStore } from "../privacy/store";
 import { createClient, OUTSIDE_SHELL_TEXT, SUPERSEDED_SWITCH_TEXT } from ".";
 import { FakeBridge } from "./testing/fakeBridge";
 import { snapshotRecord } from "./testing/records";
+import { waitLong } from "../testing/waitLong";
 
 const preflight = vi.hoisted(() => ({ load: vi.fn(), run: vi.fn() }));
 vi.mock("../characters/lazy", () => ({
@@ -232,14 +233,14 @@ describe("character preflight and switches", () => {
         ),
     );
     const first = client.switchCharacter("cat", "r1");
-    await vi.waitFor(() => expect(bridge.commandsSent()).toContain("switch_character"));
+    await waitLong(() => expect(bridge.commandsSent()).toContain("switch_character"));
     const second = client.switchCharacter("dog", "r2");
     await new Promise((done) => setTimeout(done, 0));
     // The second waits behind the first, which is on the wire and was taken before it: it completes.
     expect(bridge.calls.filter((c) => c.command === "switch_character")).toHaveLength(1);
     answer();
     await expect(first).resolves.toMatchObject({ activeCharacterId: "cat" });
-    await vi.waitFor(() => expect(bridge.calls.filter((c) => c.command === "switch_character")).toHaveLength(2));
+    await waitLong(() => expect(bridge.calls.filter((c) => c.command === "switch_character")).toHaveLength(2));
     answer();
     await expect(second).resolves.toMatchObject({ activeCharacterId: "dog" });
   });

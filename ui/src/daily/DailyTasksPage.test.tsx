@@ -9,6 +9,7 @@ import { RULE_FORM_TEXT, type Task, type TaskSchedule } from "./careTasks";
 import { DailyTasksPage, type DailyTasksPageProps } from "./DailyTasksPage";
 import { manualReminderRecord as reminder } from "../client/testing/records";
 import { lockedStatus, snapshotRecord, taskActionResultRecord } from "../client/testing/records";
+import { waitLong } from "../testing/waitLong";
 import { deferred } from "../testing/deferred";
 
 // list_daily_tasks at 10:32 in Shanghai: the 10:30 water and stretch tasks are open until 10:40.
@@ -91,8 +92,8 @@ describe("the care tab", () => {
     const primary = within(water).getByRole("button", { name: "我完成啦" });
     for (let i = 0; i < 3; i++) {
       fireEvent.click(primary);
-      await vi.waitFor(() => expect(callsOf(bridge, "complete_task")).toHaveLength(i + 1));
-      await vi.waitFor(() => expect(isDisabled(within(water).getByRole("button", { name: "我完成啦" }))).toBe(false));
+      await waitLong(() => expect(callsOf(bridge, "complete_task")).toHaveLength(i + 1));
+      await waitLong(() => expect(isDisabled(within(water).getByRole("button", { name: "我完成啦" }))).toBe(false));
       if (i < 2)
         expect(screen.getByRole("alert").textContent).toBe("当前不能推迟：需在有效窗口内，且每项只能推迟一次。");
     }
@@ -100,7 +101,7 @@ describe("the care tab", () => {
     expect(screen.queryByRole("alert")).toBeNull();
     expect(onUpdate).toHaveBeenCalledWith(expect.objectContaining({ revision: 9 }));
     fireEvent.click(within(water).getByRole("button", { name: "我完成啦" }));
-    await vi.waitFor(() => expect(callsOf(bridge, "complete_task")).toHaveLength(4));
+    await waitLong(() => expect(callsOf(bridge, "complete_task")).toHaveLength(4));
     const ids = callsOf(bridge, "complete_task").map((call) => call.args.requestId);
     expect(ids[0]).toBe(ids[1]);
     expect(ids[1]).toBe(ids[2]);
@@ -117,9 +118,9 @@ describe("the care tab", () => {
     });
     renderPage();
     const water = await waterCard();
-    await vi.waitFor(() => expect(bridge.listens).toContain("daily_tasks_changed"));
+    await waitLong(() => expect(bridge.listens).toContain("daily_tasks_changed"));
     await act(async () => bridge.emit("daily_tasks_changed", null));
-    await vi.waitFor(() => expect(reads).toBe(2));
+    await waitLong(() => expect(reads).toBe(2));
     fireEvent.click(within(water).getByRole("button", { name: "我完成啦" }));
     await screen.findByText("已完成", { selector: ".action-toast p" });
     await act(async () => held.resolve(env(list)));
@@ -234,7 +235,7 @@ describe("the rule editor", () => {
     const args = callsOf(bridge, "save_task_schedule_patch")[0]?.args;
     expect(args?.patch).toEqual({ template: { enabled: true, id: "water", intervalMinutes: 45, time: "10:30" } });
     expect(args?.expectedSchedule).toEqual(list.schedule);
-    await vi.waitFor(() => expect(screen.queryByRole("dialog", { name: "喝一杯水 · 规则" })).toBeNull());
+    await waitLong(() => expect(screen.queryByRole("dialog", { name: "喝一杯水 · 规则" })).toBeNull());
   });
 });
 
@@ -312,7 +313,7 @@ describe("the manual reminders", () => {
     fireEvent.change(within(drawer).getByPlaceholderText("例如：参加项目例会"), { target: { value: "参加项目例会" } });
     fireEvent.click(within(drawer).getByRole("button", { name: "15分钟" }));
     fireEvent.click(within(drawer).getByRole("button", { name: "添加提醒" }));
-    await vi.waitFor(() =>
+    await waitLong(() =>
       expect(screen.getByRole("tab", { name: /手动提醒/ }).getAttribute("aria-selected")).toBe("true"),
     );
     expect(callsOf(bridge, "create_manual_reminder")[0]?.args.input).toEqual({
@@ -323,7 +324,7 @@ describe("the manual reminders", () => {
     });
     expect(await screen.findByRole("heading", { name: "参加项目例会" })).toBeTruthy();
     expect(screen.getByRole("tab", { name: /手动提醒/ }).querySelector(".tab-count")?.textContent).toBe("1");
-    await vi.waitFor(() => expect(screen.queryByRole("dialog", { name: "添加提醒" })).toBeNull());
+    await waitLong(() => expect(screen.queryByRole("dialog", { name: "添加提醒" })).toBeNull());
   });
 
   it.each([

@@ -6,9 +6,9 @@ import { settingsPreviewRecord, snapshotRecord } from "../client/testing/records
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { SALARY_AMOUNT_TEXT, salaryActionLabel, salaryPatch, SalarySettingsForm } from "./SalarySettingsForm";
+import { waitLong } from "../testing/waitLong";
 
 // Shared machines can be slow; a late render is not a failure.
-const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({
   configured: true,

@@ -6,9 +6,9 @@ import { snapshotRecord } from "../client/testing/records";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { AdoptionOnboarding } from "./AdoptionOnboarding";
+import { waitLong } from "../testing/waitLong";
 
 // Shared machines can be slow; a late render is not a failure.
-const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number) => ({
   configured: true,

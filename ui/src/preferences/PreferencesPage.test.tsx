@@ -9,10 +9,10 @@ import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { baseSettings } from "./__fixtures__/settings";
 import { APP_VERSION, PreferencesPage } from "./PreferencesPage";
 import type { PreferenceScope } from "./routine";
+import { waitLong } from "../testing/waitLong";
 
 // Shared machines can be slow, and the whole suite renders in parallel: a late render is not a
 // failure, so the waits and the tests' own limits are generous.
-const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 15_000 });
 vi.setConfig({ testTimeout: 60_000 });
 
 const status = (epoch: number, unlocked: boolean, configured = true) => ({

@@ -4,9 +4,9 @@ import { FakeBridge } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { IncomePrivacyToggle } from "./IncomePrivacyToggle";
 import { PrivacyProvider, privacySubmitError, usePrivacy, type DialogInputs } from "./PrivacyProvider";
+import { waitLong } from "../testing/waitLong";
 
 // Shared machines can be slow; a late render is not a failure.
-const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
 const unlocked = (epoch: number, remainingSeconds = 300) => ({
   configured: true,
