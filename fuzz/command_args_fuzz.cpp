@@ -26,10 +26,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app.hpp"
-#include "lib/command_table.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/setup.hpp"
+#include "lib/app/app.hpp"
+#include "lib/app/setup.hpp"
+#include "lib/bridge/command_table.hpp"
+#include "lib/bridge/dispatcher.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace {

@@ -48,7 +48,7 @@ json_reader)
 command_args)
     # Each seed line "name<TAB>args" becomes a file whose first byte is the command's place in the table,
     # so the fuzzer starts from calls that pass the argument readers and reach the command bodies.
-    mapfile -t names < <(sed -n 's/^APP_COMMAND(\([a-z_]*\),.*/\1/p' "$root/src/lib/commands.def")
+    mapfile -t names < <(sed -n 's/^APP_COMMAND(\([a-z_]*\),.*/\1/p' "$root/src/lib/bridge/commands.def")
     line_no=0
     while IFS=$'\t' read -r name args; do
         line_no=$((line_no + 1))
