@@ -7,7 +7,7 @@
 #include "privacy/password_rule.hpp"
 #include "privacy/privacy_records_json.hpp"
 #include "privacy/recovery_code.hpp"
-#include "privacy/texts.hpp"
+#include "privacy/privacy_texts.hpp"
 
 namespace app::privacy {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/time/local_text.hpp"
-#include "domain/calendar.hpp"
+#include "domain/national_calendar.hpp"
 #include "domain/income.hpp"
 #include "domain/schedule.hpp"
 #include "store/pending_settings.hpp"

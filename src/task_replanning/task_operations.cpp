@@ -15,7 +15,7 @@
 #include "store/settlement.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/wallet_ledger.hpp"
-#include "task_replanning/health_day_inputs.hpp"
+#include "task_replanning/task_table_health_inputs.hpp"
 #include "task_replanning/slot_layout.hpp"
 #include "task_replanning/task_refresh.hpp"
 #include "task_statistics/daily_task_view.hpp"

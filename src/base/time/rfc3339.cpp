@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 #include "base/time/digits.hpp"
 
 namespace app {

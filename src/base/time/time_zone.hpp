@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 #include "base/time/instant.hpp"
 
 namespace date {

@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "achievement_store/achievement_progress.hpp"
+#include "achievement_store/achievement_fold.hpp"
 #include "achievement_store/health_refresh.hpp"
 #include "collection_store/character_ownership.hpp"
 #include "collection_store/economy_migration.hpp"
 #include "native_backup/backup_document.hpp"
 #include "native_backup/migration_restore_points.hpp"
 #include "store/rule_calendar.hpp"
-#include "task_replanning/health_day_inputs.hpp"
+#include "task_replanning/task_table_health_inputs.hpp"
 #include "task_replanning/task_refresh.hpp"
 #include "task_statistics/legacy_task_records.hpp"
 #include "task_statistics/statistics_start.hpp"

@@ -18,7 +18,7 @@
 #include "lib/commands/replies.hpp"
 #include "lib/commands/services.hpp"
 #include "store/snapshot_builder.hpp"
-#include "task_replanning/health_day_inputs.hpp"
+#include "task_replanning/task_table_health_inputs.hpp"
 
 namespace app::lib {
 

@@ -1,4 +1,4 @@
-#include "manual_reminders/backup_checks.hpp"
+#include "manual_reminders/manual_backup_checks.hpp"
 
 #include <algorithm>
 #include <map>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "achievement_store/achievement_progress.hpp"
+#include "achievement_store/achievement_fold.hpp"
 #include "achievement_store/health_day_fields.hpp"
 #include "health_fixture.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "manual_reminders/backup_checks.hpp"
+#include "manual_reminders/manual_backup_checks.hpp"
 #include "manual_reminders/manual_commands.hpp"
 #include "manual_reminders/manual_input.hpp"
 #include "manual_reminders/manual_tables.hpp"

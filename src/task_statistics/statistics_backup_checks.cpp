@@ -1,4 +1,4 @@
-#include "task_statistics/backup_checks.hpp"
+#include "task_statistics/statistics_backup_checks.hpp"
 
 #include <array>
 #include <map>

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/instants.hpp"
-#include "task_statistics/backup_checks.hpp"
+#include "task_statistics/statistics_backup_checks.hpp"
 #include "task_statistics/task_records_json.hpp"
 
 namespace app::task_statistics {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 
 namespace {
 

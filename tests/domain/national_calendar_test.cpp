@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/time/rfc3339.hpp"
-#include "domain/calendar.hpp"
+#include "domain/national_calendar.hpp"
 #include "domain/calendar_document.hpp"
 #include "domain/schedule.hpp"
 

@@ -1,4 +1,4 @@
-#include "achievement_store/achievement_progress.hpp"
+#include "achievement_store/achievement_fold.hpp"
 
 #include <algorithm>
 #include <array>

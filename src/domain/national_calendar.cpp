@@ -1,4 +1,4 @@
-#include "domain/calendar.hpp"
+#include "domain/national_calendar.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "task_replanning/health_day_inputs.hpp"
+#include "task_replanning/task_table_health_inputs.hpp"
 
 #include "task_statistics/task_tables.hpp"
 

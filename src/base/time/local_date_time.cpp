@@ -1,4 +1,4 @@
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 
 namespace app {
 
