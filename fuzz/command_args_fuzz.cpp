@@ -26,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz_entry.hpp"
 #include "lib/app/app.hpp"
 #include "lib/app/setup.hpp"
 #include "lib/bridge/command_table.hpp"
