@@ -12,10 +12,12 @@ ensure_debian_packages \
     libcpp-httplib-dev chromium fonts-noto-cjk clang-format-14 clang-tidy-14 python3
 
 # The desktop program (GTK 3, WebKitGTK 4.1, X11 idle time, the tray) and its tests on a virtual
-# display. Never dbus-x11: with it GLib starts session buses that outlive the tests.
+# display. Never dbus-x11: with it GLib starts session buses that outlive the tests. openbox keeps
+# the window state (above the others) that a test reads back, and the program's windows at the
+# sizes they announce, as a user's window manager does.
 ensure_debian_packages \
     libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libxss-dev \
-    xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver dbus-daemon python3
+    xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver dbus-daemon python3 openbox
 
 # npm fetches SQLite's sources and, later, the pages' packages. Machines that bring their own Node.js
 # keep it; only a machine without npm gets Debian's.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the pages and tests them: the production build (type check and bundle), the check of the
-# built file set, Vitest, and the browser tests in Debian's Chromium against tolv-host --serve.
+# built file set, ESLint and the formatter's check, Vitest, and the browser tests in Debian's
+# Chromium against tolv-host --serve.
 #
 #   scripts/test_ui.sh [path/to/tolv-host]     (default: the dev build's)
 #   scripts/test_ui.sh --pages-only            (only installs the packages and builds ui/dist)
 #
-# The browser tests include the real desktop program (e2e/desktop_program.mjs), found next to
-# tolv-host in the same build; it shows the pages that ui/dist held when its build was configured.
+# The browser tests include the real desktop program (e2e/desktop_program.mjs, and the closet in
+# it: e2e/desktop_closet.mjs), found next to tolv-host in the same build; it shows the pages that
+# ui/dist held when its build was configured.
 #
 # Installs the pages' packages with npm ci when node_modules is missing or older than the lock file.
 # Ends with "N passed, N failed" for its own part.
@@ -74,6 +76,15 @@ fi
 echo "== ui: check the built file set"
 node scripts/check_dist.mjs
 count $? "check_dist"
+
+# The lint rules hold the folder boundaries (pages, the bridge, three.js) and the rules of hooks.
+echo "== ui: eslint"
+npx eslint --max-warnings 0 .
+count $? "eslint"
+
+echo "== ui: prettier --check"
+npx prettier --check --log-level warn .
+count $? "prettier"
 
 echo "== ui: vitest"
 # The command map is compared with the back end's own description when the host can give one.

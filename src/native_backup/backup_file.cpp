@@ -57,6 +57,17 @@ std::optional<TempFile> create_temp_beside(const std::filesystem::path& target)
     return TempFile { std::string(buffer.data()), fd };
 }
 
+// The backup replaces a regular file or takes a free name, never anything else under the name: the
+// move would put a file in place of a pipe, socket, device or link to one, and cannot replace a
+// directory at all. stat opens nothing, so even a pipe without a reader answers at once.
+bool is_replaceable_target(const std::filesystem::path& target)
+{
+    struct stat info { };
+    if (::stat(target.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
 // Makes the move itself durable; a folder that cannot be opened or synced costs nothing but that.
 void sync_folder_of(const std::filesystem::path& target)
 {
@@ -66,6 +77,27 @@ void sync_folder_of(const std::filesystem::path& target)
         return;
     (void)::fsync(fd);
     ::close(fd);
+}
+
+// The document of the store brought up to now, built while the protection is unlocked.
+Result<std::string> build_current_backup(ExportContext& context)
+{
+    // Privacy lock first, store lock second, as every gated operation takes them.
+    auto privacy_guard = context.privacy.state().lock();
+    if (!privacy_guard)
+        return fail(std::move(privacy_guard.error()));
+    if (!privacy::privacy_status_at(**privacy_guard, context.privacy.now()).unlocked)
+        return fail(std::string(privacy::kLockedText));
+
+    auto store_guard = context.store.lock();
+    if (!store_guard)
+        return fail(std::string(kStoreUnavailableText));
+    sql::Connection& connection = **store_guard;
+    const Instant now = context.now();
+
+    // Salary, today's tasks and the health days brought up to now and saved, so the file is current.
+    APP_TRY(store::refresh_snapshot(connection, now, store::ProgressSave::now));
+    return build_backup_document_consistently(connection, now);
 }
 
 } // namespace
@@ -79,6 +111,8 @@ Result<void> write_backup_text(const std::filesystem::path& path, std::string_vi
 {
     if (text.size() > kMaxBackupBytes)
         return fail(std::string(kTooLargeText));
+    if (!is_replaceable_target(path))
+        return fail(std::string(kCannotCreateText));
     std::optional<TempFile> temp = create_temp_beside(path);
     if (!temp)
         return fail(std::string(kCannotCreateText));
@@ -112,22 +146,9 @@ std::string path_to_utf8_text(const std::filesystem::path& path)
 
 Result<std::string> write_backup_file(ExportContext& context, const std::filesystem::path& path)
 {
-    // Privacy lock first, store lock second, as every gated operation takes them.
-    auto privacy_guard = context.privacy.state().lock();
-    if (!privacy_guard)
-        return fail(std::move(privacy_guard.error()));
-    if (!privacy::privacy_status_at(**privacy_guard, context.privacy.now()).unlocked)
-        return fail(std::string(privacy::kLockedText));
-
-    auto store_guard = context.store.lock();
-    if (!store_guard)
-        return fail(std::string(kStoreUnavailableText));
-    sql::Connection& connection = **store_guard;
-    const Instant now = context.now();
-
-    // Salary, today's tasks and the health days brought up to now and saved, so the file is current.
-    APP_TRY(store::refresh_snapshot(connection, now));
-    APP_ASSIGN_OR_RETURN(std::string text, build_backup_document_consistently(connection, now));
+    APP_ASSIGN_OR_RETURN(std::string text, build_current_backup(context));
+    // Written with both locks released: the document is already the committed store's, and a slow
+    // disk or a stuck network folder must not keep every command that needs the protection waiting.
     APP_TRY(write_backup_text(path, text, context.steps));
     return path_to_utf8_text(path);
 }

@@ -42,8 +42,9 @@ FileWriteSteps default_file_write_steps();
 // the same folder, flushed to the disk, then moved over `path` in one step. Whatever fails, the
 // temporary file is removed and a file already at `path` stays exactly as it was.
 // Fails with "备份文件超过 25 MB，无法导出。" for a text above 25,000,000 bytes (nothing is created),
-// "无法写入备份文件。" when the temporary file cannot be created, and "备份文件保存失败。" when writing,
-// flushing or moving it fails.
+// "无法写入备份文件。" when `path` names something other than a regular file (a directory, named
+// pipe, socket or device) or the temporary file cannot be created, and "备份文件保存失败。" when
+// writing, flushing or moving it fails.
 [[nodiscard]] Result<void> write_backup_text(
     const std::filesystem::path& path, std::string_view text, const FileWriteSteps& steps = default_file_write_steps());
 
@@ -59,8 +60,8 @@ struct ExportContext {
 // Takes the privacy lock ("金额保护暂不可用。" when poisoned), requires the protection unlocked at this
 // moment ("privacy_locked: 请先解锁金额保护。": it may have locked while the dialog was open), takes
 // the store lock ("本地存档暂不可用。" when poisoned), brings the store up to now (salary, today's
-// tasks, health days; its failure is returned), builds the document in one read transaction and writes
-// it to `path`. Both locks are held until the file is in place. Returns the path as UTF-8 text.
+// tasks, health days; its failure is returned) and builds the document in one read transaction; then,
+// with both locks released, writes it to `path`. Returns the path as UTF-8 text.
 [[nodiscard]] Result<std::string> write_backup_file(ExportContext& context, const std::filesystem::path& path);
 
 // The save dialog's options: title, the one JSON filter, the proposed name, and the owner window.

@@ -291,13 +291,20 @@ Result<domain::Snapshot> import_backup(
 
 Result<std::string> read_backup_file(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe must not wait for a writer that never comes. What was opened
+    // is then judged by the open file itself, so the name cannot be swapped for something else
+    // between the look and the read: a directory, pipe, socket or device is no backup.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return fail(std::string(kCannotOpenText));
     struct stat info { };
     if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return fail(std::string(kCannotStatText));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return fail(std::string(kCannotOpenText));
     }
     if (static_cast<std::uint64_t>(info.st_size) > kMaxBackupBytes) {
         ::close(fd);
@@ -330,14 +337,18 @@ Result<std::string> read_backup_file(const std::filesystem::path& path)
 
 Result<RestoreOutcome> restore_backup_file(RestoreContext& context, const std::filesystem::path& path)
 {
+    // The file is read with no lock held: a slow or stuck file system must not keep every command
+    // that needs the protection waiting. The protection is looked at before, so a locked one reads
+    // nothing, and again after, since it may have locked itself meanwhile.
+    APP_TRY(privacy::require_unlocked(context.privacy));
+    APP_ASSIGN_OR_RETURN(std::string text, read_backup_file(path));
+
     auto privacy_guard = context.privacy.state().lock();
     if (!privacy_guard)
         return fail(std::move(privacy_guard.error()));
     privacy::PrivacyState& privacy_state = **privacy_guard;
     if (!privacy::privacy_status_at(privacy_state, context.privacy.now()).unlocked)
         return fail(std::string(privacy::kLockedText));
-
-    APP_ASSIGN_OR_RETURN(std::string text, read_backup_file(path));
 
     Result<domain::Snapshot> snapshot = [&]() -> Result<domain::Snapshot> {
         auto store_guard = context.store.lock();

@@ -63,7 +63,9 @@ struct ImportSteps {
 // row text and every row of the replaced tables, each column as it is stored.
 [[nodiscard]] Result<std::string> raw_restore_point(sql::Connection& connection, Instant now);
 
-// Reads a backup file: at most 25,000,001 bytes, checked by its size before a byte is read.
+// Reads a backup file: at most 25,000,001 bytes, checked by its size before a byte is read. Anything
+// but a regular file (a directory, named pipe, socket or device) is refused as unreadable
+// ("无法读取备份文件。") without waiting on it.
 [[nodiscard]] Result<std::string> read_backup_file(const std::filesystem::path& path);
 
 // What the restore needs of the running program.
@@ -79,9 +81,10 @@ struct RestoreOutcome {
     privacy::PrivacyStatus status;
 };
 
-// The privacy lock first ("金额保护暂不可用。"), the protection unlocked ("privacy_locked: ..."), the
-// file read, the store lock ("本地存档暂不可用。"), the import; on success the protection is locked as
-// the lock command locks it and its new status returned.
+// The protection unlocked ("privacy_locked: ...", "金额保护暂不可用。" when its lock is poisoned), the
+// file read with no lock held, then the privacy lock with the protection still unlocked, the store
+// lock ("本地存档暂不可用。"), the import; on success the protection is locked as the lock command
+// locks it and its new status returned.
 [[nodiscard]] Result<RestoreOutcome> restore_backup_file(RestoreContext& context, const std::filesystem::path& path);
 
 platform::DialogOptions import_dialog_options(std::optional<std::string> parent_window);

@@ -37,6 +37,10 @@ struct WindowOptions {
     bool focused = true; // Takes the focus when first shown.
     bool focusable = true;
     bool file_drop = true;
+    // The label of a window made earlier whose page process this window's page joins. The small
+    // windows share one, which costs far less memory than a process each; a window that is not there
+    // leaves this one with a process of its own.
+    std::optional<std::string> shares_process_with;
 };
 
 namespace window_event {

@@ -195,8 +195,14 @@ Result<std::shared_ptr<ShellState>> setup_desktop_shell(
     platform::WindowSystem& windows = platform.windows;
 
     APP_TRY(windows.create_window(shell_window(kPetWindow, platform::kAppName, kPetWidth, kPetHeight)));
-    APP_TRY(windows.create_window(shell_window(kHoverWindow, "禾朔桌宠 · 活跃概览", 360, 548)));
-    APP_TRY(windows.create_window(shell_window(kReminderWindow, "禾朔桌宠 · 日常陪伴", 360, 290)));
+    // The hover panel and the reminder cards join the pet's page process. Their pages are loaded now,
+    // not when first shown: the panel must show 130 ms after the pointer rests on the pet, sooner than
+    // a page loads, and in the shared process a loaded page at rest costs little memory.
+    platform::WindowOptions hover = shell_window(kHoverWindow, "禾朔桌宠 · 活跃概览", 360, 548);
+    platform::WindowOptions reminder = shell_window(kReminderWindow, "禾朔桌宠 · 日常陪伴", 360, 290);
+    hover.shares_process_with = reminder.shares_process_with = std::string(kPetWindow);
+    APP_TRY(windows.create_window(hover));
+    APP_TRY(windows.create_window(reminder));
 
     // One handler serves the four windows; it routes by label and leaves unknown windows alone.
     windows.set_event_handler([&s](const std::string& label, const platform::WindowEvent& event) {
@@ -213,8 +219,8 @@ Result<std::shared_ptr<ShellState>> setup_desktop_shell(
     platform::TrayOptions tray;
     tray.id = std::string(kTrayId);
     tray.tooltip = std::string(kTrayTooltip);
-    const bool default_icon = s.steps.has_default_window_icon && s.steps.has_default_window_icon();
-    if (!default_icon)
+    // The tray shows the application's own icon; only a build without one gets the plain square.
+    if (!windows.has_default_icon())
         tray.icon = plain_tray_icon();
     tray.items = {
         { std::string(kTogglePetItem), std::string(pet_visible ? kHidePetText : kShowPetText), true },

@@ -246,8 +246,6 @@ struct ShellSteps {
     std::function<void(std::string_view delivery_id)> release_manual_delivery;
     // Confirms that the delivery was shown; whether any reminder was marked.
     std::function<Result<bool>(std::string_view delivery_id, platform::WallTime now)> ack_manual_delivery;
-    // Whether the application has a default window icon for the tray to use.
-    std::function<bool()> has_default_window_icon;
 };
 
 // The desktop shell's one service object. Lock-free flags are single atomics the worker threads read

@@ -19,10 +19,10 @@ namespace app::startup {
 inline constexpr std::string_view kAutostartFlag = "--autostart";
 
 inline constexpr char kBadProgramPathText[] = "当前程序路径无法用于开机自启。";
-inline constexpr char kBadEntryFormatText[] = "开机自启记录格式无效，请先在 Windows 启动应用中检查。";
+inline constexpr char kBadEntryFormatText[] = "开机自启记录格式无效，请先在桌面的自动启动设置中检查。";
 inline constexpr char kBadEntryEncodingText[] = "开机自启记录编码无效。";
-inline constexpr char kBadApprovalFormatText[] = "Windows 启动应用状态格式无效。";
-inline constexpr char kNotAppliedText[] = "Windows 未能应用开机自启设置，请重试。";
+inline constexpr char kBadApprovalFormatText[] = "桌面自动启动状态格式无效。";
+inline constexpr char kNotAppliedText[] = "桌面未能应用开机自启设置，请重试。";
 inline constexpr char kProgramPathUnknownPrefix[] = "无法读取当前程序位置：";
 inline constexpr char kReadLabel[] = "读取开机自启设置";
 inline constexpr char kSaveLabel[] = "保存开机自启设置";

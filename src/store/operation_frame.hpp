@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "sql/database.hpp"
 #include "store/request_id.hpp"
 #include "store/request_log.hpp"
+#include "store/settlement_progress.hpp"
 #include "store/state.hpp"
 #include "store/state_store.hpp"
 #include "store/store_steps.hpp"
@@ -155,17 +157,28 @@ template<typename Family>
 
 // The snapshot transaction and the task list and reminder marks write without a request id: no
 // lookup, no adoption check, nothing recorded. `work` brings the loaded state up to its time and
-// builds the reply; the state is then saved (unless it writes exactly the text it was loaded from) and
-// the transaction committed, or everything is rolled back on the first failure.
+// builds the reply; the state is then saved (unless it writes exactly the text it was loaded from, or,
+// as `progress` allows, it moved only by settlement progress of less than a minute) and the
+// transaction committed, or everything is rolled back on the first failure.
 template<typename Reply>
-[[nodiscard]] Result<Reply> run_without_request(
-    sql::Connection& connection, const std::function<Result<Reply>(sql::Transaction&, State&)>& work)
+[[nodiscard]] Result<Reply> run_without_request(sql::Connection& connection,
+    const std::function<Result<Reply>(sql::Transaction&, State&)>& work,
+    ProgressSave progress = ProgressSave::within_a_minute)
 {
     APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
     APP_ASSIGN_OR_RETURN(LoadedState loaded, load_state_keeping_text(connection));
+    SettlementProgress stored_progress = settlement_progress_of(loaded.state);
+    APP_ASSIGN_OR_RETURN(const std::int64_t rows_before, rows_changed(connection));
     APP_ASSIGN_OR_RETURN(Reply reply, work(transaction, loaded.state));
+    // Rows written beside the document (ledger, tasks) are committed with the document they belong to.
+    bool may_wait = false;
+    if (progress == ProgressSave::within_a_minute) {
+        APP_ASSIGN_OR_RETURN(const std::int64_t rows_after, rows_changed(connection));
+        may_wait = rows_after == rows_before && progress_may_wait(loaded.state, stored_progress, loaded.stored_text);
+    }
     // A poll that finds nothing to settle leaves the document as it was, and then nothing is written.
-    APP_TRY(save_state_if_changed(connection, loaded.state, loaded.stored_text));
+    if (!may_wait)
+        APP_TRY(save_state_if_changed(connection, loaded.state, loaded.stored_text));
     APP_TRY(transaction.commit());
     return reply;
 }

@@ -4,6 +4,7 @@
 #include "base/time/instant.hpp"
 #include "domain/snapshot.hpp"
 #include "sql/database.hpp"
+#include "store/settlement_progress.hpp"
 #include "store/state.hpp"
 
 namespace app::store {
@@ -34,7 +35,9 @@ inline constexpr char kUnconfiguredStatusText[] = "等待领养";
 // tasks and the health days, saves the state and builds the snapshot at `now`. There is no request id
 // and no adoption check: a state without a pet goes through the same steps, which change nothing for
 // it. Any failure rolls everything back and returns its text, so a snapshot that cannot be built
-// leaves the salary unsettled. The caller holds the store lock.
-[[nodiscard]] Result<domain::Snapshot> refresh_snapshot(sql::Connection& connection, Instant now);
+// leaves the salary unsettled. Settlement progress alone is saved as `progress` says. The caller holds
+// the store lock.
+[[nodiscard]] Result<domain::Snapshot> refresh_snapshot(
+    sql::Connection& connection, Instant now, ProgressSave progress = ProgressSave::within_a_minute);
 
 } // namespace app::store

@@ -3,13 +3,15 @@
 
 namespace app::store {
 
-Result<domain::Snapshot> refresh_snapshot(sql::Connection& connection, Instant now)
+Result<domain::Snapshot> refresh_snapshot(sql::Connection& connection, Instant now, ProgressSave progress)
 {
     return run_without_request<domain::Snapshot>(
-        connection, [now](sql::Transaction& transaction, State& state) -> Result<domain::Snapshot> {
+        connection,
+        [now](sql::Transaction& transaction, State& state) -> Result<domain::Snapshot> {
             APP_TRY(catch_up(transaction, state, now));
             return build_snapshot(state, now);
-        });
+        },
+        progress);
 }
 
 } // namespace app::store

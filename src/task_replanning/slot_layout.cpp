@@ -1,5 +1,6 @@
 #include "task_replanning/slot_layout.hpp"
 
+#include <optional>
 #include <set>
 
 #include "base/time/local_text.hpp"
@@ -34,13 +35,17 @@ Instant instant_of_work_minute(const std::vector<task_statistics::PlanInterval>&
     return intervals.back().end;
 }
 
-Result<Instant> fixed_time_instant(const TimeZone& zone, const LocalDate& date, std::string_view time_text)
+// The instant of a fixed-time slot, or none on the one day a year whose clock skips or repeats that
+// local time. Such a slot is left out of that day alone: failing the layout would fail every
+// transaction of the day that brings the care tasks up to date, start-up included.
+Result<std::optional<Instant>> fixed_time_instant(
+    const TimeZone& zone, const LocalDate& date, std::string_view time_text)
 {
     APP_ASSIGN_OR_RETURN(LocalTime time, domain::parse_clock_time(time_text));
     LocalToUtc resolved = local_to_utc(zone, LocalDateTime { date, time });
     if (resolved.kind != LocalTimeKind::Unique)
-        return fail(kAmbiguousTaskTime);
-    return resolved.earlier;
+        return std::optional<Instant>();
+    return std::optional<Instant>(resolved.earlier);
 }
 
 } // namespace
@@ -65,8 +70,10 @@ Result<std::vector<LaidOutSlot>> lay_out_plan_slots(const TaskDayPlan& plan)
     std::vector<LaidOutSlot> slots;
     for (const TaskTemplate& t : plan.templates) {
         if (plan.legacy || t.id == task_statistics::kLunchTemplate) {
-            APP_ASSIGN_OR_RETURN(Instant due, fixed_time_instant(*zone, *date, t.time));
-            slots.push_back(LaidOutSlot { t.id, plan.legacy ? task_statistics::kLegacySlotKey : kLunchSlotKey, due });
+            APP_ASSIGN_OR_RETURN(std::optional<Instant> due, fixed_time_instant(*zone, *date, t.time));
+            if (due)
+                slots.push_back(
+                    LaidOutSlot { t.id, plan.legacy ? task_statistics::kLegacySlotKey : kLunchSlotKey, *due });
             continue;
         }
         const std::int64_t n = task_statistics::effective_interval_minutes(t);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Turning a day plan into its care slots: fixed-time slots (lunch, and every template of a legacy
-// plan) at their local time, interval slots every n work minutes counted across the day's work
-// intervals, and in-day revisions applied one after the other.
+// plan) at their local time, left out on a day whose daylight-saving change skips or repeats that
+// time, interval slots every n work minutes counted across the day's work intervals, and in-day
+// revisions applied one after the other.
 
 #include <string>
 #include <vector>
@@ -19,7 +20,6 @@ using task_statistics::TaskOccurrence;
 using task_statistics::TaskPlanRevision;
 using task_statistics::TaskTemplate;
 
-inline constexpr char kAmbiguousTaskTime[] = "委托时刻存在夏令时歧义。";
 inline constexpr char kRetainedSlotsInvalid[] = "健康关怀日计划保留记录无效。";
 inline constexpr const auto& kBadPlanTimezone = store::kAchievementZoneInvalid;
 inline constexpr char kLunchSlotKey[] = "lunch";

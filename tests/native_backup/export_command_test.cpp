@@ -4,6 +4,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +20,7 @@
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
 #include "store/state_store.hpp"
+#include "support/running_host.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
 
@@ -261,6 +267,71 @@ TEST(ExportThroughHost, ADialogLineAnswersTheSaveDialog)
     auto doc = json::parse_value(read_all(target));
     ASSERT_TRUE(doc) << doc.error();
     EXPECT_EQ((*doc)["state"]["settings"]["petName"], "小禾");
+}
+
+// A UNIX socket bound at `path`, kept open by the returned descriptor.
+int bind_socket(const std::filesystem::path& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (fd < 0 || text.size() >= sizeof address.sun_path)
+        return -1;
+    text.copy(address.sun_path, text.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+mode_t file_kind(const std::filesystem::path& path)
+{
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// A folder, a named pipe without a writer or reader, a socket or a device chosen in either dialog is
+// refused at once with the text of a file that cannot be read or written, is left as it was, and the
+// host answers the next command at once: nothing waits on what stands under the name.
+TEST(BackupDialogsThroughHost, AFolderPipeSocketOrDeviceIsRefusedAndTheNextCommandAnswered)
+{
+    testing::TempDir dir;
+    const std::filesystem::path folder = dir.path() / "folder.json";
+    const std::filesystem::path pipe = dir.path() / "pipe.json";
+    const std::filesystem::path socket = dir.path() / "socket.json";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int socket_fd = bind_socket(socket);
+    ASSERT_GE(socket_fd, 0);
+    // A null device of the test's own where the user may make one; otherwise the system's, which a user
+    // without that right cannot replace either.
+    std::filesystem::path device = dir.path() / "device.json";
+    if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        device = "/dev/null";
+
+    app::testing::RunningHost host(TOLV_HOST_PATH, dir.path() / "data", "2026-03-02T01:00:00Z");
+    ASSERT_TRUE(host.call(R"({"cmd":"setup_privacy","args":{"password":"abcd1234","confirmation":"abcd1234"}})")
+                    .starts_with(R"({"ok":)"));
+    ASSERT_TRUE(host.call(R"({"cmd":"adopt_pet","args":)" + kAdopt + "}").starts_with(R"({"ok":)"));
+
+    for (const std::filesystem::path& path : { folder, pipe, socket, device }) {
+        const mode_t kind = file_kind(path);
+        host.send(R"({"dialog":)" + quoted(path) + "}");
+        EXPECT_EQ(host.call(R"({"cmd":"import_backup_file"})"), R"({"err":"无法读取备份文件。"})") << path;
+        EXPECT_TRUE(
+            host.call(R"({"cmd":"get_privacy_status"})").starts_with(R"({"ok":{"configured":true,"unlocked":true,)"))
+            << "after importing " << path;
+        host.send(R"({"dialog":)" + quoted(path) + "}");
+        EXPECT_EQ(host.call(R"({"cmd":"export_backup_file"})"), R"({"err":"无法写入备份文件。"})") << path;
+        EXPECT_TRUE(
+            host.call(R"({"cmd":"get_privacy_status"})").starts_with(R"({"ok":{"configured":true,"unlocked":true,)"))
+            << "after exporting to " << path;
+        EXPECT_EQ(file_kind(path), kind) << path;
+    }
+    EXPECT_EQ(host.finish(), 0);
+    ::close(socket_fd);
 }
 
 } // namespace

@@ -29,12 +29,17 @@ shot() {
     import -window root "$TOLVANE_SCREENSHOT_DIR/$(basename "$0" .sh)-$1.png" 2>/dev/null || true
 }
 
-desktop_start() {
+# Starts the program and returns at once; the control socket answers once setup is done and the
+# main loop runs.
+desktop_launch() {
     rm -f "$socket"
     "$program" --test-control="$socket" "$@" 2>>"$home/stderr" &
     pid=$!
-    # The socket answers once setup is done and the main loop runs; the test goes on once the pet's
-    # page has loaded.
+}
+
+# Starts the program and goes on once the pet's page has loaded.
+desktop_start() {
+    desktop_launch "$@"
     WAIT_SECONDS=90 wait_for "the pet page to load" page_loaded pet
 }
 
@@ -105,6 +110,8 @@ wait_for() {
 }
 
 is_at() { [ "$(geometry "$1" | cut -d' ' -f1-2)" = "$2 $3" ]; }
+# The window's size as X has it, "WxH".
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
 is_shown() { geometry "$1" | grep -q ' viewable$'; }
 is_hidden() { geometry "$1" | grep -q ' unmapped$'; }
 program_ended() { ! kill -0 "$pid" 2>/dev/null; }

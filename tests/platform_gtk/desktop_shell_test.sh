@@ -1,20 +1,41 @@
 #!/usr/bin/env bash
-# The desktop shell of the real program: the pet window at its first placement, above the other
-# windows and out of the taskbar, with the program's icon; the main window brought up by the tray's
-# entry and by a second launch; hiding the pet; start at log-in; quitting with 0 and finding
+# The desktop shell of the real program: the main window shown only once its page has drawn; the
+# pet window at its first placement and its own size, above the other windows and out of the
+# taskbar, with the program's icon, which the tray shows too; the main window brought up by the
+# tray's entry and by a second launch; hiding the pet; start at log-in; quitting with 0 and finding
 # everything as it was saved on the next start.
 set -uo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 desktop_init "$1"
 
-# First start, on a fresh data folder: the main window opens for the adoption.
-desktop_start
-pet=$(x11_id pet)
+# First start, on a fresh data folder: the main window opens for the adoption, but X maps it only
+# once its page has drawn something into its document, and it stays fully transparent until the
+# page's first picture is on the screen: never a blank window while the page's script runs.
+desktop_launch
+answers() { "$py" "$here/control.py" "$socket" '{"window":"main"}' >/dev/null 2>&1; }
+WAIT_SECONDS=90 wait_for "the program to answer its control socket" answers
 main=$(x11_id main)
-wait_for "the main window to open for the adoption" is_shown "$main"
+shown_once_painted() {
+    is_shown "$main" || return 1
+    local opacity page
+    opacity=$(xprop -id "$main" _NET_WM_WINDOW_OPACITY)
+    page=$(ctl '{"window":"main"}')
+    [ "$(field "$page" rendered 2>/dev/null)" = true ] || fail "the main window was mapped before its page drew anything"
+    echo "$opacity" | grep -q ' = 0$' && return 1
+    [ "$(field "$page" painted)" = true ] || fail "the main window was shown before its page had painted: $opacity"
+}
+WAIT_SECONDS=90 wait_for "the main window to open for the adoption" shown_once_painted
+WAIT_SECONDS=90 wait_for "the pet page to load" page_loaded pet
+pet=$(x11_id pet)
 # The default placement: fractions 0.95 of the free width and height of the 1600 × 1000 work area.
 wait_for "the pet at 1349,751: $(geometry "$pet")" is_at "$pet" 1349 751
 is_shown "$pet" || fail "the pet is not shown"
+# Exactly its own size, and pinned to it, so that a window manager keeps it so.
+[ "$(size_of "$pet")" = 180x210 ] || fail "the pet window is $(size_of "$pet")"
+hints=$(xprop -id "$pet" WM_NORMAL_HINTS)
+for limit in minimum maximum; do
+    echo "$hints" | grep -q "program specified $limit size: 180 by 210" || fail "the pet's size hints: $hints"
+done
 state=$(xprop -id "$pet" _NET_WM_STATE)
 for flag in ABOVE SKIP_TASKBAR; do
     echo "$state" | grep -q "_NET_WM_STATE_$flag" || fail "the pet lacks $flag: $state"
@@ -23,10 +44,11 @@ for window in "$pet" "$main"; do
     icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
     [ "$icons" = "Icon (32 x 32) Icon (128 x 128) " ] || fail "window icons: '$icons'"
 done
-# The tray icon is the program's own, written where the indicator's host looks it up.
+# The tray icon is the program's own 32 × 32 icon, written where the indicator's host looks it up.
 tray=$(ctl '{"trayIcon":true}')
 tray_png="$(field "$tray" themePath)/$(field "$tray" name).png"
-[ "$(identify -format '%wx%h' "$tray_png" 2>/dev/null)" = 32x32 ] || fail "tray icon $tray_png: $tray"
+differing=$(compare -metric AE "$tray_png" "$here/../../ui/icons/32x32.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "the tray icon $tray_png is not the program's ($differing pixels differ): $tray"
 shot adoption
 
 adopt

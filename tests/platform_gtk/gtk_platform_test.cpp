@@ -220,7 +220,14 @@ TEST_F(GtkPlatformTest, TheSmallWindowsAreTransparentUndecoratedAboveAndOutOfThe
         options.visible = true;
         ASSERT_TRUE(gtk.windows.create_window(options)) << label;
     }
-    pump_for(gtk, std::chrono::milliseconds(500));
+    // Each maps once its page has drawn; the window manager's hints are set by then.
+    const auto mapped = [&](const char* label) {
+        XWindowAttributes attributes {};
+        const Window id = gtk.windows.x11_id(label);
+        return id != 0 && XGetWindowAttributes(x_display(), id, &attributes) != 0 && attributes.map_state == IsViewable;
+    };
+    ASSERT_TRUE(pump_until(gtk, [&] { return mapped("pet") && mapped("hover") && mapped("reminder"); }))
+        << "the three windows never mapped";
     for (const char* label : { "pet", "hover", "reminder" }) {
         SCOPED_TRACE(label);
         const Window id = gtk.windows.x11_id(label);

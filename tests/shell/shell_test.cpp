@@ -16,6 +16,7 @@ namespace we = platform::window_event;
 
 TEST_F(ShellTest, StartBuildsTheThreeWindowsHiddenAndShowsThePet)
 {
+    fake.windows.default_icon = false;
     ASSERT_TRUE(fake.windows.create_window(main_window_options()));
     fake.journal.clear();
     auto built = setup_desktop_shell(fake.platform(), dir.path(), steps, false);
@@ -66,6 +67,14 @@ TEST_F(ShellTest, StartBuildsTheThreeWindowsHiddenAndShowsThePet)
         ASSERT_EQ(std::vector<std::uint8_t>(tray.icon->rgba.begin() + static_cast<std::ptrdiff_t>(i),
                       tray.icon->rgba.begin() + static_cast<std::ptrdiff_t>(i + 4)),
             (std::vector<std::uint8_t> { 0xAE, 0x97, 0xDC, 0xFF }));
+}
+
+TEST_F(ShellTest, TheTrayShowsTheApplicationsOwnIconWhenThereIsOne)
+{
+    ASSERT_TRUE(fake.windows.has_default_icon());
+    start();
+    // No pixels of its own: the tray takes the program's default window icon.
+    EXPECT_FALSE(fake.tray.options()->icon.has_value());
 }
 
 TEST_F(ShellTest, APetSavedHiddenStaysHiddenAndIsAnnouncedOnce)

@@ -79,8 +79,8 @@ TEST_F(AutostartTest, StatusFollowsTheEntryAndTheSystemsApproval)
 TEST_F(AutostartTest, UnreadableEntriesAreReportedAndCanStillBeSwitchedOff)
 {
     fake.autostart.set(AutostartPlace::Command, StoredValue { StoredValue::Kind::Other, { 1, 0, 0, 0 } });
-    EXPECT_EQ(autostart.status().error(), "开机自启记录格式无效，请先在 Windows 启动应用中检查。");
-    EXPECT_EQ(autostart.set_enabled(true).error(), "开机自启记录格式无效，请先在 Windows 启动应用中检查。");
+    EXPECT_EQ(autostart.status().error(), "开机自启记录格式无效，请先在桌面的自动启动设置中检查。");
+    EXPECT_EQ(autostart.set_enabled(true).error(), "开机自启记录格式无效，请先在桌面的自动启动设置中检查。");
     ASSERT_TRUE(autostart.set_enabled(false));
     EXPECT_FALSE(fake.autostart.get(AutostartPlace::Command));
 
@@ -89,7 +89,7 @@ TEST_F(AutostartTest, UnreadableEntriesAreReportedAndCanStillBeSwitchedOff)
 
     fake.autostart.set(AutostartPlace::Command, text(kCommand));
     fake.autostart.set(AutostartPlace::Approval, text("x"));
-    EXPECT_EQ(autostart.status().error(), "Windows 启动应用状态格式无效。");
+    EXPECT_EQ(autostart.status().error(), "桌面自动启动状态格式无效。");
 
     fake.paths.set_executable_path(tl::unexpected(platform::OsError { 2, "No such file or directory" }));
     fake.autostart.set(AutostartPlace::Approval, std::nullopt);

@@ -73,6 +73,77 @@ TEST_F(UnchangedStateWriteTest, APollWithNothingToSettleWritesNothingAndTheNextM
     EXPECT_EQ(std::to_string(saved->balance), later->wallet.balance_minor);
 }
 
+// Reads at rest settle every few seconds. What only moves the clock fields and the day's growth is
+// saved once the working clock is a minute ahead of the stored one, or at once when asked; the reply
+// is the same either way.
+TEST_F(UnchangedStateWriteTest, ClockProgressAloneIsSavedOnceAMinuteOfWorkingTime)
+{
+    store(adopted_state(at("2026-03-02T09:00:00+08:00"))); // economy 2: settlement writes no ledger rows
+    Observer observer(path());
+    const auto read = [&](const char* now, ProgressSave progress) {
+        auto snapshot = refresh_snapshot(db(), at(now), progress);
+        EXPECT_TRUE(snapshot) << snapshot.error();
+        EXPECT_FALSE(db().in_transaction());
+        return snapshot.value_or(domain::Snapshot {});
+    };
+    const auto stored_clock = [&] {
+        auto saved = read_state(stored_state());
+        EXPECT_TRUE(saved) << saved.error();
+        return saved ? saved->last_clock : std::nullopt;
+    };
+
+    read("2026-03-02T10:00:00.250+08:00", ProgressSave::within_a_minute); // an hour ahead: saved
+    EXPECT_EQ(stored_clock(), at("2026-03-02T10:00:00+08:00"));
+    const std::string saved = stored_state();
+    const std::int64_t version = observer.data_version();
+
+    domain::Snapshot shown;
+    for (const char* now : { "2026-03-02T10:00:03+08:00", "2026-03-02T10:00:30+08:00" })
+        shown = read(now, ProgressSave::within_a_minute);
+    EXPECT_EQ(stored_state(), saved);
+    EXPECT_EQ(observer.data_version(), version);
+
+    // Saving it now gives the same reply and stores the clock the read had reached.
+    EXPECT_EQ(read("2026-03-02T10:00:30+08:00", ProgressSave::now).growth, shown.growth);
+    EXPECT_EQ(stored_clock(), at("2026-03-02T10:00:30+08:00"));
+
+    // The minute counts from the stored clock.
+    read("2026-03-02T10:01:20+08:00", ProgressSave::within_a_minute);
+    EXPECT_EQ(stored_clock(), at("2026-03-02T10:00:30+08:00"));
+    read("2026-03-02T10:01:30+08:00", ProgressSave::within_a_minute);
+    EXPECT_EQ(stored_clock(), at("2026-03-02T10:01:30+08:00"));
+}
+
+// Within the minute, a read that changed anything besides settlement progress is saved at once, with
+// the rows it wrote beside the document.
+TEST_F(UnchangedStateWriteTest, AReadThatChangedMoreThanTheClockIsSavedAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t economy;
+        bool pending_due;
+    };
+    for (const Case& c :
+        { Case { "salary coins make ledger rows", 1, false }, Case { "a settings change became due", 2, true } }) {
+        SCOPED_TRACE(c.name);
+        State state = adopted_state(at("2026-03-02T09:00:00+08:00"), c.economy);
+        state.settled_through = state.last_clock = at("2026-03-02T10:00:00+08:00");
+        if (c.pending_due)
+            state.pending = Pending { state.settings, at("2026-03-02T10:00:10+08:00"), state.settings.timezone };
+        store(state);
+        execute(db(), "DELETE FROM wallet_entries");
+
+        auto snapshot = refresh_snapshot(db(), at("2026-03-02T10:00:20+08:00"));
+        ASSERT_TRUE(snapshot) << snapshot.error();
+        auto saved = read_state(stored_state());
+        ASSERT_TRUE(saved) << saved.error();
+        EXPECT_EQ(saved->last_clock, at("2026-03-02T10:00:20+08:00"));
+        EXPECT_EQ(saved->pending.has_value(), false);
+        EXPECT_EQ(saved->revision, snapshot->revision);
+        EXPECT_EQ(ledger().empty(), c.economy != 1);
+    }
+}
+
 // Only the exact stored bytes count as unchanged: a document that reads as the same state but is
 // written in another form (spaces, another key order, members left to their defaults) is rewritten
 // in the compact form, as every save writes it.

@@ -76,18 +76,36 @@ TEST(SlotLayout, RestDaysLegacyPlansAndLongIntervals)
     EXPECT_EQ(describe(*lay_out_plan_slots(short_day)), std::vector<std::string> { "stretch work:239 13:59" });
 }
 
+// New York skips 02:00-03:00 on 8 March 2026 and repeats 01:00-02:00 on 1 November 2026.
+TEST(SlotLayout, AFixedTimeTheClockSkipsOrRepeatsIsLeftOutOfThatDayAlone)
+{
+    struct Case {
+        const char* date;
+        const char* ambiguous;
+        const char* noon_utc;
+    };
+    for (const Case& c : { Case { "2026-03-08", "02:30", "2026-03-08T16:00:00Z" },
+             Case { "2026-11-01", "01:30", "2026-11-01T17:00:00Z" } }) {
+        TaskDayPlan rest = worked_example_plan();
+        rest.timezone = "America/New_York";
+        rest.local_date = c.date;
+        rest.intervals.clear();
+        rest.templates = { { "lunch", true, c.ambiguous, std::nullopt } };
+        auto none = lay_out_plan_slots(rest);
+        ASSERT_TRUE(none) << c.date << ": " << none.error();
+        EXPECT_TRUE(none->empty()) << c.date;
+
+        TaskDayPlan legacy = rest;
+        legacy.legacy = true;
+        legacy.templates = { { "water", true, c.ambiguous, std::nullopt }, { "lunch", true, "12:00", std::nullopt } };
+        auto lunch_only = lay_out_plan_slots(legacy);
+        ASSERT_TRUE(lunch_only) << c.date << ": " << lunch_only.error();
+        EXPECT_EQ(*lunch_only, (std::vector<LaidOutSlot> { { "lunch", "legacy", at(c.noon_utc) } })) << c.date;
+    }
+}
+
 TEST(SlotLayout, FailuresOfTheWholeLayout)
 {
-    TaskDayPlan gap = worked_example_plan();
-    gap.timezone = "America/New_York";
-    gap.local_date = "2026-03-08";
-    gap.templates = { { "lunch", true, "02:30", std::nullopt } };
-    EXPECT_EQ(lay_out_plan_slots(gap).error(), kAmbiguousTaskTime);
-    TaskDayPlan overlap = gap;
-    overlap.local_date = "2026-11-01";
-    overlap.templates = { { "lunch", true, "01:30", std::nullopt } };
-    EXPECT_EQ(lay_out_plan_slots(overlap).error(), kAmbiguousTaskTime);
-
     TaskDayPlan zone = worked_example_plan();
     zone.timezone = "Mars/Base";
     EXPECT_EQ(lay_out_plan_slots(zone).error(), "failed to parse timezone");

@@ -14,6 +14,7 @@
 #include "lib/app/data_dir.hpp"
 #include "lib/app/run.hpp"
 #include "lib/lib_test_support.hpp"
+#include "support/running_host.hpp"
 #include "tools/host_server.hpp"
 
 namespace app::lib {
@@ -136,73 +137,6 @@ TEST(TolvHost, SetsUpThePasswordAdoptsAndShowsTheWorkingDay)
     EXPECT_EQ(run.status, 0);
 }
 
-// A host that keeps running until its standard input is closed: it holds the data folder meanwhile.
-class RunningHost {
-public:
-    explicit RunningHost(const std::filesystem::path& data)
-    {
-        int input[2];
-        int output[2];
-        if (::pipe(input) != 0 || ::pipe(output) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(input[0], 0);
-            ::dup2(output[1], 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            ::close(input[1]);
-            ::close(output[0]);
-            ::execl(TOLV_HOST_PATH, TOLV_HOST_PATH, "--data", data.c_str(), "--clock", "2026-03-02T01:00:00Z",
-                static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(input[0]);
-        ::close(output[1]);
-        m_in = ::fdopen(input[1], "w");
-        m_out = ::fdopen(output[0], "r");
-    }
-    RunningHost(const RunningHost&) = delete;
-    RunningHost& operator=(const RunningHost&) = delete;
-    ~RunningHost() { (void)finish(); }
-
-    std::string read_line()
-    {
-        std::array<char, 4096> buffer {};
-        if (m_out == nullptr || std::fgets(buffer.data(), static_cast<int>(buffer.size()), m_out) == nullptr)
-            return "<end>";
-        std::string line = buffer.data();
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        return line;
-    }
-
-    void send(const std::string& line)
-    {
-        std::fputs((line + "\n").c_str(), m_in);
-        std::fflush(m_in);
-    }
-
-    // Closes the host's input and returns its exit status.
-    int finish()
-    {
-        if (m_pid <= 0)
-            return -1;
-        std::fclose(m_in);
-        while (read_line() != "<end>") { }
-        std::fclose(m_out);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    std::FILE* m_in = nullptr;
-    std::FILE* m_out = nullptr;
-};
-
 // Runs a host to its end over `input` and returns what it wrote to standard error and its status;
 // its standard output goes to the file "output.jsonl" beside the data folder.
 std::pair<std::string, int> run_host_errors(const std::filesystem::path& data, const std::string& input)
@@ -225,7 +159,7 @@ TEST(TolvHost, ASecondHostOnTheSameFolderIsRefusedWhileTheFirstKeepsWorking)
 {
     testing::TempDir dir;
     const std::filesystem::path data = dir.path() / "data";
-    RunningHost first(data);
+    app::testing::RunningHost first(TOLV_HOST_PATH, data, "2026-03-02T01:00:00Z");
     // Its start-up events are out once setup has run, so it holds the folder from here on.
     for (const std::string& event : kFirstStartEvents)
         ASSERT_EQ(first.read_line(), event);
@@ -233,6 +167,11 @@ TEST(TolvHost, ASecondHostOnTheSameFolderIsRefusedWhileTheFirstKeepsWorking)
     const auto [errors, status] = run_host_errors(data, "{\"cmd\":\"get_privacy_status\"}\n");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(errors, std::string(kSetupFailedPrefix) + data_dir_in_use_text(data) + "\n");
+    // Nor does it get in once the lock file is deleted under the running host.
+    ASSERT_TRUE(std::filesystem::remove(data / kFolderLockFile));
+    const auto [unlinked_errors, unlinked_status] = run_host_errors(data, "{\"cmd\":\"get_privacy_status\"}\n");
+    EXPECT_EQ(unlinked_status, 1);
+    EXPECT_EQ(unlinked_errors, std::string(kSetupFailedPrefix) + data_dir_in_use_text(data) + "\n");
 
     first.send(R"({"cmd":"setup_privacy","args":{"password":"abcd1234","confirmation":"abcd1234"}})");
     EXPECT_TRUE(first.read_line().starts_with(R"({"event":"privacy_changed")"));

@@ -12,14 +12,13 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
+import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
 const pages = process.env.PAGES ?? join(ui, "dist");
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "daily-tasks");
 const MONDAY = "2026-03-02";
 const MORNING = `${MONDAY}T00:30:00Z`; // 08:30 in Shanghai.
@@ -31,40 +30,20 @@ const { step, finish } = stepRunner(shots);
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-daily-"));
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
-const browser = await chromium.launch({
-  executablePath: browserPath,
-  env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
-  args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
-});
+const browser = await launchChromium();
 let page = null;
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
-  await context.addInitScript({ content: bridgeScript });
+  const context = await shellContext(browser, url);
   page = await context.newPage();
   await page.clock.setFixedTime(new Date(MORNING));
 
-  const control = async (path, body) => {
-    const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
-  };
+  const control = hostControl(url);
   // The back end and the page share one clock, so the page judges the windows as the back end does.
   const setClock = async (iso) => {
     await control("clock", { clock: iso });
     await page.clock.setFixedTime(new Date(iso));
   };
-  const call = async (command, args = {}) => {
-    const reply = await page.evaluate(
-      ([c, a]) => window.__TOLVANE__.invoke(c, a).then((r) => ({ r }), (e) => ({ e: String(e) })),
-      [command, args],
-    );
-    if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
-    return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
-  };
+  const call = commandsFrom(page);
   const cards = page.locator(".daily-task-card");
   const ring = page.locator(".daily-letter-strip .care-ring");
 
@@ -91,7 +70,9 @@ try {
     await page.getByRole("region", { name: "日常陪伴" }).waitFor({ timeout: 10_000 });
     await cards.first().waitFor({ timeout: 10_000 });
     equal(await cards.locator("h3").allInnerTexts(), ["喝一杯水", "安排午餐", "起身活动"], "card titles");
-    await ring.getByText(rateText(before.completedCount, before.settledCount), { exact: true }).waitFor({ timeout: 10_000 });
+    await ring
+      .getByText(rateText(before.completedCount, before.settledCount), { exact: true })
+      .waitFor({ timeout: 10_000 });
     await page.locator(".companion-achievements").getByText("连续 0 个工作日").waitFor();
     const water = cards.filter({ hasText: "喝一杯水" });
     await water.locator(".daily-task-tag").getByText("可以完成啦").waitFor();
@@ -133,7 +114,11 @@ try {
     await page.getByRole("button", { name: "关怀规则" }).click();
     const summary = page.getByRole("dialog", { name: "健康关怀规则" });
     await summary.getByText("三件小事，各自按合适的节奏来。").waitFor();
-    await summary.locator(".rule-summary-row").filter({ hasText: "起身活动" }).getByRole("button", { name: "编辑" }).click();
+    await summary
+      .locator(".rule-summary-row")
+      .filter({ hasText: "起身活动" })
+      .getByRole("button", { name: "编辑" })
+      .click();
     const drawer = page.getByRole("dialog", { name: "起身活动 · 规则" });
     await drawer.getByLabel("每隔多少工作分钟提醒").fill("120");
     await drawer.getByRole("button", { name: "保存规则" }).click();
@@ -141,7 +126,12 @@ try {
     await drawer.waitFor({ state: "hidden" });
     await cards.filter({ hasText: "起身活动" }).getByText("每 120 工作分钟").waitFor();
     await page.getByRole("button", { name: "关怀规则" }).click();
-    await page.getByRole("dialog", { name: "健康关怀规则" }).locator(".rule-summary-row").filter({ hasText: "喝一杯水" }).getByRole("button", { name: "编辑" }).click();
+    await page
+      .getByRole("dialog", { name: "健康关怀规则" })
+      .locator(".rule-summary-row")
+      .filter({ hasText: "喝一杯水" })
+      .getByRole("button", { name: "编辑" })
+      .click();
     await page.getByRole("dialog", { name: "喝一杯水 · 规则" }).getByLabel("每隔多少工作分钟提醒").waitFor();
   });
 
@@ -150,7 +140,10 @@ try {
     await page.getByRole("dialog", { name: "喝一杯水 · 规则" }).waitFor({ state: "hidden" });
     await page.getByRole("tab", { name: /今日记录/ }).click();
     await page.locator(".daily-record-row").first().waitFor();
-    await page.locator(".daily-record-pager").getByText(/^1 \/ \d+ 页 · \d+条$/).waitFor();
+    await page
+      .locator(".daily-record-pager")
+      .getByText(/^1 \/ \d+ 页 · \d+条$/)
+      .waitFor();
     await page.getByRole("button", { name: "已过期", exact: true }).click();
     equal(await page.locator(".daily-record-row").count(), before.expiredCount, "expired records");
   });
@@ -167,7 +160,14 @@ try {
     const panel = page.locator(".manual-reminders-panel");
     const card = panel.locator(".manual-card").filter({ hasText: "参加项目例会" });
     await card.getByText("待提醒", { exact: true }).waitFor({ timeout: 10_000 });
-    equal(await page.getByRole("tab", { name: /手动提醒/ }).locator(".tab-count").innerText(), "1", "pending count");
+    equal(
+      await page
+        .getByRole("tab", { name: /手动提醒/ })
+        .locator(".tab-count")
+        .innerText(),
+      "1",
+      "pending count",
+    );
     const stored = (await call("list_manual_reminders")).find((item) => item.title === "参加项目例会");
     equal(Date.parse(stored.dueAt) - Date.parse(due.availableAt), 15 * 60_000, "due 15 minutes ahead");
     await page.screenshot({ path: join(shots, "manual-tab-pending.png") });

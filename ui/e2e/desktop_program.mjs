@@ -19,13 +19,15 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { onOwnDisplay, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+import { desktopSteps, onOwnDisplay, programWindows, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
 
 const self = fileURLToPath(import.meta.url);
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const shots = join(ui, "test-results", "desktop-program");
 const program =
-  process.env.TOLV_PROGRAM ?? (process.env.TOLV_HOST ? resolve(dirname(process.env.TOLV_HOST), "..", "tolvane-desktop-assistant") : "");
+  process.env.TOLV_PROGRAM ??
+  (process.env.TOLV_HOST ? resolve(dirname(process.env.TOLV_HOST), "..", "tolvane-desktop-assistant") : "");
 const PASSWORD = "tolv2026";
 
 if (!program || !existsSync(program)) {
@@ -46,119 +48,11 @@ const equal = (actual, expected, what) => {
 };
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-const results = [];
+const { screenRegion, painted, showsPage: showsOnScreen } = screenCamera(shots);
+const showsPage = (name, rect) => showsOnScreen(session, name, rect);
+
+const { step, fail, finish } = desktopSteps(screenRegion);
 let session = null;
-async function step(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    screenRegion(`failed-${results.length}`, { x: 0, y: 0, width: 1600, height: 1000 });
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
-  }
-}
-
-// ---- The X server: the program's windows, their state and their pixels.
-
-/** The program's top-level windows: { id, title, width, height, x, y }. */
-function programWindows() {
-  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
-  const windows = [];
-  for (const line of tree.split("\n")) {
-    const match = /^\s*(0x[0-9a-f]+) "(.*)": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(line);
-    if (match) windows.push({ id: match[1], title: match[2], width: +match[3], height: +match[4], x: +match[5], y: +match[6] });
-  }
-  return windows;
-}
-
-/** The window of a given size (each of the program's windows has its own); throws when there is none. */
-function windowOfSize(width, height) {
-  const found = programWindows().find((w) => w.width === width && w.height === height);
-  assert(found, `no program window of ${width}x${height}: ${JSON.stringify(programWindows())}`);
-  return found;
-}
-
-/** Map state and absolute place of a window, as the X server reports them. */
-function windowState(id) {
-  const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
-  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
-  return {
-    viewable: /Map State: IsViewable/.test(info),
-    x: number("Absolute upper-left X"),
-    y: number("Absolute upper-left Y"),
-    width: number("Width"),
-    height: number("Height"),
-  };
-}
-
-async function waitForWindow(id, viewable, what, timeoutMs = 5_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const state = windowState(id);
-    if (state.viewable === viewable) return state;
-    if (Date.now() > deadline) throw new Error(`${what}: still ${state.viewable ? "mapped" : "unmapped"} after ${timeoutMs} ms`);
-    await sleep(50);
-  }
-}
-
-let shotNumber = 0;
-/** Saves what the screen shows in a rectangle (the window as the user sees it) and returns its RGBA bytes. */
-function screenRegion(name, { x, y, width, height }) {
-  const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name}.png`);
-  execFileSync("import", ["-silent", "-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", file]);
-  return { file, rgba: execFileSync("convert", [file, "-depth", "8", "rgba:-"], { maxBuffer: 64 << 20 }) };
-}
-
-/** Waits until the screen shows at least `colours` colours in a rectangle (the page has painted). */
-async function painted(name, rect, colours, timeoutMs = 30_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const region = screenRegion(name, rect);
-    const seen = drawn(region.rgba);
-    if (seen.colours >= colours) return { ...region, ...seen };
-    if (Date.now() > deadline) throw new Error(`${name}: ${seen.colours} colours on the screen after ${timeoutMs} ms`);
-    shotNumber -= 1; // The next try overwrites this picture.
-    await sleep(250);
-  }
-}
-
-/**
- * Waits until the window on the screen shows what the page currently renders (the driver's picture
- * of the page): the real window is painted, and painted up to date. A few pixels may differ, since
- * clocks and the pet move between the two pictures.
- */
-async function showsPage(name, rect, timeoutMs = 30_000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const page = execFileSync("convert", ["png:-", "-depth", "8", "rgba:-"], { input: await session.screenshot(), maxBuffer: 64 << 20 });
-    const screen = screenRegion(name, rect).rgba;
-    let differing = 0;
-    const count = Math.min(page.length, screen.length) / 4;
-    for (let i = 0; i < count * 4; i += 4) {
-      const delta = Math.abs(page[i] - screen[i]) + Math.abs(page[i + 1] - screen[i + 1]) + Math.abs(page[i + 2] - screen[i + 2]);
-      if (delta > 48) differing += 1;
-    }
-    const share = page.length === screen.length ? differing / count : 1;
-    if (share < 0.03) return;
-    if (Date.now() > deadline) throw new Error(`${name}: the window on the screen differs from the page in ${(share * 100).toFixed(1)} % of its pixels`);
-    shotNumber -= 1;
-    await sleep(250);
-  }
-}
-
-/** How much of a picture is drawn: the share of pixels that are not black, and the number of colours. */
-function drawn(rgba) {
-  let lit = 0;
-  const colours = new Set();
-  for (let i = 0; i + 3 < rgba.length; i += 4) {
-    const [r, g, b] = [rgba[i], rgba[i + 1], rgba[i + 2]];
-    if (r + g + b > 24) lit += 1;
-    colours.add((r << 16) | (g << 8) | b);
-  }
-  return { litShare: lit / (rgba.length / 4), colours: colours.size };
-}
 
 // ---- The program and the driver.
 
@@ -181,15 +75,20 @@ try {
       return copy.textContent.trim() === text;
     }) ?? null;
   const labelled = (label) =>
-    [...document.querySelectorAll("label")].find((el) => el.textContent.trim() === label && el.control)?.control ?? null;
+    [...document.querySelectorAll("label")].find((el) => el.textContent.trim() === label && el.control)?.control ??
+    null;
   const button = (name) => session.pick(`button "${name}"`, visibleText, ["button", name]);
-  const heading = (text, timeoutMs = 10_000) => session.pick(`heading "${text}"`, visibleText, ["h1, h2, h3", text], timeoutMs);
+  const heading = (text, timeoutMs = 10_000) =>
+    session.pick(`heading "${text}"`, visibleText, ["h1, h2, h3", text], timeoutMs);
   const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
   const mainWindow = () => windowOfSize(1120, 820);
 
   await step("a fresh data folder opens the main window on the privacy gate", async () => {
     await on("main");
-    const pagesEmbedded = await session.waitFor("the page script", () => document.readyState === "complete" && document.title);
+    const pagesEmbedded = await session.waitFor(
+      "the page script",
+      () => document.readyState === "complete" && document.title,
+    );
     await heading("先保护你的收入信息", 15_000).catch((error) => {
       throw new Error(`${error.message} (title "${pagesEmbedded}": does the program embed ui/dist?)`);
     });
@@ -207,9 +106,12 @@ try {
     await session.fill(await session.pick("确认密码", labelled, ["确认密码"]), PASSWORD);
     await session.click(await button("保存密码"));
     await heading("保存恢复码");
-    recoveryCode = await session.run(() => document.querySelector('[aria-label="一次性显示的恢复码"]')?.textContent ?? "");
+    recoveryCode = await session.run(
+      () => document.querySelector('[aria-label="一次性显示的恢复码"]')?.textContent ?? "",
+    );
     assert(recoveryCode.length >= 8, `recovery code "${recoveryCode}"`);
-    const doneDisabled = () => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "完成")?.disabled;
+    const doneDisabled = () =>
+      [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "完成")?.disabled;
     equal(await session.run(doneDisabled), true, "完成 before the tick");
   });
 
@@ -224,7 +126,8 @@ try {
     await session.click(await button("下一步"));
     await heading("小小的陪伴，准备就绪。");
     const review = await session.run(() => document.querySelector(".ob-review")?.innerText ?? "");
-    for (const part of ["09:00 — 18:00", "12,000.00"]) assert(review.includes(part), `summary lacks ${part}: ${review}`);
+    for (const part of ["09:00 — 18:00", "12,000.00"])
+      assert(review.includes(part), `summary lacks ${part}: ${review}`);
     await session.click(await button("开始陪伴"));
     await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'), [], 15_000);
     const { data } = await invoke("get_snapshot");
@@ -235,7 +138,9 @@ try {
   const pet = windowOfSize(180, 210);
   await step("the pet window shows the adopted pet on the screen", async () => {
     await on("pet");
-    await session.waitFor("the pet", () => document.querySelector('button[aria-label="小禾：点击打开手帐，按住拖动位置"] .pet-art'));
+    await session.waitFor("the pet", () =>
+      document.querySelector('button[aria-label="小禾：点击打开手帐，按住拖动位置"] .pet-art'),
+    );
     const state = await waitForWindow(pet.id, true, "pet window");
     // Without a compositor the transparent part shows black; the pet and its name tag are the rest.
     const { litShare, colours } = await painted("pet", state, 100);
@@ -250,7 +155,11 @@ try {
       const r = document.querySelector(".native-pet-button").getBoundingClientRect();
       return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
     });
-    execFileSync("xdotool", ["mousemove", String(Math.round(petState.x + box.x)), String(Math.round(petState.y + box.y))]);
+    execFileSync("xdotool", [
+      "mousemove",
+      String(Math.round(petState.x + box.x)),
+      String(Math.round(petState.y + box.y)),
+    ]);
     const shown = await waitForWindow(hover.id, true, "hover panel");
     // Left of the pet with an 8 px gap, bottom edges aligned (the pet stands at the right of the screen).
     equal(
@@ -259,7 +168,9 @@ try {
       "hover panel place (left edge, bottom edge)",
     );
     await on("hover");
-    await session.waitFor("the hover panel's countdown", () => document.querySelector(".native-hover .hover-countdown"));
+    await session.waitFor("the hover panel's countdown", () =>
+      document.querySelector(".native-hover .hover-countdown"),
+    );
     await painted("hover", shown, 300);
     execFileSync("xdotool", ["mousemove", "20", "20"]);
     await waitForWindow(hover.id, false, "hover panel after the pointer left");
@@ -280,15 +191,10 @@ try {
     equal({ opened, running }, { opened: false, running: true }, "session opened, program running");
   });
 } catch (error) {
-  results.push(false);
-  console.log(`  FAIL ${String(error?.message ?? error)}`);
+  fail(error);
 } finally {
   await run?.stop();
   rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }
 
-if (results.includes(false) && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);
-const passed = results.filter(Boolean).length;
-console.log(`desktop program screenshots: ${shots}`);
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(passed === results.length ? 0 : 1);
+finish("desktop program", shots, run?.errors());

@@ -13,13 +13,12 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { hostControl, launchChromium, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
 const pages = process.env.PAGES ?? join(ui, "dist");
-const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "main-window");
 // A Monday, 08:00 in Shanghai; the other instants are the same day's.
 const MORNING = "2026-03-02T00:00:00Z";
@@ -44,10 +43,12 @@ const equal = (actual, expected, what) => {
 function money(minor) {
   const negative = minor.startsWith("-");
   const digits = (negative ? minor.slice(1) : minor).padStart(3, "0");
-  const whole = digits.slice(0, -2).replace(/^0+(?=\d)/, "").replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+  const whole = digits
+    .slice(0, -2)
+    .replace(/^0+(?=\d)/, "")
+    .replace(/\B(?=(\d{3})+(?!\d))/g, ",");
   return `${negative ? "−" : ""}${whole}.${digits.slice(-2)}`;
 }
-
 
 const results = [];
 let shotNumber = 0;
@@ -58,7 +59,11 @@ async function step(name, page, body) {
     console.log(`  ok   ${name}`);
   } catch (error) {
     results.push({ name, ok: false });
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
+    console.log(
+      `  FAIL ${name}\n       ${String(error?.message ?? error)
+        .split("\n")
+        .join("\n       ")}`,
+    );
   }
   const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
   await page.screenshot({ path: file }).catch(() => {});
@@ -69,17 +74,10 @@ rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
-const browser = await chromium.launch({
-  executablePath: browserPath,
-  // Chinese time fields rather than AM/PM, as the user's desktop shows them.
-  env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
-  args: ["--no-sandbox", "--lang=zh-CN", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
-});
+const browser = await launchChromium();
 let page = null;
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
-  await context.addInitScript({ content: bridgeScript });
+  const context = await shellContext(browser, url);
   page = await context.newPage();
 
   // The page's commands as they leave the bridge: logged, and on request failed before they reach
@@ -114,14 +112,7 @@ try {
   };
   await page.clock.setFixedTime(new Date(MORNING));
 
-  const control = async (path, body) => {
-    const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
-  };
+  const control = hostControl(url);
   // Moves the back end and the browser to one instant, then lets the window notice (focus reloads).
   const setClock = async (iso) => {
     await control("clock", { clock: iso });
@@ -193,14 +184,20 @@ try {
     await page.getByRole("heading", { name: "工作认真一点，休息也一样。" }).waitFor();
     await page.locator("#ob-breakEnd").fill("11:00");
     await page.getByRole("button", { name: "下一步" }).click();
-    await alert().getByText("时间需要按上班 → 午休开始 → 午休结束 → 下班排列；没有午休时，两个午休时间可以相同。").waitFor();
+    await alert()
+      .getByText("时间需要按上班 → 午休开始 → 午休结束 → 下班排列；没有午休时，两个午休时间可以相同。")
+      .waitFor();
     await page.locator("#ob-breakEnd").fill("13:30");
     const weekday = (day) => page.locator(".ob-weekdays label", { hasText: day });
     for (const day of ["周一", "周二", "周三", "周四", "周五"]) await weekday(day).click();
     await page.getByRole("button", { name: "下一步" }).click();
     await alert().getByText("至少选择一个通常工作日，个人请假或补班可以在领养后追加。").waitFor();
     for (const day of ["周一", "周二", "周三", "周四", "周五"]) await weekday(day).click();
-    equal(await page.locator(".ob-weekdays .ob-selected").allInnerTexts(), ["周一", "周二", "周三", "周四", "周五"], "weekdays");
+    equal(
+      await page.locator(".ob-weekdays .ob-selected").allInnerTexts(),
+      ["周一", "周二", "周三", "周四", "周五"],
+      "weekdays",
+    );
   });
 
   await step("step 3 sums the day up", page, async () => {
@@ -258,13 +255,17 @@ try {
     const expected = ["earnedTodayMinor", "earnedMonthMinor", "perMinuteMinor", "hourlyMinor", "dailyTargetMinor"].map(
       (key) => `¥ ${money(data[key])}`,
     );
-    await page.waitForFunction(
-      (want) => JSON.stringify([...document.querySelectorAll(".income-metric strong")].map((e) => e.textContent)) === JSON.stringify(want),
-      expected,
-      { timeout: 5_000 },
-    ).catch(async () => {
-      equal(await page.locator(".income-metric strong").allInnerTexts(), expected, "unlocked cells");
-    });
+    await page
+      .waitForFunction(
+        (want) =>
+          JSON.stringify([...document.querySelectorAll(".income-metric strong")].map((e) => e.textContent)) ===
+          JSON.stringify(want),
+        expected,
+        { timeout: 5_000 },
+      )
+      .catch(async () => {
+        equal(await page.locator(".income-metric strong").allInnerTexts(), expected, "unlocked cells");
+      });
     return data;
   };
 
@@ -310,7 +311,14 @@ try {
     await unlock();
     const data = await unlockedCells();
     equal(data.state, "off", "back end state");
-    equal(await page.locator(".day-progress-copy").innerText().then((t) => t.startsWith("今日工作进度 100%")), true, "progress line");
+    equal(
+      await page
+        .locator(".day-progress-copy")
+        .innerText()
+        .then((t) => t.startsWith("今日工作进度 100%")),
+      true,
+      "progress line",
+    );
   });
 
   const drawer = page.locator("dialog.app-drawer");

@@ -60,7 +60,6 @@ const equal = (actual, expected, what) => {
   assert(a === e, `${what}: expected ${e}, got ${a}`);
 };
 
-
 const results = [];
 let shotNumber = 0;
 async function step(name, page, body, shot = {}) {
@@ -70,7 +69,11 @@ async function step(name, page, body, shot = {}) {
     console.log(`  ok   ${name}`);
   } catch (error) {
     results.push(false);
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
+    console.log(
+      `  FAIL ${name}\n       ${String(error?.message ?? error)
+        .split("\n")
+        .join("\n       ")}`,
+    );
   }
   if (page) {
     const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
@@ -84,7 +87,14 @@ mkdirSync(shots, { recursive: true });
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: WEEK_START, pages });
 const browser = await chromium.launch({
   executablePath: browserPath,
-  args: ["--no-sandbox", "--disable-dev-shm-usage", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking", "--disable-component-update"],
+  args: [
+    "--no-sandbox",
+    "--disable-dev-shm-usage",
+    "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader",
+    "--disable-background-networking",
+    "--disable-component-update",
+  ],
 });
 
 try {
@@ -160,53 +170,133 @@ try {
   });
 
   const pet = await open("pet", 180, 210);
-  await step("the pet window is transparent and shows the 2-D pet with its name and level", pet.page, async () => {
-    const button = pet.page.getByRole("button", { name: "小禾：点击打开手帐，按住拖动位置" });
-    await button.waitFor({ timeout: 5_000 });
-    await pet.page.locator(".native-pet-label").getByText("Lv.", { exact: false }).waitFor();
-    const backgrounds = await pet.page.evaluate(() =>
-      [document.documentElement, document.body, document.getElementById("root")].map((el) => getComputedStyle(el).backgroundColor),
-    );
-    equal(backgrounds, ["rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)"], "backgrounds");
-    const box = await button.boundingBox();
-    assert(box && box.width > 150 && box.height > 150, `pet button ${JSON.stringify(box)}`);
-    equal(await pet.page.evaluate(() => [innerWidth, innerHeight]), [180, 210], "window size");
-  }, { omitBackground: true });
+  await step(
+    "the pet window is transparent and shows the 2-D pet with its name and level",
+    pet.page,
+    async () => {
+      const button = pet.page.getByRole("button", { name: "小禾：点击打开手帐，按住拖动位置" });
+      await button.waitFor({ timeout: 5_000 });
+      await pet.page.locator(".native-pet-label").getByText("Lv.", { exact: false }).waitFor();
+      const backgrounds = await pet.page.evaluate(() =>
+        [document.documentElement, document.body, document.getElementById("root")].map(
+          (el) => getComputedStyle(el).backgroundColor,
+        ),
+      );
+      equal(backgrounds, ["rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)"], "backgrounds");
+      const box = await button.boundingBox();
+      assert(box && box.width > 150 && box.height > 150, `pet button ${JSON.stringify(box)}`);
+      equal(await pet.page.evaluate(() => [innerWidth, innerHeight]), [180, 210], "window size");
+      // A native tooltip comes from the element under the pointer or its ancestors: a title
+      // attribute, or an SVG drawing's <title>. Over the pet there is none; the name stays for
+      // assistive technology in the drawing's title.
+      const tooltip = await pet.page.evaluate(
+        ([x, y]) => {
+          const sources = [];
+          for (let el = document.elementFromPoint(x, y); el; el = el.parentElement) {
+            if (el.hasAttribute("title")) sources.push(`${el.tagName}[title]`);
+            if (el instanceof SVGElement && el.querySelector(":scope > title")) sources.push(`${el.tagName} > title`);
+          }
+          return sources;
+        },
+        [box.x + box.width / 2, box.y + box.height / 2],
+      );
+      equal(tooltip, [], "tooltip sources under the pointer");
+      equal(
+        await pet.page.locator(".native-pet-button svg.pet-art > title").textContent(),
+        "小禾",
+        "the drawing's name",
+      );
+    },
+    { omitBackground: true },
+  );
 
-  await step("a press of 6.9 px is a click that opens the dashboard", pet.page, async () => {
-    const box = await pet.page.locator(".native-pet-button").boundingBox();
-    const x = box.x + box.width / 2;
-    const y = box.y + box.height / 2;
-    pet.sent.length = 0;
-    await pet.page.mouse.move(x, y);
-    await pet.page.mouse.down();
-    await pet.page.mouse.move(x + 6.9, y);
-    await pet.page.mouse.up();
-    await pet.page.waitForTimeout(300);
-    equal(commands(pet.sent, ["open_main", "start_pet_drag"]), [{ command: "open_main", args: { section: "dashboard" } }], "commands");
-    // The shell opens the main window: the reply is null and the pet shows no refusal.
-    equal(pet.replies.filter((r) => r.command === "open_main").map((r) => [r.ok, r.err]), [[null, undefined]], "open_main reply");
-    equal(await pet.page.getByRole("alert").count(), 0, "alerts under the pet");
-  }, { omitBackground: true });
+  await step(
+    "a press of 6.9 px is a click that opens the dashboard",
+    pet.page,
+    async () => {
+      const box = await pet.page.locator(".native-pet-button").boundingBox();
+      const x = box.x + box.width / 2;
+      const y = box.y + box.height / 2;
+      pet.sent.length = 0;
+      await pet.page.mouse.move(x, y);
+      await pet.page.mouse.down();
+      await pet.page.mouse.move(x + 6.9, y);
+      await pet.page.mouse.up();
+      await pet.page.waitForTimeout(300);
+      equal(
+        commands(pet.sent, ["open_main", "start_pet_drag"]),
+        [{ command: "open_main", args: { section: "dashboard" } }],
+        "commands",
+      );
+      // The press gives the button no focus: the pet's window never holds keyboard focus, so a focus
+      // report would never be taken back and the hover panel would stay up.
+      const focusReports = () =>
+        pet.sent
+          .filter((c) => c.command === "set_hover_active" && c.args.source === "pet-focus")
+          .map((c) => c.args.active);
+      equal(focusReports(), [], "focus reports after the press");
+      equal(
+        await pet.page.evaluate(() => document.activeElement?.classList.contains("native-pet-button")),
+        false,
+        "the button focused by the press",
+      );
+      // Focus that does not come from a press (the keyboard, assistive technology) still reports,
+      // and takes the report back on blur.
+      await pet.page.locator(".native-pet-button").focus();
+      await pet.page.evaluate(() => document.activeElement?.blur());
+      for (let waited = 0; focusReports().length < 2 && waited < 10_000; waited += 50)
+        await pet.page.waitForTimeout(50);
+      equal(focusReports(), [true, false], "focus reports of a focus and a blur");
+      // The shell opens the main window: the reply is null and the pet shows no refusal.
+      equal(
+        pet.replies.filter((r) => r.command === "open_main").map((r) => [r.ok, r.err]),
+        [[null, undefined]],
+        "open_main reply",
+      );
+      equal(await pet.page.getByRole("alert").count(), 0, "alerts under the pet");
+    },
+    { omitBackground: true },
+  );
 
-  await step("activity events set data-activity, data-facing and the label's tag", pet.page, async () => {
-    const frame = pet.page.locator(".pet-motion-frame");
-    await pet.emit("pet_activity_changed", { activity: "run", facing: -1, active: true, generation: 0, ticket: 0 });
-    await pet.page.waitForFunction(() => document.querySelector(".pet-motion-frame")?.dataset.activity === "run", null, { timeout: 5_000 });
-    equal(await frame.getAttribute("data-facing"), "left", "facing");
-    await pet.page.locator(".pet-motion-trails").waitFor();
-    await pet.page.locator(".native-pet-label").getByText("奔跑").waitFor();
-    await pet.emit("pet_activity_changed", { activity: "walk", facing: 1, active: false });
-    await pet.page.waitForFunction(() => document.querySelector(".pet-motion-frame")?.dataset.activity === "rest", null, { timeout: 5_000 });
-    equal(await frame.getAttribute("data-facing"), "right", "facing at rest");
-  }, { omitBackground: true });
+  await step(
+    "activity events set data-activity, data-facing and the label's tag",
+    pet.page,
+    async () => {
+      const frame = pet.page.locator(".pet-motion-frame");
+      await pet.emit("pet_activity_changed", { activity: "run", facing: -1, active: true, generation: 0, ticket: 0 });
+      await pet.page.waitForFunction(
+        () => document.querySelector(".pet-motion-frame")?.dataset.activity === "run",
+        null,
+        { timeout: 5_000 },
+      );
+      equal(await frame.getAttribute("data-facing"), "left", "facing");
+      await pet.page.locator(".pet-motion-trails").waitFor();
+      await pet.page.locator(".native-pet-label").getByText("奔跑").waitFor();
+      await pet.emit("pet_activity_changed", { activity: "walk", facing: 1, active: false });
+      await pet.page.waitForFunction(
+        () => document.querySelector(".pet-motion-frame")?.dataset.activity === "rest",
+        null,
+        { timeout: 5_000 },
+      );
+      equal(await frame.getAttribute("data-facing"), "right", "facing at rest");
+    },
+    { omitBackground: true },
+  );
 
-  await step("the care badge reads list_daily_tasks", pet.page, async () => {
-    const list = await must("list_daily_tasks");
-    const open = (list.schedule?.enabled ? list.tasks : []).filter((t) => t.enabled && t.rewardAvailable).length;
-    assert(open > 0, `no open care task at 10:30: ${JSON.stringify(list.tasks)}`);
-    await pet.page.getByRole("button", { name: `查看${open}件日常委托` }).getByText(`♡ ${open}件小事`).waitFor({ timeout: 5_000 });
-  }, { omitBackground: true });
+  await step(
+    "the care badge reads list_daily_tasks",
+    pet.page,
+    async () => {
+      const list = await must("list_daily_tasks");
+      const open = (list.schedule?.enabled ? list.tasks : []).filter((t) => t.enabled && t.rewardAvailable).length;
+      assert(open > 0, `no open care task at 10:30: ${JSON.stringify(list.tasks)}`);
+      await pet.page
+        .getByRole("button", { name: `查看${open}件日常委托` })
+        .getByText(`♡ ${open}件小事`)
+        .waitFor({ timeout: 5_000 });
+    },
+    { omitBackground: true },
+  );
 
   // One pet window at a time from here on: the back end has one presenter, and a second live pet
   // page would take it over from the page under test.
@@ -217,43 +307,72 @@ try {
     try {
       await moon.page.locator(".companion-view canvas").waitFor({ timeout: 20_000 });
     } catch (error) {
-      const shown = await moon.page.evaluate(() => document.querySelector("main")?.outerHTML.slice(0, 600)).catch(() => "");
+      const shown = await moon.page
+        .evaluate(() => document.querySelector("main")?.outerHTML.slice(0, 600))
+        .catch(() => "");
       const presenter = moon.replies.filter((r) => /companion/.test(r.command ?? ""));
-      throw new Error(`${error.message.split("\n")[0]}\npage: ${shown}\npresenter: ${JSON.stringify(presenter).slice(0, 600)}`);
+      throw new Error(
+        `${error.message.split("\n")[0]}\npage: ${shown}\npresenter: ${JSON.stringify(presenter).slice(0, 600)}`,
+        {
+          cause: error,
+        },
+      );
     }
   };
 
-  await step("moonbud, earned by the week, shows its poster while the 3-D view loads, then the canvas", null, async () => {
-    // The streak of the week claims moonbud, and the back end makes it the active character.
-    await claimMoonbud(must);
-    const moon = await open("pet", 180, 210);
-    // Hold the 3-D module back so the still picture can be seen in its place.
-    let release;
-    const held = new Promise((done) => (release = done));
-    await moon.page.route("**/assets/CompanionView-*.js", async (route) => {
-      await held;
-      await route.continue();
-    });
-    await moon.page.reload();
-    await moon.page.locator('.native-pet-button img.pet-art[data-character="moonbud"]').waitFor({ timeout: 5_000 });
-    await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-poster.png`), omitBackground: true });
-    release();
-    await canvasShown(moon);
-    await moon.page.locator(".companion-poster").waitFor({ state: "detached", timeout: 10_000 });
-    await moon.page.waitForFunction(() => document.querySelector(".companion-canvas")?.dataset.motion === "idle", null, {
-      timeout: 10_000,
-    });
-    const frames = () => moon.page.evaluate(() => Number(document.querySelector(".companion-canvas")?.dataset.frames));
-    const before = await frames();
-    await moon.page.waitForFunction((n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n, before, {
-      timeout: 10_000,
-    });
-    await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-3d.png`), omitBackground: true });
-    // The back end's presenter registered the view and answers its heartbeats.
-    const registered = moon.replies.filter((r) => r.command === "register_companion");
-    assert(registered.length === 1 && Number.isInteger(registered[0].ok) && registered[0].ok > 0, `registration ${JSON.stringify(registered)}`);
-    await moon.page.close();
-  });
+  await step(
+    "moonbud, earned by the week, shows its poster while the 3-D view loads, then the canvas",
+    null,
+    async () => {
+      // The streak of the week claims moonbud, and the back end makes it the active character.
+      await claimMoonbud(must);
+      const moon = await open("pet", 180, 210);
+      // Hold the 3-D module back so the still picture can be seen in its place.
+      let release;
+      const held = new Promise((done) => (release = done));
+      await moon.page.route("**/assets/CompanionView-*.js", async (route) => {
+        await held;
+        await route.continue();
+      });
+      await moon.page.reload();
+      await moon.page.locator('.native-pet-button img.pet-art[data-character="moonbud"]').waitFor({ timeout: 5_000 });
+      await moon.page.screenshot({
+        path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-poster.png`),
+        omitBackground: true,
+      });
+      release();
+      await canvasShown(moon);
+      await moon.page.locator(".companion-poster").waitFor({ state: "detached", timeout: 10_000 });
+      await moon.page.waitForFunction(
+        () => document.querySelector(".companion-canvas")?.dataset.motion === "idle",
+        null,
+        {
+          timeout: 10_000,
+        },
+      );
+      const frames = () =>
+        moon.page.evaluate(() => Number(document.querySelector(".companion-canvas")?.dataset.frames));
+      const before = await frames();
+      await moon.page.waitForFunction(
+        (n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n,
+        before,
+        {
+          timeout: 10_000,
+        },
+      );
+      await moon.page.screenshot({
+        path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-3d.png`),
+        omitBackground: true,
+      });
+      // The back end's presenter registered the view and answers its heartbeats.
+      const registered = moon.replies.filter((r) => r.command === "register_companion");
+      assert(
+        registered.length === 1 && Number.isInteger(registered[0].ok) && registered[0].ok > 0,
+        `registration ${JSON.stringify(registered)}`,
+      );
+      await moon.page.close();
+    },
+  );
 
   // The 3-D view with SwiftShader, moonbud being the back end's active character and its presenter
   // the back end's. `snapshotPatch` changes the snapshot replies of the window (the day state);
@@ -314,41 +433,80 @@ try {
     // what is seen keeps the order lieDown → lie → sleepIn → sleep.
     const order = ["idle", "lieDown", "lie", "sleepIn", "sleep"];
     const ranks = seen.map((m) => order.indexOf(m));
-    assert(ranks.every((r, i) => r >= 0 && (i === 0 || r > ranks[i - 1])), `order ${seen.join(" → ")}`);
-    await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-asleep.png`), omitBackground: true });
+    assert(
+      ranks.every((r, i) => r >= 0 && (i === 0 || r > ranks[i - 1])),
+      `order ${seen.join(" → ")}`,
+    );
+    await moon.page.screenshot({
+      path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-asleep.png`),
+      omitBackground: true,
+    });
     await moon.page.close();
   });
 
-  await step("3-D: one companion_ready per preparation; reduced motion sends none and stops the loop", null, async () => {
-    const moon = await openMoon({}, { readyAnswered: true });
-    await moon.page.waitForFunction(() => document.querySelector(".companion-canvas")?.dataset.motion === "idle", null, { timeout: 10_000 });
-    const generation = await generationOf(moon);
-    const preparing = { activity: "walk", facing: 1, active: false, preparing: true, generation, ticket: 7, visible: true };
-    await moon.emit("pet_activity_changed", preparing);
-    await moon.page.waitForTimeout(800);
-    await moon.emit("pet_activity_changed", { ...preparing });
-    await moon.page.waitForTimeout(800);
-    equal(sentNames(moon, "companion_ready").map((c) => c.args), [{ generation, ticket: 7 }], "ready calls");
-    await moon.page.close();
+  await step(
+    "3-D: one companion_ready per preparation; reduced motion sends none and stops the loop",
+    null,
+    async () => {
+      const moon = await openMoon({}, { readyAnswered: true });
+      await moon.page.waitForFunction(
+        () => document.querySelector(".companion-canvas")?.dataset.motion === "idle",
+        null,
+        { timeout: 10_000 },
+      );
+      const generation = await generationOf(moon);
+      const preparing = {
+        activity: "walk",
+        facing: 1,
+        active: false,
+        preparing: true,
+        generation,
+        ticket: 7,
+        visible: true,
+      };
+      await moon.emit("pet_activity_changed", preparing);
+      await moon.page.waitForTimeout(800);
+      await moon.emit("pet_activity_changed", { ...preparing });
+      await moon.page.waitForTimeout(800);
+      equal(
+        sentNames(moon, "companion_ready").map((c) => c.args),
+        [{ generation, ticket: 7 }],
+        "ready calls",
+      );
+      await moon.page.close();
 
-    // Reduced motion is the back end's setting.
-    await setReduceMotion(true);
-    const still = await openMoon({}, { readyAnswered: true });
-    await still.page.waitForFunction(() => document.querySelector(".companion-canvas")?.dataset.frames !== undefined, null, { timeout: 10_000 });
-    await still.emit("pet_activity_changed", { ...preparing, ticket: 8 });
-    await still.page.waitForTimeout(1500);
-    equal(sentNames(still, "companion_ready"), [], "ready under reduced motion");
-    const frames = await still.page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.frames ?? "");
-    await still.page.waitForTimeout(2000);
-    equal(await still.page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.frames ?? ""), frames, "frames");
-    await still.page.close();
-    await setReduceMotion(false);
-  });
+      // Reduced motion is the back end's setting.
+      await setReduceMotion(true);
+      const still = await openMoon({}, { readyAnswered: true });
+      await still.page.waitForFunction(
+        () => document.querySelector(".companion-canvas")?.dataset.frames !== undefined,
+        null,
+        { timeout: 10_000 },
+      );
+      await still.emit("pet_activity_changed", { ...preparing, ticket: 8 });
+      await still.page.waitForTimeout(1500);
+      equal(sentNames(still, "companion_ready"), [], "ready under reduced motion");
+      const frames = await still.page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.frames ?? "");
+      await still.page.waitForTimeout(2000);
+      equal(
+        await still.page.evaluate(() => document.querySelector(".companion-canvas")?.dataset.frames ?? ""),
+        frames,
+        "frames",
+      );
+      await still.page.close();
+      await setReduceMotion(false);
+    },
+  );
 
   await step("3-D: a hidden pet window draws nothing; shown again it draws from idle", null, async () => {
     const moon = await openMoon();
-    const frames = () => moon.page.evaluate(() => Number(document.querySelector(".companion-canvas")?.dataset.frames ?? 0));
-    await moon.page.waitForFunction(() => Number(document.querySelector(".companion-canvas")?.dataset.frames) >= 30, null, { timeout: 10_000 });
+    const frames = () =>
+      moon.page.evaluate(() => Number(document.querySelector(".companion-canvas")?.dataset.frames ?? 0));
+    await moon.page.waitForFunction(
+      () => Number(document.querySelector(".companion-canvas")?.dataset.frames) >= 30,
+      null,
+      { timeout: 10_000 },
+    );
     // The back end hides the pet window and tells its page.
     await must("set_pet_visible", { visible: false });
     await moon.page.waitForTimeout(500);
@@ -356,7 +514,11 @@ try {
     await moon.page.waitForTimeout(2_500);
     equal(await frames(), hidden, "frames while hidden");
     await must("set_pet_visible", { visible: true });
-    await moon.page.waitForFunction((n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n, hidden, { timeout: 10_000 });
+    await moon.page.waitForFunction(
+      (n) => Number(document.querySelector(".companion-canvas")?.dataset.frames) > n,
+      hidden,
+      { timeout: 10_000 },
+    );
     equal(await motionOf(moon.page), "idle", "motion after showing");
     await moon.page.close();
   });
@@ -374,8 +536,15 @@ try {
     await moon.page.locator('.companion-status[title="图形上下文中断，正在等待恢复"]').waitFor({ timeout: 5_000 });
     await moon.page.locator(".companion-poster").waitFor();
     await moon.page.waitForTimeout(300);
-    equal(sentNames(moon, "unregister_companion").map((c) => c.args), [{ generation }], "unregister");
-    await moon.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-context-lost.png`), omitBackground: true });
+    equal(
+      sentNames(moon, "unregister_companion").map((c) => c.args),
+      [{ generation }],
+      "unregister",
+    );
+    await moon.page.screenshot({
+      path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-context-lost.png`),
+      omitBackground: true,
+    });
     await moon.page.evaluate(() => window.__lose.restoreContext());
     await moon.page.locator(".companion-status").waitFor({ state: "detached", timeout: 5_000 });
     await moon.page.waitForTimeout(300);
@@ -400,10 +569,16 @@ try {
     });
     await moon.setViewportSize({ width: 180, height: 210 });
     await moon.goto(new URL("index.html?window=pet", url).href);
-    await moon.locator('.companion-status[title="角色缺少动画：sleep"]').getByText("3D 暂不可用 · 显示静态角色").waitFor({ timeout: 10_000 });
+    await moon
+      .locator('.companion-status[title="角色缺少动画：sleep"]')
+      .getByText("3D 暂不可用 · 显示静态角色")
+      .waitFor({ timeout: 10_000 });
     await moon.locator(".companion-poster").waitFor();
     equal(await moon.locator(".companion-canvas canvas").count(), 0, "no canvas");
-    await moon.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-missing-clip.png`), omitBackground: true });
+    await moon.screenshot({
+      path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-missing-clip.png`),
+      omitBackground: true,
+    });
     await moon.close();
   });
 
@@ -415,102 +590,146 @@ try {
   // The hover panel, first with the amounts hidden.
   await call("lock_privacy");
   const hover = await open("hover", 360, 548);
-  await step("the hover panel with the amounts masked", hover.page, async () => {
-    await hover.page.locator(".native-hover").waitFor({ timeout: 5_000 });
-    await hover.page.getByText("距离下班").waitFor();
-    await hover.page.locator(".hover-countdown").getByText("07:30:00").waitFor();
-    await hover.page.getByRole("progressbar", { name: "今日工作进度" }).waitFor();
-    await hover.page.getByRole("button", { name: "解锁收入金额" }).waitFor();
-    equal(await hover.page.locator(".hover-money strong").allTextContents(), ["¥ ••••", "¥ ••••"], "masked amounts");
-    hover.sent.length = 0;
-    await hover.page.getByRole("button", { name: "解锁收入金额" }).click();
-    await hover.page.waitForTimeout(200);
-    equal(commands(hover.sent, ["open_main"]), [{ command: "open_main", args: { section: "privacy" } }], "unlock link");
-  }, { omitBackground: true });
+  await step(
+    "the hover panel with the amounts masked",
+    hover.page,
+    async () => {
+      await hover.page.locator(".native-hover").waitFor({ timeout: 5_000 });
+      await hover.page.getByText("距离下班").waitFor();
+      await hover.page.locator(".hover-countdown").getByText("07:30:00").waitFor();
+      await hover.page.getByRole("progressbar", { name: "今日工作进度" }).waitFor();
+      await hover.page.getByRole("button", { name: "解锁收入金额" }).waitFor();
+      equal(await hover.page.locator(".hover-money strong").allTextContents(), ["¥ ••••", "¥ ••••"], "masked amounts");
+      hover.sent.length = 0;
+      await hover.page.getByRole("button", { name: "解锁收入金额" }).click();
+      await hover.page.waitForTimeout(200);
+      equal(
+        commands(hover.sent, ["open_main"]),
+        [{ command: "open_main", args: { section: "privacy" } }],
+        "unlock link",
+      );
+    },
+    { omitBackground: true },
+  );
 
-  await step("the hover panel with the amounts shown after an unlock", hover.page, async () => {
-    const unlocked = await call("unlock_privacy", { password: PASSWORD });
-    assert(unlocked.unlocked === true, `unlock ${JSON.stringify(unlocked)}`);
-    await hover.page.getByRole("button", { name: "隐藏收入金额" }).waitFor({ timeout: 5_000 });
-    await hover.page.waitForFunction(() => !document.querySelector(".hover-money strong")?.textContent.includes("••••"), null, {
-      timeout: 5_000,
-    });
-  }, { omitBackground: true });
+  await step(
+    "the hover panel with the amounts shown after an unlock",
+    hover.page,
+    async () => {
+      const unlocked = await call("unlock_privacy", { password: PASSWORD });
+      assert(unlocked.unlocked === true, `unlock ${JSON.stringify(unlocked)}`);
+      await hover.page.getByRole("button", { name: "隐藏收入金额" }).waitFor({ timeout: 5_000 });
+      await hover.page.waitForFunction(
+        () => !document.querySelector(".hover-money strong")?.textContent.includes("••••"),
+        null,
+        {
+          timeout: 5_000,
+        },
+      );
+    },
+    { omitBackground: true },
+  );
 
-  await step("pin and close go through the shell; the pin follows hover_pinned_changed", hover.page, async () => {
-    hover.sent.length = 0;
-    const pin = hover.page.getByRole("button", { name: "固定信息卡" });
-    await pin.click();
-    await hover.page.waitForTimeout(300);
-    equal(commands(hover.sent, ["pin_hover"]), [{ command: "pin_hover", args: { pinned: true } }], "pin");
-    // The shell pins the panel and tells every window.
-    await hover.page.getByRole("button", { name: "取消固定信息卡" }).waitFor({ timeout: 5_000 });
-    await hover.page.getByRole("button", { name: "关闭信息卡" }).click();
-    await hover.page.waitForTimeout(300);
-    equal(commands(hover.sent, ["close_hover"]).length, 1, "close_hover sent");
-    // Closing drops the pin.
-    await hover.page.getByRole("button", { name: "固定信息卡" }).waitFor({ timeout: 5_000 });
-    equal(hover.replies.filter((r) => ["pin_hover", "close_hover"].includes(r.command)).map((r) => r.err), [undefined, undefined], "refusals");
-    equal(await hover.page.getByRole("alert").count(), 0, "alerts in the panel");
-  }, { omitBackground: true });
+  await step(
+    "pin and close go through the shell; the pin follows hover_pinned_changed",
+    hover.page,
+    async () => {
+      hover.sent.length = 0;
+      const pin = hover.page.getByRole("button", { name: "固定信息卡" });
+      await pin.click();
+      await hover.page.waitForTimeout(300);
+      equal(commands(hover.sent, ["pin_hover"]), [{ command: "pin_hover", args: { pinned: true } }], "pin");
+      // The shell pins the panel and tells every window.
+      await hover.page.getByRole("button", { name: "取消固定信息卡" }).waitFor({ timeout: 5_000 });
+      await hover.page.getByRole("button", { name: "关闭信息卡" }).click();
+      await hover.page.waitForTimeout(300);
+      equal(commands(hover.sent, ["close_hover"]).length, 1, "close_hover sent");
+      // Closing drops the pin.
+      await hover.page.getByRole("button", { name: "固定信息卡" }).waitFor({ timeout: 5_000 });
+      equal(
+        hover.replies.filter((r) => ["pin_hover", "close_hover"].includes(r.command)).map((r) => r.err),
+        [undefined, undefined],
+        "refusals",
+      );
+      equal(await hover.page.getByRole("alert").count(), 0, "alerts in the panel");
+    },
+    { omitBackground: true },
+  );
 
-  await step("the recent items show a reminder; its menu opens, Escape closes the menu, then the panel", hover.page, async () => {
-    const created = await call("create_manual_reminder", {
-      input: { title: "给客户回电话", mode: "relative", minutes: 20, timeZone: "Asia/Shanghai" },
-      requestId: "reminder-e2e-1",
-    });
-    if (created?.rejected) throw new Error(`create_manual_reminder: ${created.rejected}`);
-    await hover.page.evaluate(() => window.dispatchEvent(new Event("focus")));
-    const row = hover.page.locator(".hover-task-row", { hasText: "给客户回电话" });
-    await row.waitFor({ timeout: 5_000 });
-    equal(await row.getAttribute("data-current"), "false", "not yet due");
-    await row.locator("time").getByText("10:50").waitFor();
-    const more = hover.page.getByRole("button", { name: "给客户回电话：更多操作" });
-    await more.click();
-    const menu = hover.page.getByRole("group", { name: "事项操作" });
-    await menu.waitFor();
-    equal(await menu.getByRole("button").allTextContents(), ["标为已完成", "编辑提醒", "取消本次"], "menu buttons");
-    equal(await more.getAttribute("aria-expanded"), "true", "expanded");
-    await hover.page.screenshot({ path: join(shots, `${String(++shotNumber).padStart(2, "0")}-menu-open.png`), omitBackground: true });
-    hover.sent.length = 0;
-    await hover.page.keyboard.press("Escape");
-    await menu.waitFor({ state: "detached" });
-    await hover.page.waitForTimeout(200);
-    equal(commands(hover.sent, ["close_hover"]), [], "the first Escape closes only the menu");
-    await hover.page.waitForFunction(() => document.activeElement?.classList.contains("hover-task-more"));
-    await hover.page.keyboard.press("Escape");
-    await hover.page.waitForTimeout(300);
-    equal(commands(hover.sent, ["close_hover"]).length, 1, "the second Escape closes the panel");
-  }, { omitBackground: true });
+  await step(
+    "the recent items show a reminder; its menu opens, Escape closes the menu, then the panel",
+    hover.page,
+    async () => {
+      const created = await call("create_manual_reminder", {
+        input: { title: "给客户回电话", mode: "relative", minutes: 20, timeZone: "Asia/Shanghai" },
+        requestId: "reminder-e2e-1",
+      });
+      if (created?.rejected) throw new Error(`create_manual_reminder: ${created.rejected}`);
+      await hover.page.evaluate(() => window.dispatchEvent(new Event("focus")));
+      const row = hover.page.locator(".hover-task-row", { hasText: "给客户回电话" });
+      await row.waitFor({ timeout: 5_000 });
+      equal(await row.getAttribute("data-current"), "false", "not yet due");
+      await row.locator("time").getByText("10:50").waitFor();
+      const more = hover.page.getByRole("button", { name: "给客户回电话：更多操作" });
+      await more.click();
+      const menu = hover.page.getByRole("group", { name: "事项操作" });
+      await menu.waitFor();
+      equal(await menu.getByRole("button").allTextContents(), ["标为已完成", "编辑提醒", "取消本次"], "menu buttons");
+      equal(await more.getAttribute("aria-expanded"), "true", "expanded");
+      await hover.page.screenshot({
+        path: join(shots, `${String(++shotNumber).padStart(2, "0")}-menu-open.png`),
+        omitBackground: true,
+      });
+      hover.sent.length = 0;
+      await hover.page.keyboard.press("Escape");
+      await menu.waitFor({ state: "detached" });
+      await hover.page.waitForTimeout(200);
+      equal(commands(hover.sent, ["close_hover"]), [], "the first Escape closes only the menu");
+      await hover.page.waitForFunction(() => document.activeElement?.classList.contains("hover-task-more"));
+      await hover.page.keyboard.press("Escape");
+      await hover.page.waitForTimeout(300);
+      equal(commands(hover.sent, ["close_hover"]).length, 1, "the second Escape closes the panel");
+    },
+    { omitBackground: true },
+  );
   // Last, because the drag the back end starts here never ends in the host: its shell has no
   // pointer whose release would end it, and the pet stays held from then on.
   const dragged = await open("pet", 180, 210);
-  await step("a press of 7 px hands over to the native drag, hover report first", dragged.page, async () => {
-    const pet = dragged;
-    await pet.page.locator(".native-pet-button .pet-art").waitFor({ timeout: 5_000 });
-    const box = await pet.page.locator(".native-pet-button").boundingBox();
-    const x = box.x + box.width / 2;
-    const y = box.y + box.height / 2;
-    pet.sent.length = 0;
-    await pet.page.mouse.move(x, y);
-    await pet.page.mouse.down();
-    await pet.page.mouse.move(x + 7, y);
-    await pet.page.mouse.move(x + 20, y + 5);
-    await pet.page.mouse.up();
-    await pet.page.waitForTimeout(300);
-    equal(
-      commands(pet.sent, ["set_hover_active", "start_pet_drag", "open_main"]).slice(-2),
-      [
-        { command: "set_hover_active", args: { active: false, source: "pet" } },
-        { command: "start_pet_drag", args: {} },
-      ],
-      "commands",
-    );
-    equal(commands(pet.sent, ["open_main"]), [], "no click after a drag");
-    // The shell takes the drag: it answers, and the page shows no refusal.
-    equal(pet.replies.filter((r) => r.command === "start_pet_drag").map((r) => r.err), [undefined], "start_pet_drag refused");
-    equal(await pet.page.getByRole("alert").count(), 0, "alerts under the pet");
-  }, { omitBackground: true });
+  await step(
+    "a press of 7 px hands over to the native drag, hover report first",
+    dragged.page,
+    async () => {
+      const pet = dragged;
+      await pet.page.locator(".native-pet-button .pet-art").waitFor({ timeout: 5_000 });
+      const box = await pet.page.locator(".native-pet-button").boundingBox();
+      const x = box.x + box.width / 2;
+      const y = box.y + box.height / 2;
+      pet.sent.length = 0;
+      await pet.page.mouse.move(x, y);
+      await pet.page.mouse.down();
+      await pet.page.mouse.move(x + 7, y);
+      await pet.page.mouse.move(x + 20, y + 5);
+      await pet.page.mouse.up();
+      await pet.page.waitForTimeout(300);
+      equal(
+        commands(pet.sent, ["set_hover_active", "start_pet_drag", "open_main"]).slice(-2),
+        [
+          { command: "set_hover_active", args: { active: false, source: "pet" } },
+          { command: "start_pet_drag", args: {} },
+        ],
+        "commands",
+      );
+      equal(commands(pet.sent, ["open_main"]), [], "no click after a drag");
+      // The shell takes the drag: it answers, and the page shows no refusal.
+      equal(
+        pet.replies.filter((r) => r.command === "start_pet_drag").map((r) => r.err),
+        [undefined],
+        "start_pet_drag refused",
+      );
+      equal(await pet.page.getByRole("alert").count(), 0, "alerts under the pet");
+    },
+    { omitBackground: true },
+  );
 } finally {
   await browser.close();
   child.kill("SIGTERM");

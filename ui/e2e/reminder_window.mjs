@@ -61,7 +61,16 @@ try {
   });
   const cardCommands = () =>
     sent
-      .filter((c) => !["get_reminder_delivery", "reminder_delivery_interacting", "get_snapshot", "get_catalog", "get_privacy_status"].includes(c.command))
+      .filter(
+        (c) =>
+          ![
+            "get_reminder_delivery",
+            "reminder_delivery_interacting",
+            "get_snapshot",
+            "get_catalog",
+            "get_privacy_status",
+          ].includes(c.command),
+      )
       .map((c) => c.command);
   const clock = async (iso, shell = false) => {
     const reply = await fetch(new URL("__tolvane/test/clock", url), {
@@ -187,7 +196,10 @@ try {
     // The batch's first three, in the back end's order.
     const items = await card.locator(".manual-bubble-list li").allInnerTexts();
     equal(items.length, 4, "entries");
-    assert(items.slice(0, 3).every((text) => /^第 [1-5] 件小事$/.test(text)), `titles ${items}`);
+    assert(
+      items.slice(0, 3).every((text) => /^第 [1-5] 件小事$/.test(text)),
+      `titles ${items}`,
+    );
     equal(items[3], "另有 2 条待处理", "last entry");
     await page.screenshot({ path: join(shots, "manual-batch.png"), omitBackground: true });
     sent.length = 0;
@@ -196,7 +208,11 @@ try {
     // The display confirmation may already have gone out before the list was cleared.
     const commands = cardCommands();
     const inOrder = ["ack_manual_reminder_delivery", "open_main", "dismiss_reminder_delivery"];
-    equal(commands, inOrder.filter((c) => commands.includes(c)), "commands");
+    equal(
+      commands,
+      inOrder.filter((c) => commands.includes(c)),
+      "commands",
+    );
     equal(sent.find((c) => c.command === "open_main")?.args, { section: "manual-reminders" }, "section");
   });
 

@@ -54,7 +54,6 @@ function equal(actual, expected, what) {
   assert(a === e, `${what}: expected ${e}, got ${a}`);
 }
 
-
 async function control(url, path, body) {
   const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
     method: "POST",
@@ -74,7 +73,11 @@ async function step(name, page, body) {
     console.log(`  ok   ${name}`);
   } catch (error) {
     results.push({ name, ok: false });
-    console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
+    console.log(
+      `  FAIL ${name}\n       ${String(error?.message ?? error)
+        .split("\n")
+        .join("\n       ")}`,
+    );
   }
   if (page) {
     const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
@@ -163,11 +166,22 @@ try {
   await record(pages.pet);
 
   await step("set-up, adoption and snapshot on the real back end, events before their replies", main, async () => {
-    const refused = await main.evaluate((settings) => window.__call("adopt_pet", { settings, requestId: "adopt-1" }), SETTINGS);
+    const refused = await main.evaluate(
+      (settings) => window.__call("adopt_pet", { settings, requestId: "adopt-1" }),
+      SETTINGS,
+    );
     equal(refused, { rejected: "privacy_locked: 请先解锁金额保护。" }, "adoption before the view password");
-    const setup = await main.evaluate(() => window.__call("setup_privacy", { password: "abcd1234", confirmation: "abcd1234" }));
-    assert(typeof setup.recoveryCode === "string" && setup.privacy.unlocked === true, `setup reply ${JSON.stringify(setup)}`);
-    const adopted = await main.evaluate((settings) => window.__call("adopt_pet", { settings, requestId: "adopt-1" }), SETTINGS);
+    const setup = await main.evaluate(() =>
+      window.__call("setup_privacy", { password: "abcd1234", confirmation: "abcd1234" }),
+    );
+    assert(
+      typeof setup.recoveryCode === "string" && setup.privacy.unlocked === true,
+      `setup reply ${JSON.stringify(setup)}`,
+    );
+    const adopted = await main.evaluate(
+      (settings) => window.__call("adopt_pet", { settings, requestId: "adopt-1" }),
+      SETTINGS,
+    );
     equal(adopted.data.adopted, true, "adopted");
     equal(adopted.data.settings.salaryMinor, "1200000", "salary while unlocked");
     const snapshot = await main.evaluate(() => window.__call("get_snapshot", {}));
@@ -181,7 +195,10 @@ try {
       "order of events and replies",
     );
     const notice = log.indexOf("event privacy_changed");
-    assert(notice > 0 && notice < log.indexOf("reply setup_privacy"), `privacy_changed before the set-up reply: ${log}`);
+    assert(
+      notice > 0 && notice < log.indexOf("reply setup_privacy"),
+      `privacy_changed before the set-up reply: ${log}`,
+    );
   });
 
   await step("the main window reloads on state_changed and shows the adopted pet", main, async () => {

@@ -1,11 +1,21 @@
 import { StrictMode, useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../src/theme/app.css";
-import "./gallery.css";
-import { ActionToast, AppDrawer, AppIcon, AppSwitch, ConfirmDialog, iconNames, useActionFeedback } from "../src/controls";
+import {
+  ActionToast,
+  AppDrawer,
+  AppIcon,
+  AppSwitch,
+  ConfirmDialog,
+  iconNames,
+  useActionFeedback,
+} from "../src/controls";
 import { characterIds, characterNames, defaultEquipment, PetArt } from "../src/pet";
 import type { Equipment } from "../src/pet";
+import "../src/petwindow/PetMotionFrame.css";
 import { RemindersGallery } from "./reminders";
+// Last, so that the gallery's own layout rules keep the last word as they always had.
+import "./gallery.css";
 
 const params = new URLSearchParams(location.search);
 const view = params.get("view") ?? "controls";
@@ -214,7 +224,13 @@ function Items() {
                 <PetArt
                   characterId={id}
                   detail="compact"
-                  equipment={{ skin: "skin.night", head: "head.stars", face: "face.round", neck: "neck.weekly", clothes: "clothes.cardigan" }}
+                  equipment={{
+                    skin: "skin.night",
+                    head: "head.stars",
+                    face: "face.round",
+                    neck: "neck.weekly",
+                    clothes: "clothes.cardigan",
+                  }}
                 />
               </td>
             </tr>

@@ -10,7 +10,7 @@ import {
   useManualReminderHost,
   type ManualReminder,
   type ManualReminderInput,
-} from "../src/reminders";
+} from "../src/manualreminders";
 
 const MINUTE = 60_000;
 const now = Date.now();
@@ -42,8 +42,16 @@ const reminders: ManualReminder[] = [
   make("提交报销单", 26 * 60 * MINUTE, { timeZone: "America/New_York" }),
   make("给妈妈打电话", 3 * 24 * 60 * MINUTE),
   make("续费会员", 6 * 24 * 60 * MINUTE),
-  make("整理桌面", -50 * MINUTE, { status: "completed", revision: 2, resolvedAt: new Date(now - 45 * MINUTE).toISOString() }),
-  make("下午茶", -120 * MINUTE, { status: "cancelled", revision: 2, resolvedAt: new Date(now - 130 * MINUTE).toISOString() }),
+  make("整理桌面", -50 * MINUTE, {
+    status: "completed",
+    revision: 2,
+    resolvedAt: new Date(now - 45 * MINUTE).toISOString(),
+  }),
+  make("下午茶", -120 * MINUTE, {
+    status: "cancelled",
+    revision: 2,
+    resolvedAt: new Date(now - 130 * MINUTE).toISOString(),
+  }),
 ];
 
 function write(id: string, change: (item: ManualReminder) => Partial<ManualReminder>): ManualReminder {
@@ -56,7 +64,13 @@ function write(id: string, change: (item: ManualReminder) => Partial<ManualRemin
 
 function fromInput(input: ManualReminderInput): Partial<ManualReminder> {
   return input.mode === "relative"
-    ? { title: input.title, mode: "relative", minutes: input.minutes, dueAt: new Date(Date.now() + input.minutes * MINUTE).toISOString(), timeZone: input.timeZone }
+    ? {
+        title: input.title,
+        mode: "relative",
+        minutes: input.minutes,
+        dueAt: new Date(Date.now() + input.minutes * MINUTE).toISOString(),
+        timeZone: input.timeZone,
+      }
     : { title: input.title, mode: "absolute", minutes: null, dueAt: input.dueAt, timeZone: input.timeZone };
 }
 
@@ -73,9 +87,12 @@ function installBackEnd() {
       return item;
     },
     update_manual_reminder: (args) => write(String(args.id), () => fromInput(args.input as ManualReminderInput)),
-    complete_manual_reminder: (args) => write(String(args.id), () => ({ status: "completed", resolvedAt: new Date().toISOString() })),
-    cancel_manual_reminder: (args) => write(String(args.id), () => ({ status: "cancelled", resolvedAt: new Date().toISOString() })),
-    snooze_manual_reminder: (args) => write(String(args.id), () => ({ dueAt: new Date(Date.now() + 10 * MINUTE).toISOString() })),
+    complete_manual_reminder: (args) =>
+      write(String(args.id), () => ({ status: "completed", resolvedAt: new Date().toISOString() })),
+    cancel_manual_reminder: (args) =>
+      write(String(args.id), () => ({ status: "cancelled", resolvedAt: new Date().toISOString() })),
+    snooze_manual_reminder: (args) =>
+      write(String(args.id), () => ({ dueAt: new Date(Date.now() + 10 * MINUTE).toISOString() })),
   }).install();
 }
 
@@ -109,14 +126,16 @@ export function RemindersGallery({ params }: { params: URLSearchParams }) {
   const loaded = !host.list.loading;
   useEffect(() => {
     if (!loaded) return;
-    if (params.get("filter") === "ended") document.querySelector<HTMLButtonElement>(".manual-filters button:last-child")?.click();
+    if (params.get("filter") === "ended")
+      document.querySelector<HTMLButtonElement>(".manual-filters button:last-child")?.click();
     if (open === "add") host.openAdd();
     if (open === "edit") host.openEdit(reminders[1]!);
     if (open === "detail") setPageError(host.openTarget(reminders, reminders[6]!.id));
     if (open === "detail-pending") host.openDetail(reminders[0]!.id);
     if (open === "menu" || open === "confirm") {
       document.querySelector<HTMLButtonElement>(".task-more-button")?.click();
-      if (open === "confirm") setTimeout(() => document.querySelector<HTMLButtonElement>(".task-more-menu button:last-child")?.click(), 50);
+      if (open === "confirm")
+        setTimeout(() => document.querySelector<HTMLButtonElement>(".task-more-menu button:last-child")?.click(), 50);
     }
   }, [loaded]); // eslint-disable-line react-hooks/exhaustive-deps
 

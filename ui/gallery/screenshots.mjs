@@ -16,13 +16,22 @@ function check(name, ok, detail = "") {
   if (!ok) failures.push(name);
 }
 
-const server = await createServer({ configFile: fileURLToPath(new URL("vite.config.ts", import.meta.url)), server: { port: 0 } });
+const server = await createServer({
+  configFile: fileURLToPath(new URL("vite.config.ts", import.meta.url)),
+  server: { port: 0 },
+});
 await server.listen();
 const base = server.resolvedUrls.local[0];
 
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
-  args: ["--no-sandbox", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
+  args: [
+    "--no-sandbox",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+  ],
 });
 
 async function open(query, { width = 1180, height = 820, reducedMotion = "no-preference" } = {}) {
@@ -40,7 +49,8 @@ async function scrollbarOffenders(page) {
   return page.evaluate(() => {
     const offenders = [];
     const root = document.documentElement;
-    if (window.innerWidth - root.clientWidth > 0 || window.innerHeight - root.clientHeight > 0) offenders.push("viewport");
+    if (window.innerWidth - root.clientWidth > 0 || window.innerHeight - root.clientHeight > 0)
+      offenders.push("viewport");
     for (const el of document.querySelectorAll("*")) {
       if (el === root || el instanceof SVGElement) continue;
       const style = getComputedStyle(el);
@@ -76,7 +86,11 @@ try {
   for (const [name, query, size] of shots) {
     const page = await open(query, size);
     await page.waitForTimeout(400); // lets entry transitions finish
-    await page.screenshot({ path: `${outDir}/${name}.png`, fullPage: !["window-pet", "drawer", "confirm", "reminders-add", "reminders-detail"].includes(name), omitBackground: name === "window-pet" });
+    await page.screenshot({
+      path: `${outDir}/${name}.png`,
+      fullPage: !["window-pet", "drawer", "confirm", "reminders-add", "reminders-detail"].includes(name),
+      omitBackground: name === "window-pet",
+    });
     const offenders = await scrollbarOffenders(page);
     check(`no scrollbars on ${name}`, offenders.length === 0, offenders.join(", "));
     await page.close();
@@ -87,7 +101,10 @@ try {
     const page = await open("view=controls&drawer=1&toast=1");
     await page.waitForSelector('.app-drawer[data-phase="open"]');
     await page.waitForTimeout(400); // the entry transition takes 260 ms
-    const inside = await page.$eval(".action-toast", (el) => el.parentElement?.classList.contains("app-drawer") ?? false);
+    const inside = await page.$eval(
+      ".action-toast",
+      (el) => el.parentElement?.classList.contains("app-drawer") ?? false,
+    );
     check("a toast shown while a drawer is open sits inside the drawer", inside);
     check("an open drawer is at rest in its open place", (await style(page, ".app-drawer", "transform")) === "none");
     await page.close();
@@ -97,7 +114,10 @@ try {
   // keyboard focus; text inputs show focus by their border alone.
   {
     const page = await open("view=controls");
-    check("error-text keeps the error colour inside a notice", (await style(page, ".notice.error .error-text", "color")) === "rgb(178, 117, 126)");
+    check(
+      "error-text keeps the error colour inside a notice",
+      (await style(page, ".notice.error .error-text", "color")) === "rgb(178, 117, 126)",
+    );
     await page.click("text=显示提示");
     check("a clicked button shows no focus ring", (await style(page, ":focus", "outline-style")) === "none");
     await page.keyboard.press("Shift+Tab");
@@ -119,12 +139,15 @@ try {
     });
     check("a focused text input shows focus by its border", field === "none rgb(136, 100, 158)", field);
     await page.evaluate(() => document.documentElement.setAttribute("data-window", "main"));
-    check("error-text takes the main window's error colour", (await page.evaluate(() => {
-      const el = document.createElement("span");
-      el.className = "error-text";
-      document.querySelector(".app-drawer-content").append(el);
-      return getComputedStyle(el).color;
-    })) === "rgb(149, 73, 80)");
+    check(
+      "error-text takes the main window's error colour",
+      (await page.evaluate(() => {
+        const el = document.createElement("span");
+        el.className = "error-text";
+        document.querySelector(".app-drawer-content").append(el);
+        return getComputedStyle(el).color;
+      })) === "rgb(149, 73, 80)",
+    );
     await page.close();
   }
 
@@ -133,9 +156,15 @@ try {
     const page = await open(`view=window&kind=pet&activity=${activity}`, { width: 180, height: 210 });
     const moving = await style(page, ".pet-motion-body", "animation-name");
     check(`the pet body moves while it is ${activity}ing`, moving !== "none", moving);
-    check(`a pet facing left is mirrored while ${activity}ing`, (await style(page, ".pet-motion-facing", "transform")) !== "none");
+    check(
+      `a pet facing left is mirrored while ${activity}ing`,
+      (await style(page, ".pet-motion-facing", "transform")) !== "none",
+    );
     await page.evaluate(() => document.documentElement.classList.add("reduce-motion"));
-    check(`the reduce-motion class stops the ${activity} motion`, (await style(page, ".pet-motion-body", "animation-name")) === "none");
+    check(
+      `the reduce-motion class stops the ${activity} motion`,
+      (await style(page, ".pet-motion-body", "animation-name")) === "none",
+    );
     if (activity !== "walk") {
       const extra = activity === "run" ? ".pet-motion-trails" : ".pet-play-ball";
       check(`the reduce-motion class hides ${extra}`, (await style(page, extra, "display")) === "none");
@@ -154,13 +183,19 @@ try {
   ]) {
     const page = await open(query, options);
     if (!options.reducedMotion) await page.evaluate(() => document.documentElement.classList.add("reduce-motion"));
-    check(`${how} removes the drawer transition`, (await style(page, ".app-drawer", "transition-duration")).split(",").every((d) => d.trim() === "0s"));
+    check(
+      `${how} removes the drawer transition`,
+      (await style(page, ".app-drawer", "transition-duration")).split(",").every((d) => d.trim() === "0s"),
+    );
     check(`${how} removes the toast entry`, (await style(page, ".action-toast", "animation-name")) === "none");
     await page.close();
   }
   {
     const page = await open("view=window&kind=pet&activity=play", { width: 180, height: 210, reducedMotion: "reduce" });
-    check("prefers-reduced-motion stops the play motion", (await style(page, ".pet-motion-body", "animation-name")) === "none");
+    check(
+      "prefers-reduced-motion stops the play motion",
+      (await style(page, ".pet-motion-body", "animation-name")) === "none",
+    );
     check("prefers-reduced-motion stops the float", (await style(page, ".pet-float", "animation-name")) === "none");
     check("prefers-reduced-motion hides the ball", (await style(page, ".pet-play-ball", "display")) === "none");
     await page.close();
@@ -170,7 +205,9 @@ try {
   // only then; an unknown window keeps the opaque base.
   const transparent = "rgba(0, 0, 0, 0)";
   const backgrounds = (page) =>
-    page.evaluate(() => ["html", "body", "#root"].map((s) => getComputedStyle(document.querySelector(s)).backgroundColor));
+    page.evaluate(() =>
+      ["html", "body", "#root"].map((s) => getComputedStyle(document.querySelector(s)).backgroundColor),
+    );
   {
     const page = await open("view=controls");
     const before = await backgrounds(page);
@@ -194,5 +231,7 @@ try {
   await server.close();
 }
 
-console.log(`${failures.length === 0 ? "all checks passed" : `${failures.length} check(s) failed`}; screenshots in ${outDir}`);
+console.log(
+  `${failures.length === 0 ? "all checks passed" : `${failures.length} check(s) failed`}; screenshots in ${outDir}`,
+);
 process.exit(failures.length === 0 ? 0 : 1);

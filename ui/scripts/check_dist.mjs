@@ -75,7 +75,8 @@ if (names !== expected) problems.push(`index.html elements are "${names}", expec
 const attr = (tag, key) => new RegExp(`\\s${key}(?:="([^"]*)")?(?=\\s|/|$)`).exec(tag?.attrs ?? "");
 const byName = (name, nth = 0) => tags.filter((t) => t.name === name)[nth];
 if (attr(byName("html"), "lang")?.[1] !== "zh-CN") problems.push('html must have lang="zh-CN"');
-if (attr(byName("meta", 0), "charset")?.[1]?.toUpperCase() !== "UTF-8") problems.push("first meta must be the UTF-8 charset");
+if (attr(byName("meta", 0), "charset")?.[1]?.toUpperCase() !== "UTF-8")
+  problems.push("first meta must be the UTF-8 charset");
 if (!/name="viewport"\s+content="width=device-width, initial-scale=1\.0"/.test(byName("meta", 1)?.attrs ?? ""))
   problems.push("second meta must be the viewport");
 if (!/name="theme-color"\s+content="#f7f3ef"/.test(byName("meta", 2)?.attrs ?? ""))
@@ -87,7 +88,10 @@ if (attr(script, "type")?.[1] !== "module") problems.push("the script must be a 
 if (attr(script, "src")?.[1] !== `/${found["main script"]}`) problems.push("the script must load the main script");
 if (attr(link, "rel")?.[1] !== "stylesheet" || attr(link, "href")?.[1] !== `/${found["main style sheet"]}`)
   problems.push("the link must be the main style sheet");
-for (const [what, tag] of [["script", script], ["link", link]]) {
+for (const [what, tag] of [
+  ["script", script],
+  ["link", link],
+]) {
   const cross = attr(tag, "crossorigin");
   if (!cross || (cross[1] !== undefined && cross[1] !== "" && cross[1] !== "anonymous"))
     problems.push(`the ${what} must carry an empty crossorigin attribute`);
@@ -104,12 +108,12 @@ for (const file of files.filter((f) => f.endsWith(".css"))) {
 
 // three.js lives in the lazily loaded 3-D view module only.
 const THREE_MARKERS = ["THREE.", "KHR_binary_glTF", "WebGLRenderer"];
-let mainBytes = 0;
 if (found["main script"]) {
   const main = readFileSync(join(dist, found["main script"]));
   const text = main.toString("utf8");
-  for (const marker of THREE_MARKERS) if (text.includes(marker)) problems.push(`three.js found in the main script ("${marker}")`);
-  mainBytes = main.length;
+  for (const marker of THREE_MARKERS)
+    if (text.includes(marker)) problems.push(`three.js found in the main script ("${marker}")`);
+  const mainBytes = main.length;
   const gzip = gzipSync(main, { level: 9 }).length;
   const refGzipNote = `reference ${REFERENCE_MAIN_BYTES} bytes`;
   console.log(

@@ -199,9 +199,6 @@ std::string found_map()
 std::string describe_found(const nlohmann::json& value)
 {
     switch (value.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        return found_null();
     case nlohmann::json::value_t::boolean:
         return found_boolean(value.get<bool>());
     case nlohmann::json::value_t::number_unsigned:
@@ -212,11 +209,31 @@ std::string describe_found(const nlohmann::json& value)
         return found_float(value.get<double>());
     case nlohmann::json::value_t::string:
         return found_string(value.get_ref<const std::string&>());
+    default:
+        return describe_found_kind(value); // null, sequence and map carry no value to show
+    }
+}
+
+std::string describe_found_kind(const nlohmann::json& value)
+{
+    switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+        return "boolean";
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_integer:
+        return "integer";
+    case nlohmann::json::value_t::number_float:
+        return "floating point";
+    case nlohmann::json::value_t::string:
+        return "string";
     case nlohmann::json::value_t::array:
     case nlohmann::json::value_t::binary:
         return found_sequence();
     case nlohmann::json::value_t::object:
         return found_map();
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+        break;
     }
     return found_null();
 }

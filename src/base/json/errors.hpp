@@ -79,5 +79,8 @@ inline constexpr char kExpectFewerElements[] = "fewer elements in array";
 [[nodiscard]] std::string found_map();
 // The found text of any value (a value walker's view of what it met).
 [[nodiscard]] std::string describe_found(const nlohmann::json& value);
+// The found text of a value that must not be repeated (a typed secret): its kind alone, "null",
+// "boolean", "integer", "floating point", "string", "sequence" or "map".
+[[nodiscard]] std::string describe_found_kind(const nlohmann::json& value);
 
 } // namespace app::json

@@ -88,29 +88,49 @@ DataDirLock::~DataDirLock()
 
 void DataDirLock::release()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    for (int* fd : { &m_file_fd, &m_folder_fd }) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
+
+namespace {
+
+// A lock of the open file itself, released by the kernel when the process ends, however it ends: a
+// crashed program never leaves the folder locked. Returns 0 once it is held, else flock's error
+// (EWOULDBLOCK while another process holds it).
+int try_lock_exclusively(int fd)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+} // namespace
 
 Result<std::unique_ptr<DataDirLock>> lock_data_dir(const std::filesystem::path& dir)
 {
-    const std::filesystem::path path = dir / kFolderLockFile;
-    // Never through a link: the lock must be this folder's own file.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    const int folder_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0)
         return fail(os_error_text(errno));
-    auto lock = std::make_unique<DataDirLock>(fd);
-    // A lock of the open file itself, released by the kernel when the process ends, however it ends:
-    // a crashed program never leaves the folder locked.
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Never through a link: the lock file must be this folder's own file.
+    const int file_fd
+        = ::open((dir / kFolderLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (file_fd < 0) {
         const int code = errno;
-        if (code == EINTR)
-            continue;
-        if (code == EWOULDBLOCK)
-            return fail(data_dir_in_use_text(dir));
+        ::close(folder_fd);
         return fail(os_error_text(code));
     }
+    auto lock = std::make_unique<DataDirLock>(folder_fd, file_fd);
+    // A network file system may refuse to lock a folder at all (NFS locks only files open for
+    // writing); the lock file alone guards the folder there.
+    if (try_lock_exclusively(folder_fd) == EWOULDBLOCK)
+        return fail(data_dir_in_use_text(dir));
+    if (const int code = try_lock_exclusively(file_fd); code != 0)
+        return fail(code == EWOULDBLOCK ? data_dir_in_use_text(dir) : os_error_text(code));
     return lock;
 }
 

@@ -21,7 +21,8 @@ class App;
 // directory is no error. Fails with the operating system's text, "<message> (os error <code>)".
 [[nodiscard]] Result<void> create_data_dir(const std::filesystem::path& dir);
 
-// The file in the data folder whose exclusive lock a program holds for as long as it runs.
+// The file in the data folder whose exclusive lock a program holds for as long as it runs, beside the
+// lock of the folder itself.
 inline constexpr std::string_view kFolderLockFile = "tolv-assistant.lock";
 
 // "数据文件夹“<dir>”正在被另一个程序使用，请先关闭它。"
@@ -31,10 +32,15 @@ inline constexpr std::string_view kFolderLockFile = "tolv-assistant.lock";
 // tolv-host, or two hosts) would each keep their own copy of what the files hold and undo each
 // other's changes, so only one may open the folder at a time. The lock ends with the object, or with
 // the process however it ends.
+//
+// The lock is held on the folder itself: a lock file can be deleted while the program runs, and the
+// next program would then lock a new file of the same name and get in, whereas the folder cannot go
+// while the databases are in it. The lock file is locked as well, for programs that look only at it.
 class DataDirLock {
 public:
-    explicit DataDirLock(int fd)
-        : m_fd(fd)
+    DataDirLock(int folder_fd, int file_fd)
+        : m_folder_fd(folder_fd)
+        , m_file_fd(file_fd)
     {
     }
     DataDirLock(const DataDirLock&) = delete;
@@ -46,12 +52,13 @@ public:
     void release();
 
 private:
-    int m_fd;
+    int m_folder_fd;
+    int m_file_fd;
 };
 
-// Takes the lock of `dir` (which must exist), creating its lock file private to the user. Fails with
-// `data_dir_in_use_text` when another process holds it, and with the operating system's text when
-// the file cannot be made or locked.
+// Takes the lock of `dir` (which must exist) and of its lock file, creating that file private to the
+// user. Fails with `data_dir_in_use_text` when another process holds either, and with the operating
+// system's text when the folder cannot be opened or the file made or locked.
 [[nodiscard]] Result<std::unique_ptr<DataDirLock>> lock_data_dir(const std::filesystem::path& dir);
 
 // Takes away the access of other users from the data folder (0700) and from the program's files in

@@ -99,6 +99,7 @@ int run(App& app, std::vector<std::string> args, std::ostream& err, const EventL
     // they may still be using is alive.
     if (auto* shell_state = app.services().get<shell::ShellState>())
         shell_state->join_workers();
+    save_settlement_progress(app);
     return code;
 }
 

@@ -105,6 +105,16 @@ std::string in_dir(const std::filesystem::path& dir, std::string_view file)
 
 } // namespace
 
+void save_settlement_progress(App& app)
+{
+    auto* store = app.services().get<store::AppStore>();
+    if (!store)
+        return;
+    (void)with_store_at_now(app, *store, [](sql::Connection& connection, Instant now) {
+        return store::refresh_snapshot(connection, now, store::ProgressSave::now);
+    });
+}
+
 Result<void> setup_app(App& app)
 {
     APP_ASSIGN_OR_RETURN(std::filesystem::path data_dir, app_data_dir(app));

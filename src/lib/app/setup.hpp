@@ -23,4 +23,9 @@ inline constexpr std::string_view kWorkRemindersFile = "work-reminders.sqlite3";
 // earlier steps did stays done, and what they registered stays registered.
 [[nodiscard]] Result<void> setup_app(App& app);
 
+// The last settlement of a run, saved whole: reads leave up to a minute of settlement progress
+// unsaved, and the next start should find the clock where this run left it. Failures are dropped; the
+// next settlement recomputes the same progress from the stored state.
+void save_settlement_progress(App& app);
+
 } // namespace app::lib

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/json/errors.hpp"
+
 namespace app::lib {
 
 CommandArgs::CommandArgs(std::string_view command, nlohmann::json args)
@@ -52,10 +54,15 @@ Result<double> CommandArgs::f64(std::string_view key)
 
 Result<SecretString> CommandArgs::secret(std::string_view key)
 {
-    APP_TRY(read_field<std::string>(key).map([](std::string text) { wipe_string(text); }));
-    // The kind is known to be a string now; take the parsed bytes themselves, not a copy.
-    auto it = m_args.find(key);
-    return SecretString::take(it->get_ref<std::string&>());
+    if (find(key) == nullptr)
+        return fail(invalid_args_text(m_command, key, missing_key_reason(m_command, key)));
+    nlohmann::json& value = *m_args.find(key);
+    // A password sent as a number is still the password: the refusal names its kind, never the value.
+    if (!value.is_string())
+        return fail(invalid_args_text(
+            m_command, key, json::invalid_type_error(json::describe_found_kind(value), json::kExpectString)));
+    // Take the parsed bytes themselves, not a copy.
+    return SecretString::take(value.get_ref<std::string&>());
 }
 
 Result<nlohmann::json> CommandArgs::any_value(std::string_view key)

@@ -101,7 +101,8 @@ public:
     // Any JSON number, integers included.
     [[nodiscard]] Result<double> f64(std::string_view key);
     // A string holding a typed secret. Its bytes move into the SecretString and the parsed copy
-    // is wiped, so the secret lives on in one self-wiping buffer only.
+    // is wiped, so the secret lives on in one self-wiping buffer only. A value of another kind is
+    // refused by its kind alone ("invalid type: integer, expected a string"), never repeated.
     [[nodiscard]] Result<SecretString> secret(std::string_view key);
 
     // A declared record, read by its own declaration (keys, kinds and refusals are the record's).

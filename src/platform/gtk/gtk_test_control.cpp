@@ -148,8 +148,9 @@ struct TestControl::State {
                 client->send(error_line(visible.error()));
                 return;
             }
-            client->send(ok_line(app::json::write_value(json {
-                { "x11", windows.x11_id(label) }, { "visible", *visible }, { "loaded", windows.page_loaded(label) } })));
+            client->send(ok_line(app::json::write_value(json { { "x11", windows.x11_id(label) },
+                { "visible", *visible }, { "loaded", windows.page_loaded(label) },
+                { "rendered", windows.page_rendered(label) }, { "painted", windows.page_painted(label) } })));
             return;
         }
         if (request.contains("monitors")) {

@@ -25,10 +25,19 @@ struct GtkWebWindows::View {
     std::map<std::string, int, std::less<>> subscriptions; // Event name → live listeners.
     bool loaded = false;
     bool allow_foreign_once = false;
+    bool resizable = true;
     PhysPoint last_position;
     PhysSize last_size;
     // Where the window was placed while hidden (logical pixels), applied again once it shows.
     std::optional<std::pair<int, int>> hidden_position;
+    // The page has drawn something; until then a window asked to show waits, and so does its focus.
+    bool rendered = false;
+    bool map_pending = false;
+    bool focus_pending = false;
+    // The page's first picture is on the screen; until then a mapped window is fully transparent
+    // where a compositor runs (veiled).
+    bool painted = false;
+    bool veiled = false;
 };
 
 namespace {
@@ -151,6 +160,20 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
         view->owner->on_page_loaded(*view);
 }
 
+// A page that cannot load or whose process ended draws nothing more: its window shows what there is.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer data)
+{
+    auto* view = static_cast<GtkWebWindows::View*>(data);
+    view->owner->on_page_painted(*view);
+    return FALSE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+{
+    auto* view = static_cast<GtkWebWindows::View*>(data);
+    view->owner->on_page_painted(*view);
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
 {
     auto* view = static_cast<GtkWebWindows::View*>(data);
@@ -186,6 +209,37 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data)
     auto* view = static_cast<GtkWebWindows::View*>(data);
     view->owner->on_window_event(*view, window_event::Focused { false });
     return FALSE;
+}
+
+// The size limits a window announces to the window manager. A window that cannot be resized is
+// pinned to its own size by a minimum equal to its maximum. GTK's own non-resizable mode is not used
+// for it: that pins a window to at least GTK's natural toplevel size of 200 × 200, and a window
+// manager then makes the 180 px pet 200 px wide, wider than the size its placement is computed with.
+struct SizeHints {
+    GdkGeometry geometry {};
+    GdkWindowHints mask {};
+};
+
+SizeHints pinned_size(int width, int height)
+{
+    SizeHints hints;
+    hints.geometry.min_width = hints.geometry.max_width = width;
+    hints.geometry.min_height = hints.geometry.max_height = height;
+    hints.mask = static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE);
+    return hints;
+}
+
+std::optional<SizeHints> size_hints_of(const WindowOptions& options)
+{
+    if (!options.resizable && options.width > 0 && options.height > 0)
+        return pinned_size(static_cast<int>(options.width), static_cast<int>(options.height));
+    if (!options.min_width && !options.min_height)
+        return std::nullopt;
+    SizeHints hints;
+    hints.geometry.min_width = static_cast<int>(options.min_width.value_or(0));
+    hints.geometry.min_height = static_cast<int>(options.min_height.value_or(0));
+    hints.mask = GDK_HINT_MIN_SIZE;
+    return hints;
 }
 
 std::string random_token()
@@ -262,6 +316,41 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
     },
   };
   Object.defineProperty(window, '__TOLVANE__', { value: Object.freeze(api), enumerable: true });
+  // The page document is an empty root that the page script fills. Its window is mapped once the
+  // root holds something, and shown once the page's first picture is on the screen, so that it
+  // never shows up blank while a busy machine runs the script and draws the first frame.
+  const post = (kind) => {
+    try { channel.postMessage(JSON.stringify({ token, id: 0, kind })); } catch (error) {}
+  };
+  const whenPainted = () => {
+    // Two animation frames after the page became visible, its first frame has been drawn.
+    const frames = () => requestAnimationFrame(() => requestAnimationFrame(() => post('painted')));
+    if (document.visibilityState === 'visible') return frames();
+    const shown = () => {
+      if (document.visibilityState !== 'visible') return;
+      document.removeEventListener('visibilitychange', shown);
+      frames();
+    };
+    document.addEventListener('visibilitychange', shown);
+  };
+  const rendered = () => {
+    // Style and layout are worked out now, while the window waits, so that it maps close to painted.
+    if (document.body) document.body.getBoundingClientRect();
+    post('rendered');
+    whenPainted();
+  };
+  const watchRoot = () => {
+    const root = document.getElementById('root');
+    if (!root || root.firstElementChild) return rendered();
+    const observer = new MutationObserver(() => {
+      if (!root.firstElementChild) return;
+      observer.disconnect();
+      rendered();
+    });
+    observer.observe(root, { childList: true });
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watchRoot, { once: true });
+  else watchRoot();
 })();)JS";
 
 } // namespace
@@ -352,18 +441,16 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     view->owner = this;
     view->id = m_next_view_id++;
     view->label = options.label;
+    view->resizable = options.resizable;
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     view->window = window;
     GtkWindow* win = GTK_WINDOW(window);
     gtk_window_set_title(win, options.title.c_str());
     gtk_window_set_default_size(win, static_cast<int>(options.width), static_cast<int>(options.height));
-    if (options.min_width || options.min_height) {
-        GdkGeometry hints {};
-        hints.min_width = static_cast<int>(options.min_width.value_or(0));
-        hints.min_height = static_cast<int>(options.min_height.value_or(0));
-        gtk_window_set_geometry_hints(win, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    }
+    std::optional<SizeHints> hints = size_hints_of(options);
+    if (hints)
+        gtk_window_set_geometry_hints(win, nullptr, &hints->geometry, hints->mask);
     if (options.centered)
         gtk_window_set_position(win, GTK_WIN_POS_CENTER);
     gtk_window_set_decorated(win, options.decorations ? TRUE : FALSE);
@@ -372,7 +459,6 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     gtk_window_set_skip_pager_hint(win, options.skip_taskbar ? TRUE : FALSE);
     gtk_window_set_accept_focus(win, options.focusable ? TRUE : FALSE);
     gtk_window_set_focus_on_map(win, options.focused && options.focusable ? TRUE : FALSE);
-    gtk_window_set_resizable(win, options.resizable ? TRUE : FALSE);
     gtk_window_set_deletable(win, options.closable ? TRUE : FALSE);
     if (!options.maximizable || !options.minimizable)
         gtk_window_set_type_hint(win, GDK_WINDOW_TYPE_HINT_UTILITY);
@@ -410,14 +496,24 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     webkit_user_content_manager_add_script(view->content, script);
     webkit_user_script_unref(script);
 
-    view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-        static_cast<WebKitWebContext*>(m_web_context), "user-content-manager", view->content,
-        "is-controlled-by-automation", m_automation ? TRUE : FALSE, nullptr));
+    // A related view runs its page in the web process of the view it is related to, with that view's
+    // web context and automation setting; each keeps its own content manager, so the bridge still
+    // knows its window.
+    const View* related = options.shares_process_with ? find(*options.shares_process_with) : nullptr;
+    if (related != nullptr)
+        view->web = WEBKIT_WEB_VIEW(g_object_new(
+            WEBKIT_TYPE_WEB_VIEW, "related-view", related->web, "user-content-manager", view->content, nullptr));
+    else
+        view->web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+            static_cast<WebKitWebContext*>(m_web_context), "user-content-manager", view->content,
+            "is-controlled-by-automation", m_automation ? TRUE : FALSE, nullptr));
     GdkRGBA background
         = options.transparent ? GdkRGBA { 0, 0, 0, 0 } : rgba_of(options.background_rgba.value_or(0xFFFFFFFFu));
     webkit_web_view_set_background_color(view->web, &background);
     g_signal_connect(view->web, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
     g_signal_connect(view->web, "load-changed", G_CALLBACK(on_load_changed), view.get());
+    g_signal_connect(view->web, "load-failed", G_CALLBACK(on_load_failed), view.get());
+    g_signal_connect(view->web, "web-process-terminated", G_CALLBACK(on_web_process_terminated), view.get());
     if (!options.file_drop)
         gtk_drag_dest_unset(GTK_WIDGET(view->web));
 
@@ -433,12 +529,8 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     if (GdkWindow* gdk = gtk_widget_get_window(window); gdk != nullptr) {
         const int width = static_cast<int>(options.width);
         const int height = static_cast<int>(options.height);
-        if (options.min_width || options.min_height) {
-            GdkGeometry hints {};
-            hints.min_width = static_cast<int>(options.min_width.value_or(0));
-            hints.min_height = static_cast<int>(options.min_height.value_or(0));
-            gdk_window_set_geometry_hints(gdk, &hints, GDK_HINT_MIN_SIZE);
-        }
+        if (hints)
+            gdk_window_set_geometry_hints(gdk, &hints->geometry, hints->mask);
         if (width > 0 && height > 0)
             gdk_window_resize(gdk, width, height);
         if (options.centered) {
@@ -455,7 +547,7 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
 
     webkit_web_view_load_uri(view->web, (m_context->origin + "/" + options.page).c_str());
     if (options.visible)
-        gtk_widget_show(window);
+        request_map(*view);
     m_views.emplace(options.label, std::move(view));
     return {};
 }
@@ -468,21 +560,50 @@ bool GtkWebWindows::has_window(std::string_view label) const
 Result<void> GtkWebWindows::show(std::string_view label)
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
-    gtk_widget_show(view->window);
+    request_map(*view);
+    return {};
+}
+
+void GtkWebWindows::request_map(View& view)
+{
+    // A window counts as shown from here on (is_visible), but X maps it only once its page has
+    // drawn something: a first start on a busy machine would otherwise show a blank window for as
+    // long as the page's script takes to run.
+    if (!view.rendered) {
+        view.map_pending = true;
+        return;
+    }
+    // Mapped, the page draws its first frame, which a busy machine takes seconds for; a compositor
+    // keeps the window invisible until then.
+    if (!view.painted && !view.veiled) {
+        view.veiled = true;
+        gtk_widget_set_opacity(view.window, 0.0);
+    }
+    gtk_widget_show(view.window);
     // GTK drops a position given to a realized window while it was hidden once its pending resize
     // has run, and maps it at its old place; a window placed while hidden and shown much later
     // (the pet, saved hidden and brought back from the tray) would appear at the top-left corner.
-    if (view->hidden_position) {
-        gtk_window_move(GTK_WINDOW(view->window), view->hidden_position->first, view->hidden_position->second);
-        view->hidden_position.reset();
+    if (view.hidden_position) {
+        gtk_window_move(GTK_WINDOW(view.window), view.hidden_position->first, view.hidden_position->second);
+        view.hidden_position.reset();
     }
-    return {};
+    if (view.focus_pending) {
+        view.focus_pending = false;
+        gtk_window_present(GTK_WINDOW(view.window));
+    }
+}
+
+void GtkWebWindows::hide_view(View& view)
+{
+    view.map_pending = false;
+    view.focus_pending = false;
+    gtk_widget_hide(view.window);
 }
 
 Result<void> GtkWebWindows::hide(std::string_view label)
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
-    gtk_widget_hide(view->window);
+    hide_view(*view);
     return {};
 }
 
@@ -496,6 +617,11 @@ Result<void> GtkWebWindows::unminimize(std::string_view label)
 Result<void> GtkWebWindows::set_focus(std::string_view label)
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
+    // Presenting maps the window: one still waiting for its page takes the focus when it maps.
+    if (view->map_pending) {
+        view->focus_pending = true;
+        return {};
+    }
     gtk_window_present(GTK_WINDOW(view->window));
     return {};
 }
@@ -517,7 +643,7 @@ Result<void> GtkWebWindows::set_always_on_top(std::string_view label, bool on_to
 Result<bool> GtkWebWindows::is_visible(std::string_view label) const
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
-    return gtk_widget_get_visible(view->window) == TRUE;
+    return view->map_pending || gtk_widget_get_visible(view->window) == TRUE;
 }
 
 Result<bool> GtkWebWindows::is_minimized(std::string_view label) const
@@ -573,8 +699,14 @@ Result<void> GtkWebWindows::set_outer_size(std::string_view label, PhysSize size
 {
     APP_ASSIGN_OR_RETURN(View * view, need(label));
     const double scale = scale_of(view->window);
-    gtk_window_resize(GTK_WINDOW(view->window), std::max(1, to_logical(size.width, scale)),
-        std::max(1, to_logical(size.height, scale)));
+    const int width = std::max(1, to_logical(size.width, scale));
+    const int height = std::max(1, to_logical(size.height, scale));
+    // A window the user cannot resize is pinned to its size, so the pin moves with it.
+    if (!view->resizable) {
+        SizeHints pinned = pinned_size(width, height);
+        gtk_window_set_geometry_hints(GTK_WINDOW(view->window), nullptr, &pinned.geometry, pinned.mask);
+    }
+    gtk_window_resize(GTK_WINDOW(view->window), width, height);
     return {};
 }
 
@@ -663,6 +795,18 @@ bool GtkWebWindows::page_loaded(std::string_view label) const
 {
     const View* view = find(label);
     return view != nullptr && view->loaded;
+}
+
+bool GtkWebWindows::page_rendered(std::string_view label) const
+{
+    const View* view = find(label);
+    return view != nullptr && view->rendered;
+}
+
+bool GtkWebWindows::page_painted(std::string_view label) const
+{
+    const View* view = find(label);
+    return view != nullptr && view->painted;
 }
 
 bool GtkWebWindows::invoke(Invocation invocation)
@@ -760,6 +904,14 @@ void GtkWebWindows::on_page_message(View& view, const std::string& text)
     }
     const std::uint64_t call_id = *message->id;
     const std::string kind = message->kind.value_or(std::string());
+    if (kind == "rendered") {
+        on_page_rendered(view);
+        return;
+    }
+    if (kind == "painted") {
+        on_page_painted(view);
+        return;
+    }
     const std::uint64_t view_id = view.id;
 
     Responder responder([this, view_id, call_id](Reply reply) {
@@ -810,8 +962,29 @@ bool GtkWebWindows::on_close_requested(View& view)
             return true;
     }
     // Closing hides: the windows live as long as the program, and their pages keep their state.
-    gtk_widget_hide(view.window);
+    hide_view(view);
     return true;
+}
+
+void GtkWebWindows::on_page_rendered(View& view)
+{
+    if (view.rendered)
+        return;
+    view.rendered = true;
+    if (view.map_pending) {
+        view.map_pending = false;
+        request_map(view);
+    }
+}
+
+void GtkWebWindows::on_page_painted(View& view)
+{
+    view.painted = true;
+    on_page_rendered(view);
+    if (view.veiled) {
+        view.veiled = false;
+        gtk_widget_set_opacity(view.window, 1.0);
+    }
 }
 
 void GtkWebWindows::on_window_event(View& view, const WindowEvent& event)

@@ -79,8 +79,11 @@ public:
     // Returns whether a handler took it, as the invoke handler does.
     [[nodiscard]] bool invoke(Invocation invocation);
 
-    // Whether the page of a window has finished loading.
+    // Whether the page of a window has finished loading, has drawn something into its document, and
+    // has had its first picture put on the screen.
     [[nodiscard]] bool page_loaded(std::string_view label) const;
+    [[nodiscard]] bool page_rendered(std::string_view label) const;
+    [[nodiscard]] bool page_painted(std::string_view label) const;
 
     // Called once for each window whose page finished loading (tests and the start-up benchmark wait
     // for it). Main thread.
@@ -104,6 +107,10 @@ public:
     // Internal entry points of the toolkit callbacks.
     void on_page_message(View& view, const std::string& text);
     void on_page_loaded(View& view);
+    // The page has drawn something (or will draw nothing more): a window waiting to show maps now.
+    void on_page_rendered(View& view);
+    // The page's first picture is on the screen (or none will come): the window becomes visible.
+    void on_page_painted(View& view);
     [[nodiscard]] bool on_close_requested(View& view);
     void on_window_event(View& view, const WindowEvent& event);
     [[nodiscard]] bool allows_navigation(std::string_view uri) const;
@@ -111,6 +118,9 @@ public:
 
 private:
     [[nodiscard]] View* find(std::string_view label) const;
+    // Maps the window, or has it mapped once its page has rendered.
+    void request_map(View& view);
+    void hide_view(View& view);
     [[nodiscard]] Result<View*> need(std::string_view label) const;
     void deliver_now(std::uint64_t view_id, const std::string& message);
     [[nodiscard]] Result<void> emit(

@@ -198,6 +198,47 @@ TEST_F(DispatcherTest, CredentialCommandsRunAsTasksAndReportTheStatusEvenWhenThe
     EXPECT_EQ(lines[5], "reply main err 验证未通过，请检查密码或恢复码。");
 }
 
+// A password typed into a number field still is the password: no refusal may repeat the value of a
+// secret argument, whatever its kind. Earlier keys hold good strings, so each key is the one refused.
+TEST_F(DispatcherTest, NoRefusalRepeatsTheValueOfASecretArgument)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands {
+        { "setup_privacy", { "password", "confirmation" } },
+        { "unlock_privacy", { "password" } },
+        { "recover_privacy", { "recoveryCode", "newPassword", "confirmation" } },
+        { "change_privacy_password", { "currentPassword", "newPassword", "confirmation" } },
+    };
+    const std::vector<std::pair<std::string, std::string>> values {
+        { "73914682", "integer" },
+        { "-73914682", "integer" },
+        { "18446744073914682", "integer" },
+        { "7391.4682", "floating point" },
+        { "7.3914682e7", "floating point" },
+        { "true", "boolean" },
+        { "null", "null" },
+        { R"(["73914682"])", "sequence" },
+    };
+    for (const auto& [command, keys] : commands) {
+        for (std::size_t refused = 0; refused < keys.size(); ++refused) {
+            for (const auto& [value, kind] : values) {
+                fake.journal.clear();
+                nlohmann::json args = nlohmann::json::object();
+                for (std::size_t i = 0; i < refused; ++i)
+                    args[keys[i]] = "abcd1234";
+                std::string text = args.dump();
+                text.insert(
+                    text.size() - 1, std::string(refused == 0 ? "" : ",") + "\"" + keys[refused] + "\":" + value);
+                EXPECT_EQ(call(command, text),
+                    "err invalid args `" + keys[refused] + "` for command `" + command + "`: invalid type: " + kind
+                        + ", expected a string")
+                    << text;
+                for (const std::string& line : fake.journal.lines_of({ "emit", "reply" }))
+                    EXPECT_EQ(line.find("7391"), std::string::npos) << text << " -> " << line;
+            }
+        }
+    }
+}
+
 TEST_F(DispatcherTest, QuitAppRepliesNullAndEndsTheLoopWithStatusZero)
 {
     EXPECT_EQ(call("quit_app"), "ok null");

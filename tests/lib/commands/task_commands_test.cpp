@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/command_fixture.hpp"
+#include "support/instants.hpp"
 
 namespace app::lib {
 namespace {
@@ -111,6 +112,114 @@ TEST_F(TaskCommandsTest, ScheduleSavesAnnounceOnlyTheTaskListAndPreviewsPassNoGa
     const std::string whole = R"({"schedule":)" + schedule.dump() + R"(,"requestId":"s-2"})";
     EXPECT_EQ(data_of(call("save_task_schedule", whole))["schedule"], schedule);
 }
+
+// Berlin's clock skips 02:00-03:00 on Sunday 29 March 2026 and repeats it on Sunday 25 October 2026.
+// With the break at 03:00 the lunch task falls due at 02:30, a time that day has not once or twice.
+struct DaylightSavingCase {
+    const char* name;
+    const char* adopted_at; // the Friday before, 10:00 UTC
+    std::vector<const char*> day; // instants across the changed local day, its last one 23:30 local
+    const char* date;
+    const char* next_noon; // the Monday after, 12:00 local
+    bool working_day;
+    bool lunch_enabled;
+};
+
+void PrintTo(const DaylightSavingCase& c, std::ostream* out)
+{
+    *out << c.name << (c.working_day ? ", working day" : ", rest day")
+         << (c.lunch_enabled ? ", lunch enabled" : ", lunch disabled");
+}
+
+class DaylightSavingTasksTest
+    : public testing::CommandTest
+    , public ::testing::WithParamInterface<DaylightSavingCase> {
+protected:
+    void move_clock_to(const char* when)
+    {
+        const Instant target = app::testing::at(when);
+        const Instant now = Instant::from_time_point(fake.clock.now_utc());
+        fake.clock.advance(std::chrono::seconds(seconds_between(now, target)));
+    }
+
+    // The template ids of the tasks listed for `date`; the call must answer.
+    std::vector<std::string> templates_listed(const std::string& date, const char* when)
+    {
+        const nlohmann::json tasks = data_of(call("list_daily_tasks"));
+        EXPECT_EQ(tasks["date"], date) << when;
+        std::vector<std::string> ids;
+        for (const nlohmann::json& t : tasks["tasks"])
+            ids.push_back(t["templateId"]);
+        return ids;
+    }
+};
+
+TEST_P(DaylightSavingTasksTest, ALunchTimeTheClockSkipsOrRepeatsIsLeftOutAndTheDayGoesOn)
+{
+    const DaylightSavingCase& c = GetParam();
+    move_clock_to(c.adopted_at);
+    nlohmann::json settings = nlohmann::json::parse(kSettings);
+    settings["workStart"] = "01:00";
+    settings["breakStart"] = "03:00";
+    settings["breakEnd"] = "03:30";
+    settings["workEnd"] = "06:00";
+    settings["timezone"] = "Europe/Berlin";
+    settings["weekdays"] = c.working_day ? nlohmann::json { 1, 2, 3, 4, 5, 6, 7 } : nlohmann::json { 1, 2, 3, 4, 5 };
+    ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
+    const nlohmann::json adopt { { "settings", settings }, { "requestId", "adopt-1" } };
+    ASSERT_TRUE(call("adopt_pet", adopt.dump()).starts_with("ok "));
+    nlohmann::json schedule = data_of(call("list_daily_tasks"))["schedule"];
+    for (nlohmann::json& t : schedule["templates"])
+        if (t["id"] == "lunch") {
+            EXPECT_EQ(t["time"], "02:30");
+            t["enabled"] = c.lunch_enabled;
+        }
+    const nlohmann::json save { { "schedule", schedule }, { "requestId", "schedule-1" } };
+    ASSERT_TRUE(call("save_task_schedule", save.dump()).starts_with("ok ")) << c.name;
+
+    for (const char* when : c.day) {
+        move_clock_to(when);
+        const std::string snapshot = call("get_snapshot");
+        EXPECT_TRUE(snapshot.starts_with("ok ")) << c.name << " at " << when << ": " << snapshot;
+        const std::vector<std::string> ids = templates_listed(c.date, when);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), "lunch"), 0) << c.name << " at " << when;
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), "water") > 0, c.working_day) << c.name << " at " << when;
+    }
+    // The lunch task is back the day after.
+    move_clock_to(c.next_noon);
+    const std::vector<std::string> next = templates_listed(std::string(c.next_noon).substr(0, 10), c.next_noon);
+    EXPECT_EQ(std::count(next.begin(), next.end(), "lunch"), 1) << c.name;
+}
+
+std::vector<DaylightSavingCase> daylight_saving_cases()
+{
+    const DaylightSavingCase gap { "gap", "2026-03-27T10:00:00Z",
+        { "2026-03-28T23:30:00Z", "2026-03-29T00:59:00Z", "2026-03-29T01:00:00Z", "2026-03-29T10:00:00Z",
+            "2026-03-29T21:30:00Z" },
+        "2026-03-29", "2026-03-30T10:00:00Z", false, false };
+    // 02:30 comes twice: at 00:30 and at 01:30 UTC.
+    const DaylightSavingCase overlap { "overlap", "2026-10-23T10:00:00Z",
+        { "2026-10-24T22:30:00Z", "2026-10-25T00:30:00Z", "2026-10-25T01:30:00Z", "2026-10-25T11:00:00Z",
+            "2026-10-25T22:30:00Z" },
+        "2026-10-25", "2026-10-26T11:00:00Z", false, false };
+    std::vector<DaylightSavingCase> cases;
+    for (DaylightSavingCase c : { gap, overlap }) {
+        for (bool working_day : { false, true }) {
+            for (bool lunch_enabled : { true, false }) {
+                c.working_day = working_day;
+                c.lunch_enabled = lunch_enabled;
+                cases.push_back(c);
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(GapAndOverlap, DaylightSavingTasksTest, ::testing::ValuesIn(daylight_saving_cases()),
+    [](const ::testing::TestParamInfo<DaylightSavingCase>& param_info) {
+        return std::string(param_info.param.name) + (param_info.param.working_day ? "WorkingDay" : "RestDay")
+            + (param_info.param.lunch_enabled ? "LunchEnabled" : "LunchDisabled");
+    });
 
 } // namespace
 } // namespace app::lib

@@ -1,6 +1,6 @@
 // What the runs of the real desktop program share: a virtual display and a session bus of their
 // own, and the program started with its test flag with WebKit's WebDriver attached to it.
-import { spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -31,7 +31,17 @@ export function onOwnDisplay(self, timeoutMs) {
   );
   const run = spawnSync(
     "xvfb-run",
-    ["-a", "-s", "-screen 0 1600x1000x24", "dbus-run-session", `--config-file=${busConfig}`, "--", process.execPath, self, ...process.argv.slice(2)],
+    [
+      "-a",
+      "-s",
+      "-screen 0 1600x1000x24",
+      "dbus-run-session",
+      `--config-file=${busConfig}`,
+      "--",
+      process.execPath,
+      self,
+      ...process.argv.slice(2),
+    ],
     { stdio: "inherit", env: { ...process.env, TOLVANE_DESKTOP_E2E: "1", NO_AT_BRIDGE: "1" }, timeout: timeoutMs },
   );
   rmSync(busDir, { recursive: true, force: true });
@@ -41,6 +51,21 @@ export function onOwnDisplay(self, timeoutMs) {
     process.exit(1);
   }
   process.exit(run.status);
+}
+
+/** The program's windows as the X server lists them: { id, title, width, height, x, y }. */
+export function programWindows() {
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  const windows = [];
+  for (const line of tree.split("\n")) {
+    const match =
+      /^\s*(0x[0-9a-f]+) "(.*)": \("tolvane-desktop-assistant" "Tolvane-desktop-assistant"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(
+        line,
+      );
+    if (match)
+      windows.push({ id: match[1], title: match[2], width: +match[3], height: +match[4], x: +match[5], y: +match[6] });
+  }
+  return windows;
 }
 
 export function freePort() {
@@ -75,7 +100,9 @@ export async function tryWithoutAutomation(program, home, started, timeoutMs) {
   let ended = false;
   app.on("exit", () => (ended = true));
   await started().catch(() => {});
-  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" });
+  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
+    stdio: "ignore",
+  });
   let opened = false;
   try {
     const session = await newSession(`http://127.0.0.1:${driverPort}`, {}, timeoutMs);
@@ -113,14 +140,19 @@ export async function startProgram(program, home) {
   app.stderr.on("data", (chunk) => (errors += chunk));
   let ended = false;
   app.on("exit", () => (ended = true));
-  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" });
+  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
+    stdio: "ignore",
+  });
   let session = null;
   const stop = async () => {
     await session?.end();
     driver.kill("SIGTERM");
     if (!ended) {
       app.kill("SIGTERM");
-      await Promise.race([new Promise((done) => app.once("exit", done)), new Promise((done) => setTimeout(done, 3_000))]);
+      await Promise.race([
+        new Promise((done) => app.once("exit", done)),
+        new Promise((done) => setTimeout(done, 3_000)),
+      ]);
       if (!ended) app.kill("SIGKILL");
     }
   };
@@ -128,7 +160,7 @@ export async function startProgram(program, home) {
     session = await newSession(`http://127.0.0.1:${driverPort}`);
   } catch (error) {
     await stop();
-    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`);
+    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`, { cause: error });
   }
   const pages = {};
   const findPages = async () => {
@@ -145,4 +177,39 @@ export async function startProgram(program, home) {
   };
   await findPages();
   return { app, session, errors: () => errors, on, stop };
+}
+
+/**
+ * The steps of a run of the program: each is counted, and a failed one leaves a picture of the
+ * whole screen (`screenRegion` of a screen camera). `finish` prints the program's standard error
+ * after a failure, the summary line, and ends the process with its status.
+ */
+export function desktopSteps(screenRegion) {
+  const results = [];
+  const report = (name, error) => {
+    results.push(false);
+    console.log(
+      `  FAIL ${name}${name ? "\n       " : ""}${String(error?.message ?? error)
+        .split("\n")
+        .join("\n       ")}`,
+    );
+  };
+  async function step(name, body) {
+    try {
+      await body();
+      results.push(true);
+      console.log(`  ok   ${name}`);
+    } catch (error) {
+      screenRegion(`failed-${results.length + 1}`, { x: 0, y: 0, width: 1600, height: 1000 });
+      report(name, error);
+    }
+  }
+  function finish(label, shots, errors) {
+    if (results.includes(false) && errors) console.log(`program's standard error:\n${errors}`);
+    const passed = results.filter(Boolean).length;
+    console.log(`${label} screenshots: ${shots}`);
+    console.log(`${passed} passed, ${results.length - passed} failed`);
+    process.exit(passed === results.length ? 0 : 1);
+  }
+  return { step, fail: (error) => report("", error), finish };
 }

@@ -58,7 +58,11 @@ export function stepRunner(shots, { omitBackground = false } = {}) {
       console.log(`  ok   ${name}`);
     } catch (error) {
       failed += 1;
-      console.log(`  FAIL ${name}\n       ${String(error?.message ?? error).split("\n").join("\n       ")}`);
+      console.log(
+        `  FAIL ${name}\n       ${String(error?.message ?? error)
+          .split("\n")
+          .join("\n       ")}`,
+      );
     }
     if (page) {
       const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);

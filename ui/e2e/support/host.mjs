@@ -23,3 +23,51 @@ export function startHost(host, { data, clock, pages }) {
     child.on("exit", (code) => reject(new Error(`tolv-host ended with ${code}: ${errors}`)));
   });
 }
+
+/**
+ * Runs `host` on its command lines (no server) with its databases in `data` and its clock at
+ * `clock`, to prepare a data folder. Resolves with { call(command, args), setClock(iso), stop() }:
+ * `call` resolves with the reply (the envelope's data when there is one) and rejects with the back
+ * end's error text.
+ */
+export function hostSession(host, { data, clock }) {
+  const child = spawn(host, ["--data", data, "--clock", clock], { stdio: ["pipe", "pipe", "pipe"] });
+  const waiting = [];
+  let errors = "";
+  let pending = "";
+  child.stderr.on("data", (chunk) => (errors += chunk));
+  child.stdout.on("data", (chunk) => {
+    pending += chunk;
+    let end;
+    while ((end = pending.indexOf("\n")) >= 0) {
+      const line = JSON.parse(pending.slice(0, end));
+      pending = pending.slice(end + 1);
+      // Events are interleaved with the replies; the replies come in the order of the commands.
+      if ("event" in line) continue;
+      const next = waiting.shift();
+      if (!next) continue;
+      if ("err" in line) next.reject(new Error(line.err));
+      else
+        next.resolve(
+          line.ok && typeof line.ok === "object" && "privacy" in line.ok && "data" in line.ok ? line.ok.data : line.ok,
+        );
+    }
+  });
+  child.on("exit", (code) => {
+    for (const next of waiting.splice(0)) next.reject(new Error(`tolv-host ended with ${code}: ${errors}`));
+  });
+  const send = (line) => child.stdin.write(`${JSON.stringify(line)}\n`);
+  return {
+    call: (command, args = {}) =>
+      new Promise((resolve, reject) => {
+        waiting.push({ resolve, reject });
+        send({ cmd: command, args });
+      }),
+    setClock: async (iso) => send({ clock: iso }),
+    stop: () =>
+      new Promise((resolve) => {
+        child.once("exit", resolve);
+        child.stdin.end();
+      }),
+  };
+}

@@ -65,7 +65,8 @@ export class Session {
       } catch (error) {
         last = error;
       }
-      if (Date.now() > deadline) throw new WebDriverError(`timed out waiting for ${what} (last: ${String(last?.message ?? last)})`);
+      if (Date.now() > deadline)
+        throw new WebDriverError(`timed out waiting for ${what} (last: ${String(last?.message ?? last)})`);
       await new Promise((done) => setTimeout(done, 100));
     }
   }
@@ -97,7 +98,9 @@ export class Session {
     return Buffer.from(await this.send("GET", "/screenshot", undefined, 15_000), "base64");
   }
   end() {
-    return fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(10_000) }).catch(() => null);
+    return fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(10_000) }).catch(
+      () => null,
+    );
   }
 }
 

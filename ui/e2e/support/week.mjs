@@ -27,7 +27,12 @@ export async function liveWeek(call, setClock) {
 
 /** After the week: claims moonbud and makes it the active character. */
 export async function claimMoonbud(call) {
-  await call("claim_item", { itemId: "character.moonbud", requestId: "claim-moonbud", equipAfter: false, expectedCharacterId: "tolv" });
+  await call("claim_item", {
+    itemId: "character.moonbud",
+    requestId: "claim-moonbud",
+    equipAfter: false,
+    expectedCharacterId: "tolv",
+  });
   const switched = await call("switch_character", { characterId: "moonbud", requestId: "switch-moonbud" });
   if (switched?.activeCharacterId !== "moonbud") throw new Error(`switch_character: ${JSON.stringify(switched)}`);
 }

@@ -1,6 +1,7 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
+import { lockedStatus, snapshotRecord } from "../client/testing/records";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider } from "../privacy/PrivacyProvider";
 import { App } from "./App";
@@ -8,9 +9,9 @@ import { App } from "./App";
 // Shared machines can be slow; a late render is not a failure.
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
-const privacy = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1, retryAfterSeconds: 0 };
+const privacy = lockedStatus(1);
 const snapshot = (adopted: boolean) => ({
-  data: {
+  data: snapshotRecord({
     adopted,
     now: new Date().toISOString(),
     state: "working",
@@ -20,9 +21,14 @@ const snapshot = (adopted: boolean) => ({
     countdownSeconds: 3725,
     progress: 10,
     settings: { petName: "小禾", timezone: "Asia/Shanghai", weekdays: [1, 2, 3, 4, 5], salaryMinor: null },
-    growth: { level: 2, totalPoints: 12345 },
-    wallet: { balanceMinor: "2580" },
-  },
+    growth: { level: 2, totalPoints: 12345, todayPoints: 0, progress: 0, workTodayPoints: 0, taskTodayPoints: 0 },
+    wallet: { balanceMinor: "2580", earnedMinor: "0", spentMinor: "0", taskEarnedMinor: "0" },
+    earnedTodayMinor: null,
+    earnedMonthMinor: null,
+    perMinuteMinor: null,
+    hourlyMinor: null,
+    dailyTargetMinor: null,
+  }),
   privacy,
 });
 
@@ -58,6 +64,9 @@ describe("the application root", () => {
       get_snapshot: () => snapshot(adopted),
       get_catalog: () => ({ data: [], privacy }),
       get_pet_visible: () => true,
+      get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
+      get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
+      get_idle_activity_settings: () => ({ supported: true, enabled: true }),
     }).install();
     mount("main");
     expect(await screen.findByRole("heading", { name: "解锁后继续设置" })).toBeTruthy();

@@ -1,35 +1,35 @@
-// The root of every window: it sets the window kind on the document, keeps the snapshot fresh,
-// ticks the clock once a second and picks the view; in the main window it holds the current
-// section, follows the navigate event and shows the side bar.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+// The root of every window: it sets the window kind on the document, keeps the snapshot fresh and
+// picks the view; in the main window it holds the current section, follows the navigate event and
+// shows the side bar. The root does not tick: the texts that move between loads (the clock and the
+// countdowns) keep their own clocks in small components (clock/), so a page renders when its data
+// changes and a hidden window renders nothing at all.
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { MouseEvent } from "react";
 import { client, isDesktop } from "../client";
-import type { Snapshot } from "../client/types";
+import type { Equipment, Snapshot } from "../client/wire";
 import { AppIcon } from "../controls";
-import { DailyTasksPage } from "../daily/DailyTasksPage";
-import { DashboardPage } from "../dashboard/DashboardPage";
 import { errorText } from "../format";
 import { NativeHover } from "../hover/NativeHover";
 import { AdoptionOnboarding } from "../onboarding/AdoptionOnboarding";
 import { NativePet } from "../petwindow/NativePet";
-import { PetArt, type Equipment } from "../pet";
+import { PetArt } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
-import { TaskReminder } from "../reminder/TaskReminder";
+import { TaskReminder } from "../reminderwindow/TaskReminder";
 import { windowKind as pageWindowKind, type WindowKind } from "../windowKind";
 import {
   EDITOR_OPEN_TEXT,
   initialNavigation,
-  mainNavigation,
+  mainSections,
   nextNavigation,
-  preferenceNavigation,
-  sectionLabel,
-  type NavEntry,
+  preferenceSections,
+  type ClosetMode,
   type NavigationState,
+  type Section,
 } from "./navigation";
-import { tickingSnapshot } from "./ticking";
+import { pages } from "./pages";
 import { useAppData } from "./useAppData";
 import { usePetVisibility } from "./usePetVisibility";
-import "./app.css";
+import "./App.css";
 
 export function LoadingScreen({ kind, error, onRetry }: { kind: WindowKind; error: string; onRetry: () => void }) {
   return (
@@ -62,13 +62,8 @@ function ErrorBar({ text, onRetry }: { text: string; onRetry: () => void }) {
   );
 }
 
-const equipmentOf = (snapshot: Snapshot) => (snapshot.equipment ?? undefined) as Equipment | undefined;
-const characterOf = (snapshot: Snapshot) =>
-  typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
-const petNameOf = (snapshot: Snapshot) => String(snapshot.settings?.petName ?? "");
-
-/** The small windows' pages. */
-function SmallWindow({
+/** The small windows' pages; each renders when its snapshot changes, not when the root does. */
+const SmallWindow = memo(function SmallWindow({
   kind,
   snapshot,
   onUpdate,
@@ -80,66 +75,101 @@ function SmallWindow({
   if (kind === "pet") return <NativePet snapshot={snapshot} />;
   if (kind === "hover") return <NativeHover snapshot={snapshot} />;
   return <TaskReminder snapshot={snapshot} onUpdate={onUpdate} />;
-}
+});
 
-function SectionPlaceholder({ label }: { label: string }) {
-  return (
-    <section className="page-content section-placeholder" aria-label={label}>
-      <div className="surface section-placeholder-card">
-        <span aria-hidden="true">✧</span>
-        <h1>{label}</h1>
-        <p>这一页还在布置中，很快就能用上。</p>
-      </div>
-    </section>
-  );
-}
-
-function NavList({ label, entries, section, onNavigate }: {
+function NavList({
+  label,
+  sections,
+  section,
+  onNavigate,
+}: {
   label: string;
-  entries: readonly NavEntry[];
-  section: string;
+  sections: readonly Section[];
+  section: Section;
   onNavigate: (id: string) => void;
 }) {
   return (
     <nav aria-label={label}>
-      {entries.map((entry) => (
+      {sections.map((id) => (
         <button
-          key={entry.id}
+          key={id}
           type="button"
-          className={entry.id === section ? "active" : undefined}
-          aria-current={entry.id === section ? "page" : undefined}
-          onClick={() => onNavigate(entry.id)}
+          className={id === section ? "active" : undefined}
+          aria-current={id === section ? "page" : undefined}
+          onClick={() => onNavigate(id)}
         >
-          <AppIcon name={entry.icon} />
-          <span>{entry.label}</span>
+          <AppIcon name={pages[id].icon} />
+          <span>{pages[id].label}</span>
         </button>
       ))}
     </nav>
   );
 }
 
+/** The main window's side bar: the pet's identity and the two navigation lists. */
+const Sidebar = memo(function Sidebar({
+  petName,
+  statusText,
+  characterId,
+  equipment,
+  section,
+  navigate,
+}: {
+  petName: string;
+  statusText: string;
+  characterId: string;
+  equipment: Equipment;
+  section: Section;
+  navigate: (section: string) => void;
+}) {
+  return (
+    <aside className="sidebar">
+      <a
+        href="#dashboard"
+        className="app-brand sidebar-pet-identity"
+        aria-label={`${petName}，返回活跃概览`}
+        onClick={(event: MouseEvent) => {
+          event.preventDefault();
+          navigate("dashboard");
+        }}
+      >
+        <span className="sidebar-pet-avatar" aria-hidden="true">
+          <PetArt characterId={characterId} equipment={equipment} label={petName} detail="compact" />
+        </span>
+        <span className="sidebar-pet-copy">
+          <strong className="sidebar-pet-name" title={petName}>
+            {petName}
+          </strong>
+          <span className="sidebar-pet-status" title={statusText}>
+            <span>{statusText}</span>
+          </span>
+        </span>
+      </a>
+      <NavList label="主导航" sections={mainSections} section={section} onNavigate={navigate} />
+      <div className="sidebar-bottom">
+        <NavList label="偏好设置" sections={preferenceSections} section={section} onNavigate={navigate} />
+      </div>
+    </aside>
+  );
+});
+
 export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   const privacy = usePrivacy();
-  const { snapshot, error, refresh, update } = useAppData();
-  const [now, setNow] = useState(() => Date.now());
+  const { snapshot, catalog, error, refresh, update } = useAppData();
   const [nav, setNav] = useState<NavigationState>(initialNavigation);
   const [shellError, setShellError] = useState("");
   const isMain = kind === "main";
   const pet = usePetVisibility(isMain);
   const content = useRef<HTMLElement>(null);
   const requestUnlock = privacy.requestUnlock;
+  const setClosetMode = useCallback((mode: ClosetMode) => setNav((state) => ({ ...state, closetMode: mode })), []);
 
   // Before any data arrives, so the window's layout applies from the first paint.
   useLayoutEffect(() => {
     document.documentElement.dataset.window = kind;
   }, [kind]);
 
-  useEffect(() => {
-    const timer = window.setInterval(() => setNow(Date.now()), 1000);
-    return () => window.clearInterval(timer);
-  }, []);
-
-  const reduceMotion = snapshot?.settings?.reduceMotion === true;
+  const reduceMotion = snapshot?.settings.reduceMotion === true;
   useEffect(() => {
     document.documentElement.classList.toggle("reduce-motion", reduceMotion);
   }, [reduceMotion]);
@@ -163,7 +193,7 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
   useEffect(() => {
     let stop: (() => void) | null = null;
     let gone = false;
-    client.onNavigate((section) => navigate(String(section))).then(
+    client.onNavigate(navigate).then(
       (unlisten) => (gone ? unlisten() : (stop = unlisten)),
       (reason: unknown) => {
         if (!gone) setShellError(errorText(reason));
@@ -185,7 +215,7 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
 
   if (snapshot === null) return <LoadingScreen kind={kind} error={error} onRetry={refresh} />;
   if (kind === "pet" || kind === "hover" || kind === "reminder") {
-    return <SmallWindow kind={kind} snapshot={tickingSnapshot(snapshot, now, kind === "hover")} onUpdate={update} />;
+    return <SmallWindow kind={kind} snapshot={snapshot} onUpdate={update} />;
   }
 
   if (!snapshot.adopted) {
@@ -203,41 +233,20 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
     );
   }
 
-  const label = sectionLabel(nav.section);
+  const { label, Page } = pages[nav.section];
   const barText = error || shellError || pet.error;
-  const petName = petNameOf(snapshot);
-  const statusText = String(snapshot.statusText ?? "");
-  const ticking = tickingSnapshot(snapshot, now);
+  const { petName } = snapshot.settings;
 
   return (
     <div className="app-shell">
-      <aside className="sidebar">
-        <a
-          href="#dashboard"
-          className="app-brand sidebar-pet-identity"
-          aria-label={`${petName}，返回活跃概览`}
-          onClick={(event: MouseEvent) => {
-            event.preventDefault();
-            navigate("dashboard");
-          }}
-        >
-          <span className="sidebar-pet-avatar" aria-hidden="true">
-            <PetArt characterId={characterOf(snapshot)} equipment={equipmentOf(snapshot)} label={petName} detail="compact" />
-          </span>
-          <span className="sidebar-pet-copy">
-            <strong className="sidebar-pet-name" title={petName}>
-              {petName}
-            </strong>
-            <span className="sidebar-pet-status" title={statusText}>
-              <span>{statusText}</span>
-            </span>
-          </span>
-        </a>
-        <NavList label="主导航" entries={mainNavigation} section={nav.section} onNavigate={navigate} />
-        <div className="sidebar-bottom">
-          <NavList label="偏好设置" entries={preferenceNavigation} section={nav.section} onNavigate={navigate} />
-        </div>
-      </aside>
+      <Sidebar
+        petName={petName}
+        statusText={snapshot.statusText}
+        characterId={snapshot.activeCharacterId}
+        equipment={snapshot.equipment}
+        section={nav.section}
+        navigate={navigate}
+      />
       <main className="app-main" ref={content} tabIndex={-1} aria-label={`${label}内容`}>
         {barText !== "" && (
           <ErrorBar
@@ -249,20 +258,16 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
             }}
           />
         )}
-        {nav.section === "dashboard" ? (
-          <DashboardPage snapshot={ticking} navigate={navigate} onUpdate={update} />
-        ) : nav.section === "daily-tasks" ? (
-          <DailyTasksPage
-            snapshot={snapshot}
-            onUpdate={update}
-            initialTab={nav.dailyTab}
-            navigationKey={nav.navigationKey}
-            navigationTarget={nav.target}
-            navigate={navigate}
-          />
-        ) : (
-          <SectionPlaceholder key={nav.section} label={label} />
-        )}
+        <Page
+          key={nav.section}
+          snapshot={snapshot}
+          catalog={catalog}
+          onUpdate={update}
+          navigate={navigate}
+          navigation={nav}
+          setClosetMode={setClosetMode}
+          pet={pet}
+        />
       </main>
     </div>
   );

@@ -32,7 +32,12 @@ describe("navigation", () => {
 
   it("opens a target on its tab and clears it on the next plain section", () => {
     let state = nextNavigation(initialNavigation, `daily-tasks:manual:${UUID}`);
-    expect(state).toMatchObject({ section: "daily-tasks", dailyTab: "manual", navigationKey: 1, target: { kind: "manual", id: UUID } });
+    expect(state).toMatchObject({
+      section: "daily-tasks",
+      dailyTab: "manual",
+      navigationKey: 1,
+      target: { kind: "manual", id: UUID },
+    });
     state = nextNavigation(state, "daily-tasks:rule:Water");
     expect(state).toMatchObject({ section: "daily-tasks", navigationKey: 1, target: null });
     state = nextNavigation(nextNavigation(state, "daily-tasks:rule:lunch"), "routine");

@@ -1,8 +1,9 @@
 // Navigation sections of the main window, the side bar's lists and the deep links into the daily
-// tasks page.
-import type { IconName } from "../controls";
+// tasks page. What each section shows is in the page registry (pages.tsx).
 
-export type Section = "dashboard" | "daily-tasks" | "dress" | "routine" | "settings";
+/** The sections that show a page of their own, in the side bar's order. */
+export const pageSections = ["dashboard", "daily-tasks", "dress", "routine", "settings"] as const;
+export type Section = (typeof pageSections)[number];
 export type ClosetMode = "shop" | "wardrobe" | "ledger";
 export type DailyTab = "health" | "manual";
 
@@ -11,25 +12,15 @@ export interface NavigationTarget {
   id: string;
 }
 
-export interface NavEntry {
-  id: Section;
-  label: string;
-  icon: IconName;
-}
+/** The side bar's two lists: 主导航 and 偏好设置. */
+export const mainSections: readonly Section[] = ["dashboard", "daily-tasks", "dress"];
+export const preferenceSections: readonly Section[] = ["routine", "settings"];
 
-export const mainNavigation: readonly NavEntry[] = [
-  { id: "dashboard", label: "活跃概览", icon: "overview" },
-  { id: "daily-tasks", label: "日常陪伴", icon: "heart" },
-  { id: "dress", label: "桌宠装扮", icon: "sparkle" },
-];
+/** Section texts that open another section's page (or, for "privacy", the view-password dialog). */
+export const sectionAliases = ["manual-reminders", "shop", "wardrobe", "ledger", "privacy"] as const;
 
-export const preferenceNavigation: readonly NavEntry[] = [
-  { id: "routine", label: "日常作息", icon: "calendar" },
-  { id: "settings", label: "应用设置", icon: "settings" },
-];
-
-export const sectionLabel = (section: Section): string =>
-  [...mainNavigation, ...preferenceNavigation].find((entry) => entry.id === section)?.label ?? "";
+/** Every plain section text the shell may send; deep links add "daily-tasks:rule:…" and "daily-tasks:manual:…". */
+export const navigationSections: readonly string[] = [...pageSections, ...sectionAliases];
 
 export const EDITOR_OPEN_TEXT = "请先保存或关闭当前编辑，再打开其他事项。";
 
@@ -61,8 +52,6 @@ export const initialNavigation: NavigationState = {
   target: null,
 };
 
-const sections: readonly string[] = ["dashboard", "daily-tasks", "dress", "routine", "settings"];
-
 /**
  * The navigation state after a section text, for every text but "privacy" and a refused one
  * (those two never reach the state).
@@ -88,6 +77,10 @@ export function nextNavigation(state: NavigationState, text: string): Navigation
   if (text === "daily-tasks") {
     return { ...cleared, dailyTab: "health", navigationKey: state.navigationKey + 1, section: "daily-tasks" };
   }
-  if (sections.includes(text)) return { ...cleared, section: text as Section };
+  if (isPageSection(text)) return { ...cleared, section: text };
   return cleared;
+}
+
+function isPageSection(text: string): text is Section {
+  return (pageSections as readonly string[]).includes(text);
 }

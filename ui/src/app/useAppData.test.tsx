@@ -1,14 +1,24 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
+import { catalogItemRecord, snapshotRecord } from "../client/testing/records";
+import type { PrivacyEnvelope, Snapshot } from "../client/wire";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { useAppData, type AppData } from "./useAppData";
 
 // Shared machines can be slow; a late render is not a failure.
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
-const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
+const unlocked = (epoch: number) => ({
+  configured: true,
+  unlocked: true,
+  remainingSeconds: 300,
+  epoch,
+  retryAfterSeconds: 0,
+});
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
+
+const peach = catalogItemRecord({ id: "skin.peach", priceMinor: "100" });
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -32,15 +42,15 @@ afterEach(() => {
 describe("loading the page's data", () => {
   it("runs one load at a time: three events during a load cost exactly one more pass", async () => {
     let status = unlocked(1);
-    const pending: Array<ReturnType<typeof deferred<unknown>>> = [];
+    const pending: Array<ReturnType<typeof deferred<PrivacyEnvelope<Snapshot>>>> = [];
     const bridge = new FakeBridge({
       get_privacy_status: () => status,
       get_snapshot: () => {
-        const next = deferred<unknown>();
+        const next = deferred<PrivacyEnvelope<Snapshot>>();
         pending.push(next);
         return next.promise;
       },
-      get_catalog: () => ({ data: [{ id: "skin.peach", priceMinor: "100" }], privacy: status }),
+      get_catalog: () => ({ data: [peach], privacy: status }),
     }).install();
     render(
       <PrivacyProvider>
@@ -53,7 +63,12 @@ describe("loading the page's data", () => {
     // Finish whatever loads the mount started, then hold a fresh one.
     const settle = async () => {
       while (pending.length > 0) {
-        await act(async () => pending.shift()!.resolve({ data: { adopted: true, earnedTodayMinor: "500", settings: { salaryMinor: "1200000" } }, privacy: status }));
+        await act(async () =>
+          pending.shift()!.resolve({
+            data: snapshotRecord({ adopted: true, earnedTodayMinor: "500", settings: { salaryMinor: "1200000" } }),
+            privacy: status,
+          }),
+        );
       }
     };
     await settle();
@@ -70,7 +85,7 @@ describe("loading the page's data", () => {
     expect(bridge.commandsSent().filter((c) => c === "get_snapshot").length - sentBefore).toBe(2);
     expect(before).toBeGreaterThan(0);
     expect(data.snapshot?.earnedTodayMinor).toBe("500");
-    expect(data.catalog).toEqual([{ id: "skin.peach", priceMinor: "100" }]);
+    expect(data.catalog).toEqual([peach]);
 
     // A lock masks what the page holds at once, before any reload answers; coins stay.
     const catalogLoads = bridge.commandsSent().filter((c) => c === "get_catalog").length;
@@ -78,9 +93,11 @@ describe("loading the page's data", () => {
     await act(async () => bridge.emit("privacy_changed", locked(2)));
     expect(data.snapshot?.earnedTodayMinor).toBeNull();
     expect(data.snapshot?.settings.salaryMinor).toBeNull();
-    expect(data.catalog).toEqual([{ id: "skin.peach", priceMinor: "100" }]);
+    expect(data.catalog).toEqual([peach]);
     await settle();
-    await waitLong(() => expect(bridge.commandsSent().filter((c) => c === "get_catalog").length).toBe(catalogLoads + 1));
+    await waitLong(() =>
+      expect(bridge.commandsSent().filter((c) => c === "get_catalog").length).toBe(catalogLoads + 1),
+    );
   });
 
   it("keeps the last snapshot after a failed load and reports the error without its prefix", async () => {
@@ -89,7 +106,7 @@ describe("loading the page's data", () => {
       get_privacy_status: () => locked(1),
       get_snapshot: () => {
         if (fail) throw "privacy_locked: 请先解锁金额保护。";
-        return { data: { adopted: true, settings: {} }, privacy: locked(1) };
+        return { data: snapshotRecord({ adopted: true }), privacy: locked(1) };
       },
       get_catalog: () => ({ data: [], privacy: locked(1) }),
     }).install();

@@ -1,9 +1,14 @@
-// The snapshot and the collection catalogue of the whole page, kept fresh: loaded on mount, every
-// ten seconds, on state_changed, on window focus and on every privacy change, and masked while the
+// The snapshot and the collection catalogue of the whole page, kept fresh: a serial live query
+// loads the snapshot on mount, every ten seconds, on state_changed, on window focus and on every
+// privacy change (not while the window is hidden), and each of its passes also fetches the
+// catalogue while it has not been loaded since the last privacy change. Both are masked while the
 // privacy protection is locked, whatever the held values contain.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { client, maskMoney } from "../client";
-import type { CatalogEntry, Snapshot } from "../client/types";
+import type { CatalogEntry, Snapshot } from "../client/wire";
+import { replaceEqualDeep } from "../data/replaceEqualDeep";
+import { useLiveQuery } from "../data/useLiveQuery";
+import { useLatest, useMountedRef } from "../data/useMounted";
 import { errorText } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 
@@ -19,99 +24,71 @@ export interface AppData {
 
 export function useAppData(): AppData {
   const { status } = usePrivacy();
-  const [snapshot, setSnapshot] = useState<Snapshot | null>(null);
   const [catalog, setCatalog] = useState<CatalogEntry[]>([]);
-  const [snapshotError, setSnapshotError] = useState("");
   const [catalogError, setCatalogError] = useState("");
-  const running = useRef(false);
-  const again = useRef(false);
   const catalogLoaded = useRef(false);
-  const mounted = useRef(false);
+  const mounted = useMountedRef();
 
-  // One load at a time; any number of triggers during a load cost exactly one more pass.
-  const refresh = useCallback(async () => {
-    if (running.current) {
-      again.current = true;
-      return;
-    }
-    running.current = true;
+  // One pass: the snapshot, then the catalogue when it is due; a failed catalogue is tried again
+  // on the next pass, whatever became of the snapshot.
+  const pass = useCallback(async () => {
     try {
-      do {
-        again.current = false;
+      return await client.getSnapshot();
+    } finally {
+      if (!catalogLoaded.current && mounted.current) {
         try {
-          const next = await client.getSnapshot();
+          const next = await client.getCatalog();
           if (mounted.current) {
-            setSnapshot(next);
-            setSnapshotError("");
+            setCatalog(next);
+            setCatalogError("");
+            catalogLoaded.current = true;
           }
         } catch (reason) {
-          if (mounted.current) setSnapshotError(errorText(reason));
+          if (mounted.current) setCatalogError(errorText(reason));
         }
-        if (!catalogLoaded.current && mounted.current) {
-          try {
-            const next = await client.getCatalog();
-            if (mounted.current) {
-              setCatalog(next);
-              setCatalogError("");
-              catalogLoaded.current = true;
-            }
-          } catch (reason) {
-            if (mounted.current) setCatalogError(errorText(reason));
-          }
-        }
-      } while (again.current && mounted.current);
-    } finally {
-      running.current = false;
+      }
     }
-  }, []);
-
-  useEffect(() => {
-    mounted.current = true;
-    const timer = window.setInterval(() => void refresh(), SNAPSHOT_POLL_MS);
-    const onFocus = () => void refresh();
-    window.addEventListener("focus", onFocus);
-    let stop: (() => void) | null = null;
-    let gone = false;
-    client
-      .onStateChanged(() => void refresh())
-      .then(
-        (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-        (reason: unknown) => {
-          if (!gone) setSnapshotError(errorText(reason));
-        },
-      );
-    return () => {
-      mounted.current = false;
-      gone = true;
-      window.clearInterval(timer);
-      window.removeEventListener("focus", onFocus);
-      stop?.();
-    };
-  }, [refresh]);
+  }, [mounted]);
+  const snapshot = useLiveQuery({
+    read: pass,
+    events: [client.onStateChanged],
+    pollMs: SNAPSHOT_POLL_MS,
+    serial: true,
+  });
 
   // Every privacy change (and the mount itself) masks at once when locked, then reloads; the
   // catalogue is fetched again once per epoch and lock state.
   const unlocked = status.unlocked;
+  const { set: hold, refresh } = snapshot;
+  const held = useLatest(snapshot.data);
   useEffect(() => {
     if (!unlocked) {
-      setSnapshot((held) => (held === null ? held : maskMoney(held)));
-      setCatalog((held) => maskMoney(held));
+      if (held.current !== undefined) hold(maskMoney(held.current));
+      setCatalog((list) => maskMoney(list));
     }
     catalogLoaded.current = false;
-    void refresh();
-  }, [status.epoch, unlocked, refresh]);
+    refresh();
+  }, [status.epoch, unlocked, hold, refresh, held]);
 
-  const update = useCallback((next: Snapshot) => setSnapshot(next), []);
+  const update = useCallback((next: Snapshot) => hold(next), [hold]);
+  const reload = useCallback(() => refresh(), [refresh]);
 
-  // The root renders every second; the masked copies are made once per change.
-  const shownSnapshot = useMemo(() => (snapshot === null || unlocked ? snapshot : maskMoney(snapshot)), [snapshot, unlocked]);
+  // The masked copies are made once per change. Every load brings a new record; the parts of it
+  // that did not change stay the objects shown before, so the memoised parts of a page (the pet's
+  // equipment, the growth record) do not render again for an equal value.
+  const data = snapshot.data ?? null;
+  const shown = useRef<Snapshot | null>(null);
+  const shownSnapshot = useMemo(() => {
+    shown.current = replaceEqualDeep(shown.current, data === null || unlocked ? data : maskMoney(data));
+    return shown.current;
+  }, [data, unlocked]);
   const shownCatalog = useMemo(() => (unlocked ? catalog : maskMoney(catalog)), [catalog, unlocked]);
 
   return {
     snapshot: shownSnapshot,
     catalog: shownCatalog,
-    error: snapshotError || catalogError,
-    refresh: () => void refresh(),
+    error: snapshot.error || catalogError,
+    refresh: reload,
     update,
   };
 }

@@ -1,6 +1,5 @@
-// The two lazily loaded parts of the page. Each is fetched at most once per page; the build turns
-// these imports into preloads of the module, the shared manifest and (for the 3-D view) its style.
+// The character preflight, loaded lazily: fetched at most once per page, by the first claim or
+// switch that needs it; the build turns the import into preloads of the module and the shared
+// manifest. (The other lazy part, the 3-D view, is loaded where it is shown: petwindow/CompanionSlot.)
 
 export const loadPreflight = () => import("./preflight").then((module) => module.preflightCharacter);
-
-export const loadCompanionView = () => import("../companion/CompanionView");

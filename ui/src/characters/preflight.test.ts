@@ -49,7 +49,9 @@ describe("character manifest", () => {
 
   it("checks the record's version first, then idle, then each clip in order", () => {
     expect(() => validateCharacterPackage({ ...moonbud, schemaVersion: 2 }, [])).toThrow("角色包版本不兼容");
-    expect(() => validateCharacterPackage({ ...moonbud, rigFamily: "" }, [...MOONBUD_MOTIONS])).toThrow("角色包版本不兼容");
+    expect(() => validateCharacterPackage({ ...moonbud, rigFamily: "" }, [...MOONBUD_MOTIONS])).toThrow(
+      "角色包版本不兼容",
+    );
     expect(() => validateCharacterPackage(moonbud, ["walk"])).toThrow("角色缺少基础待机动作");
     expect(() => validateCharacterPackage(moonbud, ["idle", "walk"])).toThrow("角色缺少动画：run");
     expect(() => validateCharacterPackage(moonbud, [...MOONBUD_MOTIONS])).not.toThrow();
@@ -107,12 +109,21 @@ describe("preflightCharacter", () => {
   });
 
   it("refuses a failure status, a broken model and passes on the platform's error", async () => {
-    vi.stubGlobal("fetch", vi.fn(async () => new Response("", { status: 404 })));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("", { status: 404 })),
+    );
     await expect(preflightCharacter("moonbud")).rejects.toThrow("角色资源尚未准备好，已保留当前角色");
-    vi.stubGlobal("fetch", vi.fn(async () => new Response(glb({ meshes: [] }))));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response(glb({ meshes: [] }))),
+    );
     await expect(preflightCharacter("moonbud")).rejects.toThrow("角色缺少骨骼或网格");
     const timeout = new DOMException("The operation timed out.", "TimeoutError");
-    vi.stubGlobal("fetch", vi.fn(async () => Promise.reject(timeout)));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => Promise.reject(timeout)),
+    );
     await expect(preflightCharacter("moonbud")).rejects.toBe(timeout);
   });
 });

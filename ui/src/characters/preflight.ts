@@ -38,7 +38,12 @@ export function checkCharacterModel(bytes: ArrayBuffer | Uint8Array, characterId
     pkg,
     animations.map((animation) => String(animation?.name ?? "")),
   );
-  if (!Array.isArray(gltf.skins) || gltf.skins.length === 0 || !Array.isArray(gltf.meshes) || gltf.meshes.length === 0) {
+  if (
+    !Array.isArray(gltf.skins) ||
+    gltf.skins.length === 0 ||
+    !Array.isArray(gltf.meshes) ||
+    gltf.meshes.length === 0
+  ) {
     throw new Error("角色缺少骨骼或网格");
   }
 }

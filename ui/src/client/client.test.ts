@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PrivacyStatusStore } from "../privacy/store";
 import { createClient, OUTSIDE_SHELL_TEXT, SUPERSEDED_SWITCH_TEXT } from ".";
 import { FakeBridge } from "./testing/fakeBridge";
+import { snapshotRecord } from "./testing/records";
 
 const preflight = vi.hoisted(() => ({ load: vi.fn(), run: vi.fn() }));
 vi.mock("../characters/lazy", () => ({
@@ -9,12 +10,21 @@ vi.mock("../characters/lazy", () => ({
     preflight.load();
     return Promise.resolve(preflight.run);
   },
-  loadCompanionView: () => Promise.reject(new Error("not in unit tests")),
 }));
 
-const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
+const unlocked = (epoch: number) => ({
+  configured: true,
+  unlocked: true,
+  remainingSeconds: 300,
+  epoch,
+  retryAfterSeconds: 0,
+});
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
-const snapshot = { adopted: true, settings: { salaryMinor: "1200000" }, earnedTodayMinor: "100", balanceMinor: "30" };
+const snapshot = snapshotRecord({
+  settings: { salaryMinor: "1200000" },
+  earnedTodayMinor: "100",
+  wallet: { balanceMinor: "30", earnedMinor: "30", spentMinor: "0", taskEarnedMinor: "0" },
+});
 
 function setup() {
   let now = 0;
@@ -61,7 +71,7 @@ describe("commands", () => {
   it("sends the argument keys in order, with the defaults, and leaves out what the caller left out", async () => {
     const { bridge, client } = setup();
     bridge.on("list_wallet_entries", () => ({ data: [], privacy: locked(0) })).on("open_main", () => null);
-    bridge.on("equip_item", () => ({ data: {}, privacy: locked(0) }));
+    bridge.on("equip_item", () => ({ data: snapshotRecord(), privacy: locked(0) }));
     await client.listWalletEntries();
     await client.listWalletEntries(20);
     await client.openMain();
@@ -97,10 +107,14 @@ describe("the privacy envelope and status calls", () => {
     expect(await client.getSnapshot()).toEqual(snapshot);
     privacy = locked(2);
     expect(await client.getSnapshot()).toEqual({
-      adopted: true,
-      settings: { salaryMinor: null },
+      ...snapshot,
+      settings: { ...snapshot.settings, salaryMinor: null },
       earnedTodayMinor: null,
-      balanceMinor: "30",
+      earnedMonthMinor: null,
+      perMinuteMinor: null,
+      hourlyMinor: null,
+      dailyTargetMinor: null,
+      wallet: { balanceMinor: "30", earnedMinor: "30", spentMinor: "0", taskEarnedMinor: "0" },
     });
   });
 
@@ -175,7 +189,7 @@ describe("the privacy envelope and status calls", () => {
 describe("character preflight and switches", () => {
   it("preflights claims of characters that will be worn, and nothing else", async () => {
     const { bridge, client } = setup();
-    bridge.on("claim_item", () => ({ data: {}, privacy: locked(0) }));
+    bridge.on("claim_item", () => ({ data: snapshotRecord(), privacy: locked(0) }));
     await client.claimItem("character.moonbud", "r1", false, "tolv");
     await client.claimItem("hat.sprout", "r2", true, "tolv");
     expect(preflight.load).not.toHaveBeenCalled();
@@ -183,16 +197,23 @@ describe("character preflight and switches", () => {
     expect(preflight.run).toHaveBeenCalledWith("moonbud");
     preflight.run.mockRejectedValueOnce(new Error("角色缺少骨骼或网格"));
     await expect(client.claimItem("character.moonbud", "r4", true, "tolv")).rejects.toThrow("角色缺少骨骼或网格");
-    expect(bridge.calls.filter((c) => c.command === "claim_item").map((c) => c.args.requestId)).toEqual(["r1", "r2", "r3"]);
+    expect(bridge.calls.filter((c) => c.command === "claim_item").map((c) => c.args.requestId)).toEqual([
+      "r1",
+      "r2",
+      "r3",
+    ]);
   });
 
   it("sends only the last of several quick switches, the others failing as superseded", async () => {
     const { bridge, client } = setup();
-    bridge.on("switch_character", (args) => ({ data: { activeCharacterId: args.characterId }, privacy: locked(0) }));
+    bridge.on("switch_character", (args) => ({
+      data: snapshotRecord({ activeCharacterId: args.characterId }),
+      privacy: locked(0),
+    }));
     const first = client.switchCharacter("cat", "r1");
     const second = client.switchCharacter("dog", "r2");
     await expect(first).rejects.toThrow(SUPERSEDED_SWITCH_TEXT);
-    await expect(second).resolves.toEqual({ activeCharacterId: "dog" });
+    await expect(second).resolves.toMatchObject({ activeCharacterId: "dog" });
     expect(bridge.calls.filter((c) => c.command === "switch_character").map((c) => c.args)).toEqual([
       { characterId: "dog", requestId: "r2" },
     ]);
@@ -203,7 +224,12 @@ describe("character preflight and switches", () => {
     let answer!: () => void;
     bridge.on(
       "switch_character",
-      (args) => new Promise((done) => (answer = () => done({ data: { id: args.characterId }, privacy: locked(0) }))),
+      (args) =>
+        new Promise(
+          (done) =>
+            (answer = () =>
+              done({ data: snapshotRecord({ activeCharacterId: args.characterId }), privacy: locked(0) })),
+        ),
     );
     const first = client.switchCharacter("cat", "r1");
     await vi.waitFor(() => expect(bridge.commandsSent()).toContain("switch_character"));
@@ -212,18 +238,18 @@ describe("character preflight and switches", () => {
     // The second waits behind the first, which is on the wire and was taken before it: it completes.
     expect(bridge.calls.filter((c) => c.command === "switch_character")).toHaveLength(1);
     answer();
-    await expect(first).resolves.toEqual({ id: "cat" });
+    await expect(first).resolves.toMatchObject({ activeCharacterId: "cat" });
     await vi.waitFor(() => expect(bridge.calls.filter((c) => c.command === "switch_character")).toHaveLength(2));
     answer();
-    await expect(second).resolves.toEqual({ id: "dog" });
+    await expect(second).resolves.toMatchObject({ activeCharacterId: "dog" });
   });
 
   it("a failed preflight sends nothing but keeps its number taken", async () => {
     const { bridge, client } = setup();
-    bridge.on("switch_character", () => ({ data: {}, privacy: locked(0) }));
+    bridge.on("switch_character", () => ({ data: snapshotRecord({ activeCharacterId: "cat" }), privacy: locked(0) }));
     preflight.run.mockRejectedValueOnce(new Error("角色资源尚未准备好，已保留当前角色"));
     await expect(client.switchCharacter("moonbud", "r1")).rejects.toThrow("角色资源尚未准备好，已保留当前角色");
-    await expect(client.switchCharacter("cat", "r2")).resolves.toEqual({});
+    await expect(client.switchCharacter("cat", "r2")).resolves.toMatchObject({ activeCharacterId: "cat" });
     expect(bridge.calls.filter((c) => c.command === "switch_character")).toHaveLength(1);
   });
 });

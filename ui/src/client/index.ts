@@ -27,9 +27,11 @@ import type {
   SettingsChangePreview,
   Snapshot,
   TaskActionResult,
+  TaskSchedule,
+  TaskSchedulePatch,
   WalletEntryView,
   WorkReminderSettings,
-} from "./types";
+} from "./wire";
 
 export { invoke, isDesktop, OUTSIDE_SHELL_TEXT } from "./bridge";
 export type { BridgeEvent, Unlisten } from "./bridge";
@@ -38,12 +40,11 @@ export { maskMoney } from "../privacy/store";
 export const SUPERSEDED_SWITCH_TEXT = "已选择更新的角色";
 
 type Unwrapped<R> = R extends PrivacyEnvelope<infer T> ? T : R;
+type EnvelopeCommand = { [C in CommandName]: ReplyOf<C> extends PrivacyEnvelope<unknown> ? C : never }[CommandName];
 
-/** Builds the argument record, leaving out parameters the caller left out. */
-function pack(entries: Record<string, unknown>): Record<string, unknown> {
-  const args: Record<string, unknown> = {};
-  for (const [key, value] of Object.entries(entries)) if (value !== undefined) args[key] = value;
-  return args;
+/** The argument record without the parameters the caller left out: those are not sent at all. */
+function pack<A extends object>(entries: A): A {
+  return Object.fromEntries(Object.entries(entries).filter(([, value]) => value !== undefined)) as A;
 }
 
 /** Creates the per-page client: one privacy store, one privacy subscription, one switch chain. */
@@ -52,8 +53,9 @@ export function createClient(store = new PrivacyStatusStore()) {
   let switchCounter = 0;
   let switchChain: Promise<unknown> = Promise.resolve();
 
-  function plain<C extends CommandName>(command: C, args: Record<string, unknown> = {}): Promise<ReplyOf<C>> {
-    return invoke(command, args) as Promise<ReplyOf<C>>;
+  // The bridge answers with whatever the back end wrote; the command map says what that is.
+  function plain<C extends CommandName>(command: C, args: ArgsOf<C>): Promise<ReplyOf<C>> {
+    return invoke(command, args as Record<string, unknown>) as Promise<ReplyOf<C>>;
   }
 
   // Concurrent first users share one subscription; a failed one is forgotten so the next call
@@ -74,21 +76,18 @@ export function createClient(store = new PrivacyStatusStore()) {
     return privacySubscription;
   }
 
-  async function envelope<C extends CommandName>(
-    command: C,
-    args: Record<string, unknown> = {},
-  ): Promise<Unwrapped<ReplyOf<C>>> {
+  async function envelope<C extends EnvelopeCommand>(command: C, args: ArgsOf<C>): Promise<Unwrapped<ReplyOf<C>>> {
     await ensurePrivacySubscription();
-    const reply = (await plain(command, args)) as unknown as PrivacyEnvelope<Unwrapped<ReplyOf<C>>>;
+    const reply = (await plain(command, args)) as PrivacyEnvelope<Unwrapped<ReplyOf<C>>>;
     return store.unwrap(reply);
   }
 
-  async function statusWithCode(
-    command: "setup_privacy" | "change_privacy_password" | "recover_privacy",
-    args: Record<string, unknown>,
+  async function statusWithCode<C extends "setup_privacy" | "change_privacy_password" | "recover_privacy">(
+    command: C,
+    args: ArgsOf<C>,
     notify: boolean,
   ): Promise<RecoveryCodeReply> {
-    const reply = (await plain(command, args)) as RecoveryCodeReply;
+    const reply = await plain(command, args);
     return { ...reply, privacy: store.accept(reply.privacy, notify) };
   }
 
@@ -119,8 +118,12 @@ export function createClient(store = new PrivacyStatusStore()) {
     ackManualReminderDelivery: (generation: number, deliveryId: string) =>
       plain("ack_manual_reminder_delivery", { generation, deliveryId }),
     adoptPet: (settings: Settings, requestId: string) => envelope("adopt_pet", { settings, requestId }),
-    applyPublicSettings: (patch: PublicSettingsPatch, effective: Effective, requestId: string, expectedRevision: number) =>
-      envelope("apply_public_settings", { patch, effective, requestId, expectedRevision }),
+    applyPublicSettings: (
+      patch: PublicSettingsPatch,
+      effective: Effective,
+      requestId: string,
+      expectedRevision: number,
+    ) => envelope("apply_public_settings", { patch, effective, requestId, expectedRevision }),
     applySalaryChange: (patch: SalaryPatch, effective: Effective, requestId: string, expectedRevision: number) =>
       envelope("apply_salary_change", { patch, effective, requestId, expectedRevision }),
     cancelManualReminder: (id: string, requestId: string, expectedRevision: number): Promise<ManualReminder> =>
@@ -134,7 +137,7 @@ export function createClient(store = new PrivacyStatusStore()) {
       }
       return envelope("claim_item", { itemId, requestId, equipAfter, expectedCharacterId });
     },
-    closeHover: () => plain("close_hover"),
+    closeHover: () => plain("close_hover", {}),
     completeManualReminder: (id: string, requestId: string, expectedRevision: number): Promise<ManualReminder> =>
       plain("complete_manual_reminder", { id, requestId, expectedRevision }),
     completeTask: (id: string, requestId: string): Promise<TaskActionResult> =>
@@ -148,30 +151,30 @@ export function createClient(store = new PrivacyStatusStore()) {
       envelope("equip_item", pack({ slot, itemId, requestId, expectedCharacterId })),
     equipSet: (itemId: string, requestId: string, expectedCharacterId: string) =>
       envelope("equip_set", { itemId, requestId, expectedCharacterId }),
-    exportBackupFile: () => plain("export_backup_file"),
-    getCatalog: (): Promise<CatalogEntry[]> => envelope("get_catalog"),
-    getCollectionStatus: (): Promise<CollectionStatus> => envelope("get_collection_status"),
-    getDailyTasks: (): Promise<DailyTasks> => envelope("list_daily_tasks"),
-    getIdleActivitySettings: (): Promise<IdleActivityStatus> => plain("get_idle_activity_settings"),
-    getPetActivity: (): Promise<PetActivity> => plain("get_pet_activity"),
-    getPetVisible: () => plain("get_pet_visible"),
+    exportBackupFile: () => plain("export_backup_file", {}),
+    getCatalog: (): Promise<CatalogEntry[]> => envelope("get_catalog", {}),
+    getCollectionStatus: (): Promise<CollectionStatus> => envelope("get_collection_status", {}),
+    getDailyTasks: (): Promise<DailyTasks> => envelope("list_daily_tasks", {}),
+    getIdleActivitySettings: (): Promise<IdleActivityStatus> => plain("get_idle_activity_settings", {}),
+    getPetActivity: (): Promise<PetActivity> => plain("get_pet_activity", {}),
+    getPetVisible: () => plain("get_pet_visible", {}),
     getPrivacyStatus: async (): Promise<PrivacyStatus> => {
       await ensurePrivacySubscription();
-      return store.accept(await plain("get_privacy_status"));
+      return store.accept(await plain("get_privacy_status", {}));
     },
-    getReminderDelivery: (): Promise<ReminderDelivery> => envelope("get_reminder_delivery"),
-    getSnapshot: (): Promise<Snapshot> => envelope("get_snapshot"),
-    getStartupStatus: (): Promise<AutostartStatus> => plain("get_startup_status"),
-    getTaskReminder: () => envelope("get_task_reminder"),
-    getWorkReminder: () => plain("get_work_reminder"),
-    getWorkReminderSettings: (): Promise<WorkReminderSettings> => plain("get_work_reminder_settings"),
-    importBackupFile: (): Promise<Snapshot> => envelope("import_backup_file"),
-    listManualReminders: (): Promise<ManualReminder[]> => plain("list_manual_reminders"),
+    getReminderDelivery: (): Promise<ReminderDelivery> => envelope("get_reminder_delivery", {}),
+    getSnapshot: (): Promise<Snapshot> => envelope("get_snapshot", {}),
+    getStartupStatus: (): Promise<AutostartStatus> => plain("get_startup_status", {}),
+    getTaskReminder: () => envelope("get_task_reminder", {}),
+    getWorkReminder: () => plain("get_work_reminder", {}),
+    getWorkReminderSettings: (): Promise<WorkReminderSettings> => plain("get_work_reminder_settings", {}),
+    importBackupFile: (): Promise<Snapshot | null> => envelope("import_backup_file", {}),
+    listManualReminders: (): Promise<ManualReminder[]> => plain("list_manual_reminders", {}),
     listWalletEntries: (limit = 100): Promise<WalletEntryView[]> => envelope("list_wallet_entries", { limit }),
     lockPrivacy: async (): Promise<PrivacyStatus> => {
       // Hide the amounts at once; the back end's answer follows.
       store.lock();
-      return store.accept(await plain("lock_privacy"));
+      return store.accept(await plain("lock_privacy", {}));
     },
     openMain: (section?: string | null) => plain("open_main", { section: section ?? "dashboard" }),
     pinHover: (pinned: boolean) => plain("pin_hover", { pinned }),
@@ -179,7 +182,7 @@ export function createClient(store = new PrivacyStatusStore()) {
       envelope("preview_public_settings", { patch, effective }),
     previewSalaryChange: (patch: SalaryPatch, effective: Effective): Promise<SettingsChangePreview> =>
       envelope("preview_salary_change", { patch, effective }),
-    previewTaskSchedule: (schedule: unknown) => plain("preview_task_schedule", { schedule }),
+    previewTaskSchedule: (schedule: TaskSchedule) => plain("preview_task_schedule", { schedule }),
     purchaseItem: (
       itemId: string,
       requestId: string,
@@ -187,18 +190,21 @@ export function createClient(store = new PrivacyStatusStore()) {
       expectedPriceMinor: string,
       expectedCharacterId: string,
     ) => envelope("purchase_item", { itemId, requestId, equipAfter, expectedPriceMinor, expectedCharacterId }),
-    quitApp: () => plain("quit_app"),
+    quitApp: () => plain("quit_app", {}),
     recoverPrivacy: (recoveryCode: string, newPassword: string, confirmation: string) =>
       statusWithCode("recover_privacy", { recoveryCode, newPassword, confirmation }, false),
     reminderDeliveryInteracting: (generation: number, active: boolean) =>
       plain("reminder_delivery_interacting", { generation, active }),
-    resetPetPosition: () => plain("reset_pet_position"),
+    resetPetPosition: () => plain("reset_pet_position", {}),
     saveIdleActivitySettings: (enabled: boolean): Promise<IdleActivityStatus> =>
       plain("save_idle_activity_settings", { enabled }),
-    saveTaskSchedule: (schedule: unknown, requestId: string): Promise<DailyTasks> =>
+    saveTaskSchedule: (schedule: TaskSchedule, requestId: string): Promise<DailyTasks> =>
       envelope("save_task_schedule", { schedule, requestId }),
-    saveTaskSchedulePatch: (patch: unknown, expectedSchedule: unknown, requestId: string): Promise<DailyTasks> =>
-      envelope("save_task_schedule_patch", { patch, expectedSchedule, requestId }),
+    saveTaskSchedulePatch: (
+      patch: TaskSchedulePatch,
+      expectedSchedule: TaskSchedule,
+      requestId: string,
+    ): Promise<DailyTasks> => envelope("save_task_schedule_patch", { patch, expectedSchedule, requestId }),
     saveWorkReminderSettings: (settings: WorkReminderSettings) => plain("save_work_reminder_settings", { settings }),
     setHoverActive: (active: boolean, source: string) => plain("set_hover_active", { active, source }),
     setPetVisible: (visible: boolean) => plain("set_pet_visible", { visible }),
@@ -208,8 +214,9 @@ export function createClient(store = new PrivacyStatusStore()) {
     skipTask: (id: string, requestId: string): Promise<TaskActionResult> => envelope("skip_task", { id, requestId }),
     snoozeManualReminder: (id: string, requestId: string, expectedRevision: number): Promise<ManualReminder> =>
       plain("snooze_manual_reminder", { id, requestId, expectedRevision }),
-    snoozeTask: (id: string, requestId: string): Promise<TaskActionResult> => envelope("snooze_task", { id, requestId }),
-    startPetDrag: () => plain("start_pet_drag"),
+    snoozeTask: (id: string, requestId: string): Promise<TaskActionResult> =>
+      envelope("snooze_task", { id, requestId }),
+    startPetDrag: () => plain("start_pet_drag", {}),
     switchCharacter: switchCharacterCall,
     taskReminderInteracting: (active: boolean) => plain("task_reminder_interacting", { active }),
     unlockPrivacy: async (password: string): Promise<PrivacyStatus> =>
@@ -231,8 +238,10 @@ export function createClient(store = new PrivacyStatusStore()) {
     onManualRemindersChanged: (handler: (event: BridgeEvent<null>) => void) =>
       subscribe("manual_reminders_changed", handler),
     onNavigate: (handler: (section: string) => void) => subscribePayload("navigate", handler),
-    onPetActivityChanged: (handler: (activity: PetActivity) => void) => subscribePayload("pet_activity_changed", handler),
-    onPetVisibilityChanged: (handler: (visible: boolean) => void) => subscribePayload("pet_visibility_changed", handler),
+    onPetActivityChanged: (handler: (activity: PetActivity) => void) =>
+      subscribePayload("pet_activity_changed", handler),
+    onPetVisibilityChanged: (handler: (visible: boolean) => void) =>
+      subscribePayload("pet_visibility_changed", handler),
     onPrivacyChanged: async (handler: (view: PrivacyStatus) => void): Promise<Unlisten> => {
       const remove = store.subscribe(handler);
       try {
@@ -245,7 +254,7 @@ export function createClient(store = new PrivacyStatusStore()) {
     },
     onReminderDeliveryChanged: (handler: (event: BridgeEvent<null>) => void) =>
       subscribe("reminder_delivery_changed", handler),
-    onStateChanged: (handler: (event: BridgeEvent<number>) => void) => subscribe("state_changed", handler),
+    onStateChanged: (handler: (event: BridgeEvent<number | null>) => void) => subscribe("state_changed", handler),
     onTaskReminderChanged: (handler: (event: BridgeEvent<null>) => void) => subscribe("task_reminder_changed", handler),
     onWorkReminderChanged: (handler: (event: BridgeEvent<null>) => void) => subscribe("work_reminder_changed", handler),
   } as const;

@@ -3,15 +3,40 @@
 // so the character never jumps from one pose to another.
 
 export type Motion =
-  | "idle" | "walk" | "run" | "play"
-  | "crouch" | "lie" | "sleep" | "held"
-  | "lieDown" | "standUp" | "sleepIn" | "wake" | "crouchDown" | "standFromCrouch"
-  | "stretch" | "jump" | "stop" | "turnLeft" | "turnRight";
+  | "idle"
+  | "walk"
+  | "run"
+  | "play"
+  | "crouch"
+  | "lie"
+  | "sleep"
+  | "held"
+  | "lieDown"
+  | "standUp"
+  | "sleepIn"
+  | "wake"
+  | "crouchDown"
+  | "standFromCrouch"
+  | "stretch"
+  | "jump"
+  | "stop"
+  | "turnLeft"
+  | "turnRight";
 
 export type Intent = "idle" | "walk" | "run" | "play" | "jump" | "crouch" | "lie" | "sleep" | "held";
 
 export const oneShotMotions: ReadonlySet<string> = new Set([
-  "lieDown", "standUp", "sleepIn", "wake", "crouchDown", "standFromCrouch", "stretch", "jump", "stop", "turnLeft", "turnRight",
+  "lieDown",
+  "standUp",
+  "sleepIn",
+  "wake",
+  "crouchDown",
+  "standFromCrouch",
+  "stretch",
+  "jump",
+  "stop",
+  "turnLeft",
+  "turnRight",
 ]);
 const standingMotions: ReadonlySet<string> = new Set(["idle", "walk", "run", "play"]);
 
@@ -33,15 +58,25 @@ export class CompanionBehavior {
   complete(motion: Motion): void {
     if (motion !== this.motion) return;
     switch (motion) {
-      case "lieDown": this.motion = "lie"; break;
-      case "sleepIn": this.motion = "sleep"; break;
-      case "wake": this.motion = "lie"; this.afterWake = true; break;
-      case "crouchDown": this.motion = "crouch"; break;
+      case "lieDown":
+        this.motion = "lie";
+        break;
+      case "sleepIn":
+        this.motion = "sleep";
+        break;
+      case "wake":
+        this.motion = "lie";
+        this.afterWake = true;
+        break;
+      case "crouchDown":
+        this.motion = "crouch";
+        break;
       case "jump":
         this.motion = "idle";
         if (this.intent === "jump") this.intent = "idle";
         break;
-      default: this.motion = "idle";
+      default:
+        this.motion = "idle";
     }
     this.advance();
   }

@@ -5,7 +5,7 @@ import * as THREE from "three";
 import type { GLTF } from "three/examples/jsm/loaders/GLTFLoader.js";
 import type { CharacterPackage } from "../characters/manifest";
 import { clipForMotion } from "../characters/manifest";
-import type { PetActivity } from "../client/types";
+import { restingActivity, type PetActivity } from "../client/wire";
 import { CompanionBehavior, type Intent, type Motion } from "./CompanionBehavior";
 
 export const CONTEXT_LOST_TEXT = "图形上下文中断，正在等待恢复";
@@ -53,7 +53,7 @@ export class CompanionRenderer {
   private current: THREE.AnimationAction | null = null;
   private playing: Motion | null = null;
   private retiring: Array<{ action: THREE.AnimationAction; remaining: number }> = [];
-  private input: Presentation = { activity: { activity: "rest", facing: 1, active: false }, sleeping: false, reduceMotion: false, skin: "skin.lilac" };
+  private input: Presentation = { activity: restingActivity, sleeping: false, reduceMotion: false, skin: "skin.lilac" };
   private frame = 0;
   private timer: number | undefined;
   private disposed = false;
@@ -219,10 +219,13 @@ export class CompanionRenderer {
     this.draw(step);
     if (this.input.reduceMotion) return;
     const rate = this.input.activity.active === true || this.behavior.oneShot() ? 30 : 20;
-    this.timer = window.setTimeout(() => {
-      this.timer = undefined;
-      this.schedule();
-    }, Math.max(0, 1000 / rate - 5));
+    this.timer = window.setTimeout(
+      () => {
+        this.timer = undefined;
+        this.schedule();
+      },
+      Math.max(0, 1000 / rate - 5),
+    );
   };
 
   private intent(step: number): Intent {

@@ -4,7 +4,11 @@ import { FakeBridge } from "../client/testing/fakeBridge";
 
 // The renderer needs WebGL, which the test page lacks: a stand-in records what the view asks of it
 // and lets the test report context loss and restoration.
-const renderers: Array<{ failure: (message: string) => void; ready: (g: number, t: number) => Promise<unknown>; disposed: boolean }> = [];
+const renderers: Array<{
+  failure: (message: string) => void;
+  ready: (g: number, t: number) => Promise<unknown>;
+  disposed: boolean;
+}> = [];
 vi.mock("./CompanionRenderer", () => ({
   CONTEXT_LOST_TEXT: "图形上下文中断，正在等待恢复",
   releaseSceneResources: () => undefined,
@@ -19,7 +23,27 @@ vi.mock("./CompanionRenderer", () => ({
     }
   },
 }));
-let clips = ["idle", "walk", "run", "crouchDown", "crouch", "standFromCrouch", "lieDown", "lie", "standUp", "sleepIn", "sleep", "wake", "stretch", "jump", "play", "held", "turnLeft", "turnRight", "stop"];
+let clips = [
+  "idle",
+  "walk",
+  "run",
+  "crouchDown",
+  "crouch",
+  "standFromCrouch",
+  "lieDown",
+  "lie",
+  "standUp",
+  "sleepIn",
+  "sleep",
+  "wake",
+  "stretch",
+  "jump",
+  "play",
+  "held",
+  "turnLeft",
+  "turnRight",
+  "stop",
+];
 vi.mock("three/examples/jsm/loaders/GLTFLoader.js", () => ({
   GLTFLoader: class {
     parseAsync() {
@@ -51,11 +75,14 @@ describe("the 3-D companion view's presenter protocol", () => {
   it("registers, beats every second, unregisters on a lost context and registers again when it returns", async () => {
     vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
     let generation = 4;
-    const fake = new FakeBridge({
-      register_companion: () => ++generation,
-      companion_heartbeat: () => null,
-      unregister_companion: () => null,
-    }, "pet").install();
+    const fake = new FakeBridge(
+      {
+        register_companion: () => ++generation,
+        companion_heartbeat: () => null,
+        unregister_companion: () => null,
+      },
+      "pet",
+    ).install();
     const { container, unmount } = render(<CompanionView characterId="moonbud" label="小禾" />);
     await flush();
     expect(container.querySelector(".companion-poster")).toBeNull();
@@ -86,10 +113,13 @@ describe("the 3-D companion view's presenter protocol", () => {
 
   it("unregisters a generation that comes back after the view has gone", async () => {
     let answer!: (generation: number) => void;
-    const fake = new FakeBridge({
-      register_companion: () => new Promise((done) => (answer = done)),
-      unregister_companion: () => null,
-    }, "pet").install();
+    const fake = new FakeBridge(
+      {
+        register_companion: () => new Promise((done) => (answer = done)),
+        unregister_companion: () => null,
+      },
+      "pet",
+    ).install();
     const { unmount } = render(<CompanionView characterId="moonbud" />);
     await flush();
     unmount();
@@ -100,7 +130,11 @@ describe("the 3-D companion view's presenter protocol", () => {
   });
 
   it.each([
-    ["a refused registration", () => new FakeBridge({}, "pet").install().rejectWith("当前角色不使用 3D 动作"), "当前角色不使用 3D 动作"],
+    [
+      "a refused registration",
+      () => new FakeBridge({}, "pet").install().rejectWith("当前角色不使用 3D 动作"),
+      "当前角色不使用 3D 动作",
+    ],
     ["a model without the sleep clip", () => (clips = clips.filter((c) => c !== "sleep")), "角色缺少动画：sleep"],
   ])("%s keeps the poster with the status", async (_name, arrange, text) => {
     const saved = clips;

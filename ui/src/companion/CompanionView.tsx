@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "react";
 import { GLTFLoader, type GLTF } from "three/examples/jsm/loaders/GLTFLoader.js";
 import { packageFor, validateCharacterPackage, type CharacterPackage } from "../characters/manifest";
 import { invoke, isDesktop } from "../client";
-import type { PetActivity } from "../client/types";
+import { restingActivity, type PetActivity } from "../client/wire";
 import { CompanionRenderer, releaseSceneResources, type Presentation } from "./CompanionRenderer";
 import "./CompanionView.css";
 
@@ -40,7 +40,10 @@ export async function loadCharacterModel(pkg: CharacterPackage, signal: AbortSig
     throw new Aborted();
   }
   try {
-    validateCharacterPackage(pkg, gltf.animations.map((clip) => clip.name));
+    validateCharacterPackage(
+      pkg,
+      gltf.animations.map((clip) => clip.name),
+    );
   } catch (error) {
     releaseSceneResources(gltf.scene);
     throw error;
@@ -53,7 +56,7 @@ const failureText = (error: unknown) =>
 
 export default function CompanionView({
   characterId,
-  activity = { activity: "rest", facing: 1, active: false },
+  activity = restingActivity,
   sleeping = false,
   reduceMotion = false,
   skin,
@@ -83,7 +86,8 @@ export default function CompanionView({
       }
     }, HEARTBEAT_MS);
 
-    const unregister = (held: number) => void invoke("unregister_companion", { generation: held }).catch(() => undefined);
+    const unregister = (held: number) =>
+      void invoke("unregister_companion", { generation: held }).catch(() => undefined);
 
     const register = async () => {
       if (!isDesktop()) return;

@@ -79,8 +79,12 @@ function Page() {
   const [drawerOpen, setDrawerOpen] = useState(false);
   return (
     <>
-      <button type="button" onClick={() => show("健康关怀已开启")}>提示</button>
-      <button type="button" onClick={() => setDrawerOpen((v) => !v)}>切换</button>
+      <button type="button" onClick={() => show("健康关怀已开启")}>
+        提示
+      </button>
+      <button type="button" onClick={() => setDrawerOpen((v) => !v)}>
+        切换
+      </button>
       {drawerOpen ? (
         <dialog open className="app-drawer">
           <button type="button">抽屉里的按钮</button>

@@ -31,9 +31,19 @@ function Owner({ busy = false, dirty = false, onAfterClose, onSubmit }: OwnerPro
         dirty={dirty}
         onClose={() => setOpen(false)}
         onAfterClose={onAfterClose}
-        footer={<button type="submit" form="f">保存</button>}
+        footer={
+          <button type="submit" form="f">
+            保存
+          </button>
+        }
       >
-        <form id="f" onSubmit={(e) => { e.preventDefault(); onSubmit?.(); }}>
+        <form
+          id="f"
+          onSubmit={(e) => {
+            e.preventDefault();
+            onSubmit?.();
+          }}
+        >
           <p>表单内容</p>
           <button type="button" onClick={() => setInnerOpen(true)}>
             打开内层

@@ -3,6 +3,7 @@ import type { KeyboardEvent, ReactNode, SyntheticEvent } from "react";
 import { AppIcon } from "./AppIcon";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { useReducedMotion } from "./useReducedMotion";
+import "./AppDrawer.css";
 
 export type DrawerPhase = "closed" | "opening" | "open" | "closing";
 

@@ -1,3 +1,5 @@
+import "./AppSwitch.css";
+
 export interface AppSwitchProps {
   checked: boolean;
   onChange: (next: boolean) => void;

@@ -1,5 +1,6 @@
 import { useId, useLayoutEffect, useRef } from "react";
 import type { KeyboardEvent, ReactNode, SyntheticEvent } from "react";
+import "./ConfirmDialog.css";
 
 export interface ConfirmDialogProps {
   open: boolean;

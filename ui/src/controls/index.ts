@@ -11,3 +11,9 @@ export type { ActionFeedback, ActionToastProps, ToastFeedback, ToastTone } from 
 export { useReducedMotion, isMotionReduced } from "./useReducedMotion";
 export { privacyRequestGuard } from "./privacyRequestGuard";
 export type { GuardedPrivacyStatus, PrivacyRequestGuard, PrivacyTicket } from "./privacyRequestGuard";
+export { paginate, DEFAULT_PAGE_SIZE } from "./paginate";
+export type { PageSlice } from "./paginate";
+export { Pager } from "./Pager";
+export type { PagerProps } from "./Pager";
+export { FilterChips } from "./FilterChips";
+export type { FilterChip, FilterChipsProps } from "./FilterChips";

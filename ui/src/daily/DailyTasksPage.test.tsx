@@ -1,47 +1,42 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import type { DailyTasks, Snapshot } from "../client/types";
-import { FakeBridge } from "../client/testing/fakeBridge";
+import type { DailyTasks, ManualReminder, Snapshot } from "../client/wire";
+import { FakeBridge, type Handlers } from "../client/testing/fakeBridge";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import fixture from "./__fixtures__/dailyTasks.json";
-import { CareSummary } from "./CareSummary";
+import { CareSummary } from "../care/CareSummary";
 import { RULE_FORM_TEXT, type Task, type TaskSchedule } from "./careTasks";
 import { DailyTasksPage, type DailyTasksPageProps } from "./DailyTasksPage";
-import { reminder } from "../reminders/__fixtures__/reminders";
-
+import { manualReminderRecord as reminder } from "../client/testing/records";
+import { lockedStatus, snapshotRecord, taskActionResultRecord } from "../client/testing/records";
+import { deferred } from "../testing/deferred";
 
 // list_daily_tasks at 10:32 in Shanghai: the 10:30 water and stretch tasks are open until 10:40.
-const list = fixture as unknown as DailyTasks;
-const NOW = Date.parse(list.now as string);
-const locked = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1 };
-const env = (data: unknown) => ({ data, privacy: locked });
-const snapshot = {
-  adopted: true,
+const list = fixture as DailyTasks;
+const NOW = Date.parse(list.now);
+const env = <T,>(data: T) => ({ data, privacy: lockedStatus(1) });
+const snapshot: Snapshot = snapshotRecord({
   date: "2026-03-02",
-  activeCharacterId: "tolv",
   settings: { timezone: "Asia/Shanghai", petName: "小禾" },
-  achievements: { qualifiedDays: 3, currentStreak: 2, bestStreak: 4 },
-} as unknown as Snapshot;
+  achievements: { ...snapshotRecord().achievements, qualifiedDays: 3, currentStreak: 2, bestStreak: 4 },
+});
+/** A task action's reply with the day's tasks after it. */
+const acted = (tasks: DailyTasks) => env(taskActionResultRecord(tasks, snapshot));
 
-const tasks = list.tasks as Task[];
+const tasks = list.tasks;
 const water1030 = tasks.find((task) => task.templateId === "water" && task.time === "10:30")!;
-const withTask = (id: unknown, changes: Partial<Task>): DailyTasks => ({
+const withTask = (id: string, changes: Partial<Task>): DailyTasks => ({
   ...list,
   tasks: tasks.map((task) => (task.id === id ? { ...task, ...changes } : task)),
 });
-const completed = withTask(water1030.id, { status: "completed", canComplete: false, awardedGrowth: 10, awardedMinor: "2000" });
+const completed = withTask(water1030.id, {
+  status: "completed",
+  canComplete: false,
+  awardedGrowth: 10,
+  awardedMinor: "2000",
+});
 
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
-
-function bridgeWith(handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+function bridgeWith(handlers: Handlers = {}) {
   return new FakeBridge({
     list_daily_tasks: () => env(list),
     list_manual_reminders: () => [],
@@ -55,7 +50,8 @@ function renderPage(props: Partial<DailyTasksPageProps> = {}) {
   return { ...view, onUpdate };
 }
 
-const card = (title: string) => screen.getByRole("heading", { name: title, level: 3 }).closest("article") as HTMLElement;
+const card = (title: string) =>
+  screen.getByRole("heading", { name: title, level: 3 }).closest("article") as HTMLElement;
 const waterCard = async () => {
   await screen.findByRole("heading", { name: "喝一杯水", level: 3 });
   return card("喝一杯水");
@@ -81,7 +77,13 @@ describe("the care tab", () => {
       complete_task: () => {
         if (failures-- > 0) throw "当前不能推迟：需在有效窗口内，且每项只能推迟一次。";
         // The task stays open in this reply, so it can be completed once more.
-        return env({ snapshot: { ...snapshot, revision: 9 }, tasks: list, awardedGrowth: 10, awardedMinor: "2000", notice: "" });
+        return env({
+          snapshot: { ...snapshot, revision: 9 },
+          tasks: list,
+          awardedGrowth: 10,
+          awardedMinor: "2000",
+          notice: "",
+        });
       },
     });
     const { onUpdate } = renderPage();
@@ -91,7 +93,8 @@ describe("the care tab", () => {
       fireEvent.click(primary);
       await vi.waitFor(() => expect(callsOf(bridge, "complete_task")).toHaveLength(i + 1));
       await vi.waitFor(() => expect(isDisabled(within(water).getByRole("button", { name: "我完成啦" }))).toBe(false));
-      if (i < 2) expect(screen.getByRole("alert").textContent).toBe("当前不能推迟：需在有效窗口内，且每项只能推迟一次。");
+      if (i < 2)
+        expect(screen.getByRole("alert").textContent).toBe("当前不能推迟：需在有效窗口内，且每项只能推迟一次。");
     }
     await screen.findByText("已完成", { selector: ".action-toast p" });
     expect(screen.queryByRole("alert")).toBeNull();
@@ -106,11 +109,11 @@ describe("the care tab", () => {
   });
 
   it("ignores a load that started before an action and answered after it", async () => {
-    const held = deferred<unknown>();
+    const held = deferred<ReturnType<typeof env<DailyTasks>>>();
     let reads = 0;
     const bridge = bridgeWith({
       list_daily_tasks: () => (++reads === 1 ? env(list) : held.promise),
-      complete_task: () => env({ snapshot, tasks: completed }),
+      complete_task: () => acted(completed),
     });
     renderPage();
     const water = await waterCard();
@@ -146,7 +149,7 @@ describe("the care tab", () => {
       expiresAt: "2026-03-02T02:52:00+00:00",
     });
     bridgeWith({
-      list_daily_tasks: () => env({ ...snoozed, tasks: (snoozed.tasks as Task[]).filter((t) => t.templateId !== "lunch") }),
+      list_daily_tasks: () => env({ ...snoozed, tasks: snoozed.tasks.filter((t) => t.templateId !== "lunch") }),
     });
     renderPage();
     const water = await waterCard();
@@ -166,7 +169,7 @@ describe("the care tab", () => {
     const later = tasks.find((task) => task.templateId === "water" && task.time === "11:00")!;
     const bridge = bridgeWith({
       list_daily_tasks: () => env(withTask(water1030.id, { status: "completed" })),
-      skip_task: () => env({ snapshot, tasks: withTask(later.id, { status: "skipped" }) }),
+      skip_task: () => acted(withTask(later.id, { status: "skipped" })),
     });
     renderPage();
     const water = await waterCard();
@@ -183,7 +186,7 @@ describe("the care tab", () => {
   });
 
   it("with the master switch off shows every card closed and switching it on saves the patch", async () => {
-    const schedule = { ...(list.schedule as TaskSchedule), enabled: false };
+    const schedule: TaskSchedule = { ...list.schedule, enabled: false };
     const off = { ...list, schedule };
     const bridge = bridgeWith({
       list_daily_tasks: () => env(off),
@@ -192,7 +195,8 @@ describe("the care tab", () => {
     renderPage();
     await waterCard();
     expect(screen.getAllByText("已关闭", { selector: ".daily-task-tag" })).toHaveLength(3);
-    for (const button of screen.getAllByRole("button", { name: /我完成啦|还没到提醒时间|已过期/ })) expect(isDisabled(button)).toBe(true);
+    for (const button of screen.getAllByRole("button", { name: /我完成啦|还没到提醒时间|已过期/ }))
+      expect(isDisabled(button)).toBe(true);
     fireEvent.click(screen.getByRole("switch", { name: "健康关怀总开关" }));
     await screen.findByText("健康关怀已开启", { selector: ".action-toast p" });
     const args = callsOf(bridge, "save_task_schedule_patch")[0]?.args;
@@ -236,17 +240,31 @@ describe("the rule editor", () => {
 
 describe("navigation targets", () => {
   it("opens the rule of a target on fresh data, and refuses a target while a task action runs", async () => {
-    const held = deferred<unknown>();
+    const held = deferred<ReturnType<typeof acted>>();
     bridgeWith({ complete_task: () => held.promise });
     const { rerender, onUpdate } = renderPage();
     const water = await waterCard();
     fireEvent.click(within(water).getByRole("button", { name: "我完成啦" }));
     await within(water).findByRole("button", { name: "正在记录…" });
-    rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} navigationKey={1} navigationTarget={{ kind: "rule", id: "lunch" }} />);
+    rerender(
+      <DailyTasksPage
+        snapshot={snapshot}
+        onUpdate={onUpdate}
+        navigationKey={1}
+        navigationTarget={{ kind: "rule", id: "lunch" }}
+      />,
+    );
     await screen.findByText("请先完成或关闭当前编辑", { selector: ".action-toast p" });
     expect(screen.queryByRole("dialog", { name: "安排午餐 · 规则" })).toBeNull();
-    await act(async () => held.resolve(env({ snapshot, tasks: completed })));
-    rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} navigationKey={2} navigationTarget={{ kind: "rule", id: "lunch" }} />);
+    await act(async () => held.resolve(acted(completed)));
+    rerender(
+      <DailyTasksPage
+        snapshot={snapshot}
+        onUpdate={onUpdate}
+        navigationKey={2}
+        navigationTarget={{ kind: "rule", id: "lunch" }}
+      />,
+    );
     const drawer = await screen.findByRole("dialog", { name: "安排午餐 · 规则" });
     expect((within(drawer).getByLabelText("午餐提醒时间") as HTMLInputElement).value).toBe("11:30");
   });
@@ -256,7 +274,15 @@ describe("navigation targets", () => {
     const { rerender, onUpdate } = renderPage();
     await waterCard();
     const target = { kind: "manual", id: "0f8fad5b-d9cb-469f-a165-70867728950e" } as const;
-    rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} initialTab="manual" navigationKey={1} navigationTarget={target} />);
+    rerender(
+      <DailyTasksPage
+        snapshot={snapshot}
+        onUpdate={onUpdate}
+        initialTab="manual"
+        navigationKey={1}
+        navigationTarget={target}
+      />,
+    );
     expect((await screen.findByRole("alert")).textContent).toBe("这条提醒已不存在，请刷新事项列表。");
     expect(screen.getByRole("tab", { name: /手动提醒/ }).getAttribute("aria-selected")).toBe("true");
   });
@@ -264,13 +290,18 @@ describe("navigation targets", () => {
 
 describe("the manual reminders", () => {
   it("adds a reminder from the toolbar in the reminder drawer and then shows the manual tab", async () => {
-    let stored: unknown[] = [];
+    let stored: ManualReminder[] = [];
     const bridge = bridgeWith({
       list_manual_reminders: () => stored,
       create_manual_reminder: (args) => {
         const input = args.input as { title: string };
-        stored = [reminder({ id: "4b3f3b9e-0000-4000-8000-000000000001", title: input.title, dueAt: "2026-03-02T02:47:00Z" })];
-        return stored[0];
+        const created = reminder({
+          id: "4b3f3b9e-0000-4000-8000-000000000001",
+          title: input.title,
+          dueAt: "2026-03-02T02:47:00Z",
+        });
+        stored = [created];
+        return created;
       },
     });
     renderPage();
@@ -281,7 +312,9 @@ describe("the manual reminders", () => {
     fireEvent.change(within(drawer).getByPlaceholderText("例如：参加项目例会"), { target: { value: "参加项目例会" } });
     fireEvent.click(within(drawer).getByRole("button", { name: "15分钟" }));
     fireEvent.click(within(drawer).getByRole("button", { name: "添加提醒" }));
-    await vi.waitFor(() => expect(screen.getByRole("tab", { name: /手动提醒/ }).getAttribute("aria-selected")).toBe("true"));
+    await vi.waitFor(() =>
+      expect(screen.getByRole("tab", { name: /手动提醒/ }).getAttribute("aria-selected")).toBe("true"),
+    );
     expect(callsOf(bridge, "create_manual_reminder")[0]?.args.input).toEqual({
       title: "参加项目例会",
       mode: "relative",
@@ -303,16 +336,34 @@ describe("the manual reminders", () => {
     const { rerender, onUpdate } = renderPage();
     await waterCard();
     const target = { kind: "manual", id } as const;
-    rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} initialTab="manual" navigationKey={1} navigationTarget={target} />);
+    rerender(
+      <DailyTasksPage
+        snapshot={snapshot}
+        onUpdate={onUpdate}
+        initialTab="manual"
+        navigationKey={1}
+        navigationTarget={target}
+      />,
+    );
     const drawer = await screen.findByRole("dialog", { name: title });
     if (status === "pending") {
-      expect((within(drawer).getByPlaceholderText("例如：参加项目例会") as HTMLInputElement).value).toBe("给妈妈回电话");
+      expect((within(drawer).getByPlaceholderText("例如：参加项目例会") as HTMLInputElement).value).toBe(
+        "给妈妈回电话",
+      );
     } else {
       expect(within(drawer).getByText("已完成")).toBeTruthy();
       expect(within(drawer).getByText("处理时间")).toBeTruthy();
     }
     // An open reminder drawer counts as editing: the next target is refused.
-    rerender(<DailyTasksPage snapshot={snapshot} onUpdate={onUpdate} initialTab="health" navigationKey={2} navigationTarget={{ kind: "rule", id: "lunch" }} />);
+    rerender(
+      <DailyTasksPage
+        snapshot={snapshot}
+        onUpdate={onUpdate}
+        initialTab="health"
+        navigationKey={2}
+        navigationTarget={{ kind: "rule", id: "lunch" }}
+      />,
+    );
     await screen.findByText("请先完成或关闭当前编辑", { selector: ".action-toast p" });
     expect(screen.queryByRole("dialog", { name: "安排午餐 · 规则" })).toBeNull();
   });
@@ -332,7 +383,14 @@ describe("today's records", () => {
   it("lists care tasks and reminders, pages them and opens a care record's detail", async () => {
     bridgeWith({
       list_manual_reminders: () => [
-        { id: "m1", title: "给妈妈回电话", dueAt: "2026-03-02T04:00:00+08:00", status: "completed", timeZone: "Asia/Shanghai", resolvedAt: "2026-03-02T04:01:00+08:00", revision: 2 },
+        reminder({
+          id: "m1",
+          title: "给妈妈回电话",
+          dueAt: "2026-03-02T04:00:00+08:00",
+          status: "completed",
+          resolvedAt: "2026-03-02T04:01:00+08:00",
+          revision: 2,
+        }),
       ],
     });
     renderPage({ initialTab: "records" });
@@ -360,6 +418,8 @@ describe("today's records", () => {
 
 describe("the care summary", () => {
   const stats = (changes: object) => ({
+    date: "2026-03-02",
+    timeZone: "Asia/Shanghai",
     completedCount: 2,
     expiredCount: 1,
     settledCount: 3,
@@ -381,7 +441,9 @@ describe("the care summary", () => {
     expect(ring.classList.contains("empty")).toBe(dash === null);
     expect(ring.querySelector(".care-ring-progress")?.getAttribute("stroke-dasharray") ?? null).toBe(dash);
     const counts = document.querySelector(".care-counts")?.textContent;
-    expect(counts).toBe(statistics ? `已完成 ${statistics.completedCount}已过期 ${statistics.expiredCount}` : "已完成 —已过期 —");
+    expect(counts).toBe(
+      statistics ? `已完成 ${statistics.completedCount}已过期 ${statistics.expiredCount}` : "已完成 —已过期 —",
+    );
   });
 
   it("adds the note on left-out records to the explanation", () => {

@@ -1,75 +1,36 @@
-// The main window's daily care page: one card per care template with today's current occurrence
-// and its actions, the care summary and achievements, the user's own reminders, and today's
-// records. Care writes run one at a time; loads carry sequence numbers and a write generation so
-// that a reply older than a write never replaces the write's result.
+// The main window's daily care page: the care tab (one card per care template with today's current
+// occurrence), the user's own reminders, and today's records, with the rule drawers and the record
+// detail. Its data and writes come from useDailyTasks; the tabs and drawers are components of
+// their own; what a task shows and offers are the pure rules of careTasks.ts.
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { FormEvent } from "react";
 import { client } from "../client";
-import type { DailyTasks, Snapshot } from "../client/types";
-import { ActionToast, AppDrawer, AppSwitch, useActionFeedback } from "../controls";
-import { errorText, formatMoney, newRequestId } from "../format";
-import { PetArt, type Equipment } from "../pet";
+import type { Snapshot, TaskSchedule, TaskTemplate } from "../client/wire";
+import { ActionToast, useActionFeedback } from "../controls";
+import { errorText } from "../format";
 import type { NavigationTarget } from "../app/navigation";
-import { CareSummary } from "./CareSummary";
-import {
-  cadenceText,
-  captionText,
-  instant,
-  pickTemplateTask,
-  RULE_FORM_TEXT,
-  recordStatusWords,
-  rewardsText,
-  scheduleOf,
-  taskCopy,
-  tasksOf,
-  taskStatusText,
-  titleOf,
-  todayRecords,
-  validRuleSchedule,
-  withClock,
-  type RecordSourceFilter,
-  type RecordStatusFilter,
-  type Task,
-  type TaskAction,
-  type TaskSchedule,
-  type TaskStatistics,
-  type TaskTemplate,
-} from "./careTasks";
-import { TaskControlGroup } from "./TaskControlGroup";
-import { TaskIllustration } from "./TaskIllustration";
-import {
-  formatZonedDateTime,
-  localMinuteText,
-  ManualReminderDrawers,
-  ManualRemindersTab,
-  useManualReminderHost,
-  type ManualReminder,
-} from "../reminders";
-import "./daily.css";
+import { ManualReminderDrawers, ManualRemindersTab, useManualReminderHost } from "../manualreminders";
+import { withClock, type TodayRecord } from "./careTasks";
+import { HealthDetailDrawer } from "./HealthDetailDrawer";
+import { HealthTab } from "./HealthTab";
+import { RecordsTab } from "./RecordsTab";
+import { copySchedule, RuleEditorDrawer, RuleSummaryDrawer, useRuleEditor } from "./RuleDrawers";
+import { useDailyTasks } from "./useDailyTasks";
+import { useMountedRef } from "../data/useMounted";
+import { useWallClock } from "../data/useWallClock";
+import "./DailyTasksPage.css";
+
+export { DAILY_RELOAD_MS } from "./useDailyTasks";
+export { RULE_FORM_ID } from "./RuleDrawers";
 
 export type DailyTab = "health" | "manual" | "records";
 // The manual reminder drawers keep their own open state in the reminder host.
 type Drawer = "summary" | "rule" | "health-detail" | null;
-
-export const DAILY_RELOAD_MS = 10_000;
-export const RULE_FORM_ID = "health-rule-form";
-
-const actionToasts: Record<TaskAction, string> = { complete: "已完成", skip: "本次已取消", snooze: "10分钟后提醒" };
-const actionCalls = { complete: client.completeTask, snooze: client.snoozeTask, skip: client.skipTask };
 
 const tabs: readonly [DailyTab, string][] = [
   ["health", "健康关怀"],
   ["manual", "手动提醒"],
   ["records", "今日记录"],
 ];
-const statusFilters: readonly [RecordStatusFilter, string][] = [
-  ["all", "全部"],
-  ["completed", "已完成"],
-  ["pending", "待处理"],
-  ["cancelled", "已取消"],
-  ["expired", "已过期"],
-];
-const recordMarks: Record<string, string> = { completed: "✓", cancelled: "−" };
 
 export interface DailyTasksPageProps {
   snapshot: Snapshot;
@@ -80,11 +41,6 @@ export interface DailyTasksPageProps {
   navigate?: (section: string) => void;
 }
 
-const copySchedule = (schedule: TaskSchedule): TaskSchedule => ({
-  ...schedule,
-  templates: schedule.templates.map((template) => ({ ...template })),
-});
-
 export function DailyTasksPage({
   snapshot,
   onUpdate,
@@ -93,37 +49,40 @@ export function DailyTasksPage({
   navigationTarget = null,
   navigate,
 }: DailyTasksPageProps) {
-  const [data, setData] = useState<DailyTasks | null>(null);
-  const [pageError, setPageError] = useState("");
   const [tab, setTab] = useState<DailyTab>(initialTab);
+  // Raised whenever a tab is chosen, so that the records start on their first page and filters.
+  const [tabVisit, setTabVisit] = useState(0);
   const [drawer, setDrawer] = useState<Drawer>(null);
-  const [ruleTemplate, setRuleTemplate] = useState("water");
-  const [ruleCopy, setRuleCopy] = useState<TaskSchedule | null>(null);
-  const [ruleBaseline, setRuleBaseline] = useState("");
   const [healthDetailId, setHealthDetailId] = useState<string | null>(null);
-  const [recordStatus, setRecordStatus] = useState<RecordStatusFilter>("all");
-  const [recordSource, setRecordSource] = useState<RecordSourceFilter>("all");
-  const [recordPage, setRecordPage] = useState(1);
-  const [busyKey, setBusyKey] = useState<string | null>(null);
-  const [clock, setClock] = useState(() => Date.now());
+  const clock = useWallClock();
+  const rule = useRuleEditor();
 
+  const feedbackRef = useRef<ReturnType<typeof useActionFeedback> | null>(null);
+  const daily = useDailyTasks({
+    onUpdate,
+    onWriteStart: () => feedbackRef.current?.clear(),
+    onActed: (message) => feedbackRef.current?.show(message),
+  });
+  const { data, error: pageError, setError: setPageError, busyKey, writing } = daily;
   const feedback = useActionFeedback(pageError);
+  useEffect(() => {
+    feedbackRef.current = feedback;
+  });
   const { show, clear } = feedback;
+
   const clearAll = useCallback(() => {
     setPageError("");
     clear();
-  }, [clear]);
+  }, [setPageError, clear]);
   const selectTab = useCallback((next: DailyTab) => {
     setTab(next);
-    setRecordPage(1);
-    setRecordStatus("all");
-    setRecordSource("all");
+    setTabVisit((visit) => visit + 1);
   }, []);
   const showManualTab = useCallback(() => selectTab("manual"), [selectTab]);
   const closeOwnDrawer = useCallback(() => setDrawer(null), []);
   const manual = useManualReminderHost({
     feedback: { show, clear: clearAll },
-    timeZone: String(snapshot.settings?.timezone ?? ""),
+    timeZone: snapshot.settings.timezone,
     onSaved: showManualTab,
     onDrawerOpening: clear,
     onDetailOpening: closeOwnDrawer,
@@ -133,447 +92,94 @@ export function DailyTasksPage({
   useEffect(() => {
     if (manualError !== "") clear();
   }, [manualError, clear]);
-  const manualRef = useRef(manual);
-  manualRef.current = manual;
-
-  const mounted = useRef(true);
-  const loadSequence = useRef(0);
-  const writeGeneration = useRef(0);
-  const writeInFlight = useRef(false);
-  const requestIds = useRef(new Map<string, string>());
-  const navigationSequence = useRef(0);
-
-  const editing = drawer !== null || busyKey !== null || manual.editing;
-  const editingRef = useRef(editing);
-  editingRef.current = editing;
-  const dataRef = useRef(data);
-  dataRef.current = data;
-
-  const zone = String(snapshot.settings?.timezone ?? "");
-  const petName = String(snapshot.settings?.petName ?? "");
-  const character = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
-  const equipment = (snapshot.equipment ?? undefined) as Equipment | undefined;
-  const achievements = (snapshot.achievements ?? {}) as Record<string, unknown>;
-  const today = String(snapshot.date ?? "");
-
-  const requestIdFor = (key: string) => {
-    let id = requestIds.current.get(key);
-    if (id === undefined) requestIds.current.set(key, (id = newRequestId()));
-    return id;
-  };
-
-  const load = useCallback(() => {
-    const mine = ++loadSequence.current;
-    const generation = writeGeneration.current;
-    client.getDailyTasks().then(
-      (reply) => {
-        if (!mounted.current || mine !== loadSequence.current || generation !== writeGeneration.current) return;
-        setData(reply);
-        setPageError("");
-      },
-      (reason: unknown) => {
-        if (!mounted.current || mine !== loadSequence.current) return;
-        setPageError(errorText(reason));
-      },
-    );
-  }, []);
-
-  useEffect(() => {
-    mounted.current = true;
-    let gone = false;
-    const stops: (() => void)[] = [];
-    const subscribed = (unlisten: () => void) => (gone ? unlisten() : stops.push(unlisten));
-    const failed = (reason: unknown) => {
-      if (!gone) setPageError(errorText(reason));
-    };
-    load();
-    client.onDailyTasksChanged(() => load()).then(subscribed, failed);
-    client.onStateChanged(() => load()).then(subscribed, failed);
-    const refresh = () => {
-      setClock(Date.now());
-      load();
-    };
-    const reloads = window.setInterval(refresh, DAILY_RELOAD_MS);
-    const ticks = window.setInterval(() => setClock(Date.now()), 1000);
-    window.addEventListener("focus", refresh);
-    return () => {
-      gone = true;
-      mounted.current = false;
-      loadSequence.current += 1;
-      for (const stop of stops) stop();
-      window.clearInterval(reloads);
-      window.clearInterval(ticks);
-      window.removeEventListener("focus", refresh);
-    };
-  }, [load]);
-
-  // A new day starts the records on their first page.
-  useEffect(() => setRecordPage(1), [today]);
 
   useEffect(() => {
     setTab(initialTab);
-    setRecordPage(1);
+    setTabVisit((visit) => visit + 1);
   }, [initialTab, navigationKey]);
 
-  const openRule = useCallback(
-    (templateId: string, schedule: TaskSchedule | null = scheduleOf(dataRef.current)) => {
-      if (!schedule || writeInFlight.current) return;
-      const working = copySchedule(schedule);
-      setRuleCopy(working);
-      setRuleBaseline(JSON.stringify(working));
-      setRuleTemplate(templateId);
-      clear();
-      setPageError("");
-      setDrawer("rule");
-    },
-    [clear],
-  );
+  const openRule = (templateId: string, schedule: TaskSchedule | null = data?.schedule ?? null) => {
+    if (!schedule || writing()) return;
+    rule.open(templateId, schedule);
+    clear();
+    setPageError("");
+    setDrawer("rule");
+  };
 
-  // A deep link into a rule or a reminder opens it on fresh data, unless the user is editing.
+  const saveRule = async (template: TaskTemplate, expected: TaskSchedule) => {
+    clear();
+    if (!data) return;
+    if (await daily.saveSchedule({ template }, expected)) {
+      setDrawer(null);
+      show("规则已保存");
+    }
+  };
+
+  const toggleMaster = async (enabled: boolean) => {
+    if (!data) return;
+    if (await daily.saveSchedule({ enabled }, copySchedule(data.schedule))) {
+      show(enabled ? "健康关怀已开启" : "健康关怀已关闭");
+    }
+  };
+
+  const openRecord = (record: TodayRecord) => {
+    clear();
+    if (record.source === "health") {
+      setHealthDetailId(record.targetId);
+      setDrawer("health-detail");
+    } else {
+      manual.openDetail(record.targetId);
+    }
+  };
+
+  // A deep link into a rule or a reminder opens it on fresh data, unless the user is editing. The
+  // effect reads the page's latest state and helpers from here.
+  const editing = drawer !== null || busyKey !== null || manual.editing;
+  const current = useRef({ editing, openRule, show, setPageError, hold: daily.hold, openTarget: manual.openTarget });
+  useEffect(() => {
+    current.current = { editing, openRule, show, setPageError, hold: daily.hold, openTarget: manual.openTarget };
+  });
+  const navigationSequence = useRef(0);
+  const mounted = useMountedRef();
   useEffect(() => {
     if (!navigationTarget) return;
     const mine = ++navigationSequence.current;
     const target = navigationTarget;
-    if (editingRef.current) {
-      show("请先完成或关闭当前编辑", "info");
+    const page = () => current.current;
+    if (page().editing) {
+      page().show("请先完成或关闭当前编辑", "info");
       return;
     }
     const stale = () => !mounted.current || mine !== navigationSequence.current;
     const refused = () => {
-      if (!editingRef.current) return false;
-      show("请先关闭当前编辑", "info");
+      if (!page().editing) return false;
+      page().show("请先关闭当前编辑", "info");
       return true;
     };
     const failed = (reason: unknown) => {
-      if (!stale()) setPageError(errorText(reason));
+      if (!stale()) page().setPageError(errorText(reason));
     };
     if (target.kind === "rule") {
       client.getDailyTasks().then((reply) => {
         if (stale() || refused()) return;
-        loadSequence.current += 1;
-        setData(reply);
-        openRule(target.id, scheduleOf(reply));
+        page().hold(reply);
+        page().openRule(target.id, reply.schedule);
       }, failed);
     } else {
       client.listManualReminders().then((list) => {
         if (stale() || refused()) return;
-        const fresh = (Array.isArray(list) ? list : []) as unknown as ManualReminder[];
-        const missing = manualRef.current.openTarget(fresh, target.id);
-        if (missing) setPageError(missing);
+        const missing = page().openTarget(list, target.id);
+        if (missing) page().setPageError(missing);
       }, failed);
     }
     // Only a new navigation applies a target; the key makes the same target apply again.
-  }, [navigationKey, navigationTarget]);
+  }, [navigationKey, navigationTarget, mounted]);
 
-  const beginWrite = (key: string) => {
-    writeInFlight.current = true;
-    writeGeneration.current += 1;
-    setBusyKey(key);
-    setPageError("");
-    clear();
-  };
-
-  const endWrite = () => {
-    writeInFlight.current = false;
-    if (mounted.current) setBusyKey(null);
-  };
-
-  const runTaskAction = async (task: Task, action: TaskAction): Promise<boolean> => {
-    if (writeInFlight.current) return false;
-    const id = String(task.id);
-    const key = JSON.stringify([action, id]);
-    beginWrite(`${action}:${id}`);
-    try {
-      const result = await actionCalls[action](id, requestIdFor(key));
-      requestIds.current.delete(key);
-      writeGeneration.current += 1;
-      onUpdate(result.snapshot as Snapshot);
-      if (mounted.current) {
-        setData(result.tasks as DailyTasks);
-        show(actionToasts[action]);
-      }
-      return true;
-    } catch (reason) {
-      if (mounted.current) setPageError(errorText(reason));
-      return false;
-    } finally {
-      endWrite();
-    }
-  };
-
-  const saveSchedule = async (patch: { enabled: boolean } | { template: TaskTemplate }, expected: TaskSchedule) => {
-    if (writeInFlight.current || !dataRef.current) return;
-    const key = JSON.stringify(["schedule-patch", patch, expected]);
-    beginWrite("save");
-    try {
-      const reply = await client.saveTaskSchedulePatch(patch, expected, requestIdFor(key));
-      requestIds.current.delete(key);
-      writeGeneration.current += 1;
-      if (!mounted.current) return;
-      setData(reply);
-      if ("template" in patch) {
-        setDrawer(null);
-        show("规则已保存");
-      } else {
-        show(patch.enabled ? "健康关怀已开启" : "健康关怀已关闭");
-      }
-    } catch (reason) {
-      if (mounted.current) setPageError(errorText(reason));
-    } finally {
-      endWrite();
-    }
-  };
-
-  const toggleMaster = (enabled: boolean) => {
-    const schedule = scheduleOf(dataRef.current);
-    if (!schedule) return;
-    void saveSchedule({ enabled }, copySchedule(schedule));
-  };
-
-  const submitRule = (event: FormEvent) => {
-    event.preventDefault();
-    if (!ruleCopy || writeInFlight.current) return;
-    clear();
-    if (!validRuleSchedule(ruleCopy)) {
-      setPageError(RULE_FORM_TEXT);
-      return;
-    }
-    const template = ruleCopy.templates.find((item) => item.id === ruleTemplate);
-    if (!template || !dataRef.current) return;
-    void saveSchedule({ template: { ...template } }, JSON.parse(ruleBaseline) as TaskSchedule);
-  };
-
-  const changeRule = (change: Partial<TaskTemplate>) => {
-    setRuleCopy((working) =>
-      working
-        ? {
-            ...working,
-            templates: working.templates.map((item) => (item.id === ruleTemplate ? { ...item, ...change } : item)),
-          }
-        : working,
-    );
-    clear();
-    setPageError("");
-  };
-
-  const schedule = scheduleOf(data);
-  const tasks = tasksOf(data);
-  const statistics = (data?.statistics ?? null) as TaskStatistics | null;
+  const tasks = data?.tasks ?? [];
   const controlData = data ? withClock(data, clock) : null;
-  const dataNow = instant(data?.now);
   const busy = busyKey !== null;
   const alertText = pageError || manualError;
-
-  const noticeText = typeof data?.notice === "string" ? data.notice : "";
-
-  const card = (template: TaskTemplate) => {
-    const task = pickTemplateTask(
-      tasks.filter((item) => item.templateId === template.id),
-      dataNow,
-    );
-    const off = schedule?.enabled !== true || template.enabled !== true;
-    const tag = off ? "已关闭" : task ? taskStatusText(task, clock) : "今天没有安排";
-    return (
-      <article key={template.id} className="surface daily-task-card">
-        <div className="daily-task-card-top">
-          <span className="task-cadence">{cadenceText(template)}</span>
-          <span className="daily-task-tag">{tag}</span>
-        </div>
-        <div className={`task-art-box ${template.id}`}>
-          <TaskIllustration templateId={template.id} />
-        </div>
-        <h3>{titleOf(template.id)}</h3>
-        <p className="daily-task-copy">{taskCopy[template.id] ?? ""}</p>
-        <p className="daily-task-moment">
-          <span>原定时间</span>
-          <strong>{task ? String(task.time ?? "") : "—"}</strong>
-        </p>
-        <p className="task-rewards">{rewardsText(task, clock)}</p>
-        {task && controlData ? (
-          <TaskControlGroup
-            task={task}
-            data={controlData}
-            busyKey={busyKey}
-            onAction={runTaskAction}
-            onEdit={() => openRule(template.id)}
-          />
-        ) : (
-          <button type="button" className="button secondary" disabled={busy} onClick={() => openRule(template.id)}>
-            编辑规则
-          </button>
-        )}
-        <p className="card-caption">{captionText(task, template.id, zone)}</p>
-      </article>
-    );
-  };
-
-  const healthTab = (
-    <>
-      <div className="surface daily-letter-strip">
-        <span className="daily-letter-pet">
-          <PetArt characterId={character} equipment={equipment} label={petName} />
-        </span>
-        <div className="daily-letter-copy">
-          <small>来自{petName}的小纸条</small>
-          <h2>今天，也给自己一点照顾。</h2>
-          <p>喝口水、安排午餐、活动一下，按自己的节奏来。</p>
-        </div>
-        <CareSummary statistics={statistics} />
-      </div>
-      <div className="health-heading">
-        <div>
-          <h2>健康关怀</h2>
-          <p>只管理喝水、午餐与活动；不影响手动和作息提醒。</p>
-        </div>
-        <div className="button-row">
-          <button
-            type="button"
-            className="text-button"
-            disabled={!data || busy}
-            onClick={() => {
-              clear();
-              setDrawer("summary");
-            }}
-          >
-            关怀规则
-          </button>
-          <AppSwitch
-            checked={schedule?.enabled === true}
-            label="健康关怀总开关"
-            disabled={!data || busy}
-            onChange={toggleMaster}
-          />
-        </div>
-      </div>
-      {!data ? (
-        <div className="surface daily-loading">
-          <p>{pageError || "正在读取今天的小事项…"}</p>
-          <button type="button" className="text-button" onClick={load}>
-            重试
-          </button>
-        </div>
-      ) : (
-        <>
-          {noticeText !== "" ? (
-            <p className="notice">{noticeText}</p>
-          ) : (
-            data.workingDay !== true && (
-              <p className="daily-quiet-note">今天休息，没有必须完成的健康事项。手动提醒照常。</p>
-            )
-          )}
-          <div className="daily-task-grid">{schedule?.templates.map(card)}</div>
-          <section className="companion-achievements surface" aria-label="达标记录">
-            <div>
-              <span>第一份默契</span>
-              <strong>{Number(achievements.qualifiedDays ?? 0)} 个达标日</strong>
-              <small>记录每天的健康陪伴；三只猫猫可在桌宠装扮中直接切换。</small>
-            </div>
-            <div>
-              <span>周陪伴</span>
-              <strong>连续 {Number(achievements.currentStreak ?? 0)} 个工作日</strong>
-              <small>历史最佳 {Number(achievements.bestStreak ?? 0)} 天 · 连续5天解锁角色与装扮。</small>
-            </div>
-            {navigate && (
-              <button type="button" className="text-button" onClick={() => navigate("dress")}>
-                查看条件装扮 ↗
-              </button>
-            )}
-          </section>
-        </>
-      )}
-    </>
-  );
-
-  const records = todayRecords(tasks, manual.list.items, today, zone, recordStatus, recordPage, recordSource);
-  const recordsTab = (
-    <>
-      <div className="daily-record-filters" aria-label="筛选今日记录">
-        {statusFilters.map(([value, label]) => (
-          <button
-            key={value}
-            type="button"
-            aria-pressed={recordStatus === value}
-            onClick={() => {
-              setRecordStatus(value);
-              setRecordPage(1);
-            }}
-          >
-            {label}
-          </button>
-        ))}
-        <select
-          className="record-source-filter"
-          aria-label="记录来源"
-          value={recordSource}
-          onChange={(event) => {
-            setRecordSource(event.target.value as RecordSourceFilter);
-            setRecordPage(1);
-          }}
-        >
-          <option value="all">全部来源</option>
-          <option value="health">健康关怀</option>
-          <option value="manual">手动提醒</option>
-        </select>
-      </div>
-      <div className="surface companion-records">
-        {records.items.length === 0 ? (
-          <p className="empty-state">今天没有符合当前筛选的记录。</p>
-        ) : (
-          records.items.map((record) => (
-            <button
-              key={record.id}
-              type="button"
-              className="daily-record-row"
-              onClick={() => {
-                clear();
-                if (record.source === "health") {
-                  setHealthDetailId(record.targetId);
-                  setDrawer("health-detail");
-                } else {
-                  manual.openDetail(record.targetId);
-                }
-              }}
-            >
-              <span className={`daily-record-mark ${record.status}`} aria-hidden="true">
-                {recordMarks[record.status] ?? "○"}
-              </span>
-              <span className="daily-record-name">
-                <strong>{record.title}</strong>
-                <small>
-                  {record.source === "manual" ? "手动提醒 · 无奖励" : "健康关怀"} · {recordStatusWords[record.status]}
-                </small>
-              </span>
-              <time dateTime={record.dueAt}>{zonedClock(record.dueAt, zone)}</time>
-              <span aria-hidden="true">›</span>
-            </button>
-          ))
-        )}
-      </div>
-      <div className="daily-record-pager">
-        <button type="button" className="button secondary" disabled={records.page <= 1} onClick={() => setRecordPage(records.page - 1)}>
-          上一页
-        </button>
-        <span>
-          {records.page} / {records.pages} 页 · {records.total}条
-        </span>
-        <button
-          type="button"
-          className="button secondary"
-          disabled={records.page >= records.pages}
-          onClick={() => setRecordPage(records.page + 1)}
-        >
-          下一页
-        </button>
-      </div>
-    </>
-  );
-
-  const ruleEntry = ruleCopy?.templates.find((item) => item.id === ruleTemplate) ?? null;
-  const ruleTitle = ruleEntry ? titleOf(ruleEntry.id) : "";
-  const ruleDirty = ruleCopy !== null && JSON.stringify(ruleCopy) !== ruleBaseline;
-  const detailTask = healthDetailId === null ? null : (tasks.find((item) => String(item.id) === healthDetailId) ?? null);
-  const detailSnoozed = detailTask !== null && Number(detailTask.snoozeCount) > 0;
-  const detailCompleted = detailTask?.status === "completed";
+  const detailTask = healthDetailId === null ? null : (tasks.find((item) => item.id === healthDetailId) ?? null);
   const closeDrawer = () => setDrawer(null);
 
   return (
@@ -581,13 +187,7 @@ export function DailyTasksPage({
       <div className="workspace-toolbar">
         <div className="companion-tabs" role="tablist" aria-label="日常陪伴分类">
           {tabs.map(([value, label]) => (
-            <button
-              key={value}
-              type="button"
-              role="tab"
-              aria-selected={tab === value}
-              onClick={() => selectTab(value)}
-            >
+            <button key={value} type="button" role="tab" aria-selected={tab === value} onClick={() => selectTab(value)}>
               {label}
               {value === "manual" && <small className="tab-count">{manual.pendingCount}</small>}
             </button>
@@ -598,9 +198,35 @@ export function DailyTasksPage({
         </button>
       </div>
 
-      {tab === "health" && healthTab}
+      {tab === "health" && (
+        <HealthTab
+          snapshot={snapshot}
+          data={data}
+          clock={clock}
+          pageError={pageError}
+          busyKey={busyKey}
+          onAction={daily.act}
+          onEditRule={openRule}
+          onOpenRules={() => {
+            clear();
+            setDrawer("summary");
+          }}
+          onToggleMaster={(enabled) => void toggleMaster(enabled)}
+          onRetry={daily.reload}
+          navigate={navigate}
+        />
+      )}
       {tab === "manual" && <ManualRemindersTab host={manual} />}
-      {tab === "records" && recordsTab}
+      {tab === "records" && (
+        <RecordsTab
+          key={tabVisit}
+          tasks={tasks}
+          reminders={manual.list.items}
+          today={snapshot.date}
+          zone={snapshot.settings.timezone}
+          onOpen={openRecord}
+        />
+      )}
 
       {alertText !== "" && (
         <p className="notice error" role="alert">
@@ -609,147 +235,40 @@ export function DailyTasksPage({
       )}
       <ActionToast feedback={manualError !== "" ? null : feedback.feedback} onDismiss={clear} />
 
-      <AppDrawer open={drawer === "summary"} title="健康关怀规则" busy={busy} onClose={closeDrawer}>
-        <p className="daily-drawer-copy">三件小事，各自按合适的节奏来。</p>
-        {schedule?.templates.map((template) => (
-          <div key={template.id} className="rule-summary-row">
-            <span className={`task-art-box ${template.id}`}>
-              <TaskIllustration templateId={template.id} />
-            </span>
-            <span className="rule-summary-text">
-              <strong>{titleOf(template.id)}</strong>
-              <small>
-                {template.enabled ? "已开启" : "已关闭"} · {cadenceText(template)}
-              </small>
-            </span>
-            <button type="button" className="text-button" disabled={busy} onClick={() => openRule(template.id)}>
-              编辑
-            </button>
-          </div>
-        ))}
-      </AppDrawer>
-
-      <AppDrawer
-        open={drawer === "rule"}
-        title={`${ruleTitle || "健康关怀"} · 规则`}
+      <RuleSummaryDrawer
+        open={drawer === "summary"}
+        schedule={data?.schedule ?? null}
         busy={busy}
-        dirty={ruleDirty}
+        onEdit={openRule}
         onClose={closeDrawer}
-        footer={
-          <button type="submit" form={RULE_FORM_ID} className="button primary" disabled={busy || !ruleDirty}>
-            {busy ? "保存中…" : "保存规则"}
-          </button>
-        }
-      >
-        {ruleEntry && (
-          <form id={RULE_FORM_ID} className="health-rule-form" onSubmit={submitRule} noValidate>
-            <fieldset disabled={busy}>
-              <div className="rule-identity">
-                <span className={`task-art-box ${ruleEntry.id}`}>
-                  <TaskIllustration templateId={ruleEntry.id} />
-                </span>
-                <strong>{ruleTitle}</strong>
-              </div>
-              <div className="setting-row">
-                <span>启用这项陪伴</span>
-                <AppSwitch
-                  checked={ruleEntry.enabled}
-                  label={`启用${ruleTitle}`}
-                  onChange={(enabled) => changeRule({ enabled })}
-                />
-              </div>
-              {ruleEntry.id === "lunch" ? (
-                <label className="field">
-                  午餐提醒时间
-                  <input
-                    type="time"
-                    required
-                    value={ruleEntry.time ?? ""}
-                    onChange={(event) => changeRule({ time: event.target.value })}
-                  />
-                </label>
-              ) : (
-                <label className="field">
-                  每隔多少工作分钟提醒
-                  <input
-                    type="number"
-                    required
-                    min={15}
-                    max={240}
-                    step={1}
-                    value={ruleEntry.intervalMinutes ?? ""}
-                    onChange={(event) =>
-                      changeRule({ intervalMinutes: event.target.value === "" ? null : Number(event.target.value) })
-                    }
-                  />
-                  <small>15—240分钟，午休不计入间隔。</small>
-                </label>
-              )}
-              <p className="field-help">保存后更新后续提醒，进行中的事项保留。</p>
-              {pageError !== "" && (
-                <p className="error-text" role="alert">
-                  {pageError}
-                </p>
-              )}
-            </fieldset>
-          </form>
-        )}
-      </AppDrawer>
-
-      <AppDrawer open={drawer === "health-detail"} title="健康关怀记录" busy={busy} onClose={closeDrawer}>
-        {detailTask && controlData && (
-          <>
-            <div className="daily-record-detail">
-              <span className={`task-art-box ${String(detailTask.templateId)}`}>
-                <TaskIllustration templateId={String(detailTask.templateId)} />
-              </span>
-              <h3>{String(detailTask.title ?? "")}</h3>
-              <p>{String(detailTask.description ?? "")}</p>
-              <dl>
-                <dt>原计划时间</dt>
-                <dd>{formatZonedDateTime(String(detailTask.dueAt), zone)}</dd>
-                <dt>状态</dt>
-                <dd>{taskStatusText(detailTask, clock)}</dd>
-                <dt>{detailSnoozed ? "推迟后有效期" : "完成有效期"}</dt>
-                <dd>
-                  {formatZonedDateTime(String(detailTask.availableAt), zone)} —{" "}
-                  {formatZonedDateTime(String(detailTask.expiresAt), zone)}
-                </dd>
-                {detailSnoozed && (
-                  <>
-                    <dt>推迟次数</dt>
-                    <dd>已推迟1次，不能再次推迟</dd>
-                  </>
-                )}
-                <dt>{detailCompleted ? "本次获得" : "基础小奖励"}</dt>
-                <dd>
-                  ✦ {formatMoney((detailCompleted ? detailTask.awardedMinor : detailTask.rewardMinor) as string | null)}
-                </dd>
-              </dl>
-            </div>
-            <TaskControlGroup
-              task={detailTask}
-              data={controlData}
-              busyKey={busyKey}
-              onAction={runTaskAction}
-              onEdit={() => openRule(String(detailTask.templateId))}
-              expanded
-            />
-          </>
-        )}
-        {pageError !== "" && <p className="error-text">{pageError}</p>}
-      </AppDrawer>
+      />
+      <RuleEditorDrawer
+        open={drawer === "rule"}
+        editor={rule}
+        busy={busy}
+        pageError={pageError}
+        onEdited={clearAll}
+        onInvalid={(text) => {
+          clear();
+          setPageError(text);
+        }}
+        onSave={(template, expected) => void saveRule(template, expected)}
+        onClose={closeDrawer}
+      />
+      <HealthDetailDrawer
+        open={drawer === "health-detail"}
+        task={detailTask}
+        data={controlData}
+        clock={clock}
+        zone={snapshot.settings.timezone}
+        busyKey={busyKey}
+        pageError={pageError}
+        onAction={daily.act}
+        onEditRule={openRule}
+        onClose={closeDrawer}
+      />
 
       <ManualReminderDrawers host={manual} now={clock} />
     </section>
   );
-}
-
-/** The local "HH:MM" of an instant text in the zone; empty when the zone is unknown. */
-function zonedClock(value: string, zone: string): string {
-  try {
-    return localMinuteText(value, zone).slice(-5);
-  } catch {
-    return "";
-  }
 }

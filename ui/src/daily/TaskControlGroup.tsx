@@ -3,8 +3,9 @@
 // record drawer.
 import { useEffect, useRef, useState } from "react";
 import type { KeyboardEvent } from "react";
-import type { DailyTasks } from "../client/types";
+import type { DailyTasks } from "../client/wire";
 import { primaryLabel, taskActionAvailability, titleOf, type Task, type TaskAction } from "./careTasks";
+import "./TaskControlGroup.css";
 
 export interface TaskControlGroupProps {
   task: Task;
@@ -23,8 +24,8 @@ export function TaskControlGroup({ task, data, busyKey, onAction, onEdit, expand
   const keep = useRef<HTMLButtonElement>(null);
   const busy = busyKey !== null;
   const offered = taskActionAvailability(task, data);
-  const id = String(task.id);
-  const title = titleOf(String(task.templateId));
+  const id = task.id;
+  const title = titleOf(task.templateId);
   const open = menuOpen || confirming;
 
   const closeAll = () => {
@@ -64,14 +65,20 @@ export function TaskControlGroup({ task, data, busyKey, onAction, onEdit, expand
       <button type="button" className="button danger" disabled={busy || !offered.skip} onClick={() => void run("skip")}>
         {busyKey === `skip:${id}` ? "正在取消…" : "确认取消"}
       </button>
-      <button type="button" className="button secondary" ref={keep} disabled={busy} onClick={() => setConfirming(false)}>
+      <button
+        type="button"
+        className="button secondary"
+        ref={keep}
+        disabled={busy}
+        onClick={() => setConfirming(false)}
+      >
         保留
       </button>
     </div>
   ) : (
     <>
       <button type="button" disabled={busy || !offered.snooze} onClick={() => void run("snooze")}>
-        {Number(task.snoozeCount) > 0 ? "本次已推迟一次" : "推迟 10 分钟"}
+        {task.snoozeCount > 0 ? "本次已推迟一次" : "推迟 10 分钟"}
       </button>
       <button type="button" disabled={busy || !offered.skip} onClick={() => setConfirming(true)}>
         取消本次
@@ -90,11 +97,7 @@ export function TaskControlGroup({ task, data, busyKey, onAction, onEdit, expand
   );
 
   return (
-    <div
-      className={expanded ? "task-control-group expanded" : "task-control-group"}
-      ref={root}
-      onKeyDown={onKeyDown}
-    >
+    <div className={expanded ? "task-control-group expanded" : "task-control-group"} ref={root} onKeyDown={onKeyDown}>
       <div className="daily-task-actions">
         <button
           type="button"

@@ -1,9 +1,11 @@
 // @vitest-environment node
 import { describe, expect, it } from "vitest";
-import type { DailyTasks } from "../client/types";
+import type { DailyTasks } from "../client/wire";
+import { paginate } from "../controls/paginate";
 import fixture from "./__fixtures__/dailyTasks.json";
 import {
   captionText,
+  RECORDS_PER_PAGE,
   pickTemplateTask,
   primaryLabel,
   rewardsText,
@@ -17,16 +19,17 @@ import {
 
 // The fixture is list_daily_tasks at 10:32 in Shanghai on a Monday: the 09:30 and 10:00 tasks have
 // expired, the 10:30 ones are open for completion until 10:40.
-const data = fixture as unknown as DailyTasks;
-const tasks = data.tasks as Task[];
+const data = fixture as DailyTasks;
+const tasks = data.tasks;
 const at = (iso: string) => Date.parse(iso);
-const NOW = at(data.now as string);
+const NOW = at(data.now);
 const water = (time: string) => tasks.find((task) => task.templateId === "water" && task.time === time)!;
 const ZONE = "Asia/Shanghai";
 
 describe("the occurrence a card shows", () => {
   const waters = tasks.filter((task) => task.templateId === "water");
-  const with10 = (changes: Partial<Task>) => waters.map((task) => (task.time === "10:30" ? { ...task, ...changes } : task));
+  const with10 = (changes: Partial<Task>) =>
+    waters.map((task) => (task.time === "10:30" ? { ...task, ...changes } : task));
 
   it.each([
     ["the completable one", waters, NOW, "10:30"],
@@ -38,7 +41,7 @@ describe("the occurrence a card shows", () => {
   });
 
   it("falls back to the last occurrence when all are settled, and to none without any", () => {
-    const done = waters.map((task) => ({ ...task, status: "completed" }));
+    const done = waters.map((task): Task => ({ ...task, status: "completed" }));
     expect(pickTemplateTask(done, NOW)?.time).toBe("11:30");
     expect(pickTemplateTask([], NOW)).toBeNull();
   });
@@ -60,7 +63,10 @@ describe("what a task offers and says", () => {
     const rest = { ...data, workingDay: false };
     const templateOff = {
       ...data,
-      schedule: { ...schedule, templates: schedule.templates.map((t) => (t.id === "water" ? { ...t, enabled: false } : t)) },
+      schedule: {
+        ...schedule,
+        templates: schedule.templates.map((t) => (t.id === "water" ? { ...t, enabled: false } : t)),
+      },
     };
     for (const list of [off, rest, templateOff]) {
       expect(taskActionAvailability(open, list)).toEqual({ complete: false, skip: false, snooze: false });
@@ -102,7 +108,11 @@ describe("what a task offers and says", () => {
     expect(rewardsText(null, NOW)).toBe("今天暂无可领取的事项");
     expect(captionText(open, "water", ZONE)).toBe("10:30—10:40 内完成有效。可推迟一次。");
     expect(
-      captionText({ ...open, snoozeCount: 1, availableAt: "2026-03-02T02:40:00Z", expiresAt: "2026-03-02T02:50:00Z" }, "water", ZONE),
+      captionText(
+        { ...open, snoozeCount: 1, availableAt: "2026-03-02T02:40:00Z", expiresAt: "2026-03-02T02:50:00Z" },
+        "water",
+        ZONE,
+      ),
     ).toBe("推迟后 10:40—10:50 内完成有效。本次不能再次推迟。");
     expect(captionText(null, "lunch", ZONE)).toBe("固定时间提醒，10分钟内有效。");
     expect(captionText(null, "stretch", ZONE)).toBe("工作分钟内循环，午休暂停。");
@@ -146,9 +156,9 @@ describe("today's records", () => {
   });
 
   it("lists today's care tasks and reminders latest first and pages them by five", () => {
-    const all = todayRecords(tasks, [], "2026-03-02", ZONE, "all", 1, "all");
-    expect(all.total).toBe(tasks.length);
-    expect(all.pages).toBe(Math.ceil(tasks.length / 5));
+    const all = paginate(todayRecords(tasks, [], "2026-03-02", ZONE, "all", "all"), 1, RECORDS_PER_PAGE);
+    expect(all.totalCount).toBe(tasks.length);
+    expect(all.totalPages).toBe(Math.ceil(tasks.length / 5));
     expect(all.items[0]?.dueAt).toBe("2026-03-02T03:30:00+00:00");
     // Equal instants keep the record ids in order: "health:<id>" ascending.
     const sameTime = all.items.filter((record) => record.dueAt === "2026-03-02T03:30:00+00:00").map((r) => r.id);
@@ -166,8 +176,17 @@ describe("today's records", () => {
     const reminders = Array.from({ length: count }, (_, i) =>
       reminder(`r${String(i).padStart(2, "0")}`, `2026-03-02T0${i % 10}:00:00Z`, "pending"),
     );
-    const shown = todayRecords([], reminders, "2026-03-02", ZONE, "all", requested, "manual");
-    expect([shown.page, shown.pages, shown.items.length, shown.total]).toEqual([page, Math.max(1, Math.ceil(count / 5)), items, count]);
+    const shown = paginate(
+      todayRecords([], reminders, "2026-03-02", ZONE, "all", "manual"),
+      requested,
+      RECORDS_PER_PAGE,
+    );
+    expect([shown.page, shown.totalPages, shown.items.length, shown.totalCount]).toEqual([
+      page,
+      Math.max(1, Math.ceil(count / 5)),
+      items,
+      count,
+    ]);
   });
 
   it("keeps a reminder due yesterday and completed today, and filters by status and source", () => {
@@ -177,11 +196,11 @@ describe("today's records", () => {
       reminder("c", "2026-03-02T15:59:00Z", "cancelled"),
       reminder("d", "2026-03-02T16:00:00Z", "pending"),
     ];
-    const manual = todayRecords(tasks, reminders, "2026-03-02", ZONE, "all", 1, "manual");
-    expect(manual.items.map((r) => r.id)).toEqual(["manual:c", "manual:a"]);
-    const cancelled = todayRecords(tasks, reminders, "2026-03-02", ZONE, "cancelled", 1, "all");
-    expect(cancelled.items.map((r) => r.id)).toEqual(["manual:c"]);
-    const expired = todayRecords(tasks, reminders, "2026-03-02", ZONE, "expired", 1, "health");
-    expect(expired.items.map((r) => r.status)).toEqual(["expired", "expired", "expired", "expired"]);
+    const manual = todayRecords(tasks, reminders, "2026-03-02", ZONE, "all", "manual");
+    expect(manual.map((r) => r.id)).toEqual(["manual:c", "manual:a"]);
+    const cancelled = todayRecords(tasks, reminders, "2026-03-02", ZONE, "cancelled", "all");
+    expect(cancelled.map((r) => r.id)).toEqual(["manual:c"]);
+    const expired = todayRecords(tasks, reminders, "2026-03-02", ZONE, "expired", "health");
+    expect(expired.map((r) => r.status)).toEqual(["expired", "expired", "expired", "expired"]);
   });
 });

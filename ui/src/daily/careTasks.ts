@@ -2,39 +2,17 @@
 // what a task offers, its status words and the texts of a card, and today's records with their
 // filters and pages. Every function takes the instant it judges at, so the page can move its
 // labels on between loads.
-import type { DailyTasks } from "../client/types";
+import type { DailyTask, DailyTasks, DailyTaskStatistics, TaskSchedule, TaskTemplate } from "../client/wire";
 import { formatMoney } from "../format";
-import { formatTaskClock, taskPhase } from "../hover/recentItems";
-import { localMinuteText, type ManualReminder } from "../reminders";
+import { formatTaskClock, taskPhase, taskTitles } from "../care/taskPhase";
+import { localMinuteText, type ManualReminder } from "../manualreminders";
 
-export type Task = Record<string, unknown>;
+export type Task = DailyTask;
 export type TaskAction = "complete" | "snooze" | "skip";
+export type { TaskSchedule, TaskTemplate };
+export type TaskStatistics = DailyTaskStatistics;
 
-export interface TaskTemplate {
-  id: string;
-  enabled: boolean;
-  time: string;
-  intervalMinutes: number | null;
-}
-
-export interface TaskSchedule {
-  enabled: boolean;
-  templates: TaskTemplate[];
-}
-
-export interface TaskStatistics {
-  completedCount: number;
-  expiredCount: number;
-  settledCount: number;
-  completionRate: number | null;
-  hasLegacyExclusions: boolean;
-}
-
-export const taskTitles: Readonly<Record<string, string>> = {
-  water: "喝一杯水",
-  lunch: "安排午餐",
-  stretch: "起身活动",
-};
+export { taskTitles };
 
 export const taskCopy: Readonly<Record<string, string>> = {
   water: "放下手里的忙碌，润润嗓子。",
@@ -46,18 +24,9 @@ export const RULE_FORM_TEXT = "午餐请填写有效时间；喝水与活动间�
 
 export const titleOf = (templateId: string): string => taskTitles[templateId] ?? templateId;
 
-export function instant(value: unknown): number {
+/** The instant of an RFC 3339 text in ms; NaN for an empty or unreadable text. */
+export function instant(value: string | null | undefined): number {
   return typeof value === "string" ? Date.parse(value) : Number.NaN;
-}
-
-export function scheduleOf(data: DailyTasks | null): TaskSchedule | null {
-  const schedule = data?.schedule as TaskSchedule | undefined;
-  if (!schedule || !Array.isArray(schedule.templates)) return null;
-  return schedule;
-}
-
-export function tasksOf(data: DailyTasks | null): Task[] {
-  return data && Array.isArray(data.tasks) ? (data.tasks as Task[]) : [];
 }
 
 /** The daily tasks with `now` moved to the later of their own and the page clock. */
@@ -83,7 +52,7 @@ export function pickTemplateTask(occurrences: readonly Task[], now: number): Tas
 /** What the main window offers for a task: skipping also before its completion window opens. */
 export function taskActionAvailability(task: Task, data: DailyTasks) {
   const now = instant(data.now);
-  const schedule = scheduleOf(data);
+  const schedule = data.schedule;
   const actionable =
     schedule?.enabled === true &&
     data.workingDay === true &&
@@ -105,7 +74,7 @@ export function taskStatusText(task: Task, now: number): string {
   if (task.status === "completed") return "已完成";
   if (task.status === "skipped") return "已取消";
   if (task.status === "expired" || now >= instant(task.expiresAt)) return "已过期";
-  if (Number(task.snoozeCount) > 0 && now < instant(task.availableAt)) return "已推迟一次";
+  if (task.snoozeCount > 0 && now < instant(task.availableAt)) return "已推迟一次";
   if (task.canComplete === true) return "可以完成啦";
   return "还没到点";
 }
@@ -124,13 +93,13 @@ export function rewardsText(task: Task | null, now: number): string {
   if (isPastReward(task, now)) return "已过期，不再发放本次奖励";
   const completed = task.status === "completed";
   const growth = completed ? task.awardedGrowth : task.rewardGrowth;
-  const coins = (completed ? task.awardedMinor : task.rewardMinor) as string | null | undefined;
-  return `${completed ? "本次获得 " : ""}+${String(growth ?? 0)}成长 · ✦ ${formatMoney(coins)} 装扮币`;
+  const coins = completed ? task.awardedMinor : task.rewardMinor;
+  return `${completed ? "本次获得 " : ""}+${growth}成长 · ✦ ${formatMoney(coins)} 装扮币`;
 }
 
 export function captionText(task: Task | null, templateId: string, zone: string): string {
   if (!task) return templateId === "lunch" ? "固定时间提醒，10分钟内有效。" : "工作分钟内循环，午休暂停。";
-  const snoozed = Number(task.snoozeCount) > 0;
+  const snoozed = task.snoozeCount > 0;
   const from = formatTaskClock(instant(task.availableAt), zone);
   const to = formatTaskClock(instant(task.expiresAt), zone);
   return `${snoozed ? "推迟后 " : ""}${from}—${to} 内完成有效。${snoozed ? "本次不能再次推迟。" : "可推迟一次。"}`;
@@ -138,7 +107,7 @@ export function captionText(task: Task | null, templateId: string, zone: string)
 
 export function primaryLabel(task: Task, data: DailyTasks, busyKey: string | null, offered: boolean): string {
   const now = instant(data.now);
-  if (busyKey === `complete:${String(task.id)}`) return "正在记录…";
+  if (busyKey === `complete:${task.id}`) return "正在记录…";
   if (task.status === "completed") return "完成已记住 ✓";
   if (task.status === "skipped") return "本次已取消";
   if (task.status === "expired" || now >= instant(task.expiresAt)) return "已过期 · 不可补完成";
@@ -177,14 +146,14 @@ export interface TodayRecord {
 
 export const RECORDS_PER_PAGE = 5;
 
-function careStatus(status: unknown): RecordStatus {
+function careStatus(status: Task["status"]): RecordStatus {
   if (status === "completed") return "completed";
   if (status === "skipped") return "cancelled";
   if (status === "expired") return "expired";
   return "pending";
 }
 
-function manualStatus(status: unknown): RecordStatus {
+function manualStatus(status: string): RecordStatus {
   return status === "completed" || status === "cancelled" ? status : "pending";
 }
 
@@ -200,52 +169,45 @@ function localDate(ms: number, zone: string): string {
   }
 }
 
+/** Today's care occurrences and manual reminders that pass both filters, latest first. */
 export function todayRecords(
   occurrences: readonly Task[],
   reminders: readonly ManualRecordSource[],
   date: string,
   zone: string,
   statusFilter: RecordStatusFilter,
-  page: number,
   sourceFilter: RecordSourceFilter,
-) {
-  const onDate = (value: unknown) => localDate(instant(value), zone) === date;
+): TodayRecord[] {
+  const onDate = (value: string) => localDate(instant(value), zone) === date;
   const care: TodayRecord[] = occurrences
     .filter((task) => onDate(task.dueAt))
     .map((task) => ({
-      id: `health:${String(task.id)}`,
+      id: `health:${task.id}`,
       source: "health",
-      title: taskTitles[String(task.templateId)] ?? String(task.title ?? ""),
-      dueAt: String(task.dueAt),
+      title: taskTitles[task.templateId] ?? task.title,
+      dueAt: task.dueAt,
       status: careStatus(task.status),
-      targetId: String(task.id),
+      targetId: task.id,
     }));
   const manual: TodayRecord[] = reminders
-    .filter((reminder) => onDate(reminder.dueAt) || (typeof reminder.resolvedAt === "string" && onDate(reminder.resolvedAt)))
+    .filter(
+      (reminder) => onDate(reminder.dueAt) || (typeof reminder.resolvedAt === "string" && onDate(reminder.resolvedAt)),
+    )
     .map((reminder) => ({
-      id: `manual:${String(reminder.id)}`,
+      id: `manual:${reminder.id}`,
       source: "manual",
-      title: String(reminder.title ?? ""),
-      dueAt: String(reminder.dueAt),
+      title: reminder.title,
+      dueAt: reminder.dueAt,
       status: manualStatus(reminder.status),
-      targetId: String(reminder.id),
+      targetId: reminder.id,
     }));
-  const kept = [...care, ...manual]
+  return [...care, ...manual]
     .filter((record) => statusFilter === "all" || record.status === statusFilter)
     .filter((record) => sourceFilter === "all" || record.source === sourceFilter)
     .sort((a, b) => {
       const order = instant(b.dueAt) - instant(a.dueAt);
       return order !== 0 && !Number.isNaN(order) ? order : a.id.localeCompare(b.id);
     });
-  const pages = Math.max(1, Math.ceil(kept.length / RECORDS_PER_PAGE));
-  const whole = Math.trunc(Number(page));
-  const shown = Math.min(pages, Math.max(1, Number.isFinite(whole) && whole !== 0 ? whole : 1));
-  return {
-    items: kept.slice((shown - 1) * RECORDS_PER_PAGE, shown * RECORDS_PER_PAGE),
-    page: shown,
-    pages,
-    total: kept.length,
-  };
 }
 
 export const recordStatusWords: Readonly<Record<RecordStatus, string>> = {

@@ -4,10 +4,9 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { client } from "../client";
-import type { Effective, SettingsChangePreview, Snapshot } from "../client/types";
+import type { Effective, SettingsChangePreview, Snapshot } from "../client/wire";
 import { ActionToast, privacyRequestGuard, useActionFeedback } from "../controls";
-import { errorText, formatDateTime, formatMoney, formatMoneyInput, newRequestId } from "../format";
-import { acceptedSalary } from "../onboarding/validation";
+import { acceptedSalary, errorText, formatDateTime, formatMoney, formatMoneyInput, newRequestId } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 
 export const SALARY_FORM_ID = "salary-settings-form";
@@ -38,7 +37,13 @@ export interface SalarySettingsFormProps {
   onActionChange: (label: string | null) => void;
 }
 
-export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyChange, onActionChange }: SalarySettingsFormProps) {
+export function SalarySettingsForm({
+  snapshot,
+  onUpdate,
+  onDirtyChange,
+  onBusyChange,
+  onActionChange,
+}: SalarySettingsFormProps) {
   const { status, requestUnlock } = usePrivacy();
   const [editing, setEditing] = useState(false);
   const [text, setText] = useState("");
@@ -79,7 +84,8 @@ export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyCh
 
   useEffect(() => () => guard.invalidate(), [guard]);
 
-  const dirty = editing && baseline !== null && (text !== baseline[0] || basis !== baseline[1] || effective !== baseline[2]);
+  const dirty =
+    editing && baseline !== null && (text !== baseline[0] || basis !== baseline[1] || effective !== baseline[2]);
   const action = salaryActionLabel(editing, preview !== null);
   useEffect(() => {
     onDirtyChange(dirty);
@@ -151,7 +157,7 @@ export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyCh
     setBusyFlag(true);
     setError("");
     try {
-      const next = await client.applySalaryChange(patch, effective, requestId.current, Number(shown.expectedRevision));
+      const next = await client.applySalaryChange(patch, effective, requestId.current, shown.expectedRevision);
       if (!guard.accepts(ticket)) return;
       onUpdate(next);
       setText("");
@@ -179,8 +185,6 @@ export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyCh
     requestId.current = null;
     setError("");
   };
-
-  const current = preview as { current?: { hourlyMinor?: string | null }; proposed?: { hourlyMinor?: string | null } } | null;
 
   return (
     <form id={SALARY_FORM_ID} className="salary-settings-card" noValidate onSubmit={submit}>
@@ -254,11 +258,11 @@ export function SalarySettingsForm({ snapshot, onUpdate, onDirtyChange, onBusyCh
       {status.unlocked && preview !== null && (
         <section className="review-card">
           <h3>看一眼新的薪资估算</h3>
-          <p>{String(preview.notice ?? "")}</p>
+          <p>{preview.notice}</p>
           <p>
-            预估时薪 {formatMoney(current?.current?.hourlyMinor)} → {formatMoney(current?.proposed?.hourlyMinor)}
+            预估时薪 {formatMoney(preview.current.hourlyMinor)} → {formatMoney(preview.proposed.hourlyMinor)}
           </p>
-          <p>生效时间：{formatDateTime(String(preview.effectiveAt ?? ""))}</p>
+          <p>生效时间：{formatDateTime(preview.effectiveAt)}</p>
         </section>
       )}
       {error !== "" && (

@@ -51,3 +51,13 @@ export function parseMoneyInput(text: string): string | null {
   const cents = BigInt((match[2] ?? "").padEnd(2, "0"));
   return (whole * 100n + cents).toString();
 }
+
+export const MAX_SALARY_MINOR = 1_000_000_000n;
+
+/** The canonical minor-unit text of a salary the forms accept, or null. */
+export function acceptedSalary(text: string): string | null {
+  const parsed = parseMoneyInput(text);
+  if (parsed === null) return null;
+  const value = BigInt(parsed);
+  return value > 0n && value <= MAX_SALARY_MINOR ? parsed : null;
+}

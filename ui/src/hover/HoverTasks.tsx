@@ -1,59 +1,40 @@
 // "最近事项" in the hover panel: care tasks and the user's reminders of the next hour with quick
-// actions. Reads are tagged by sequence number and by a write counter, and none is started or
-// adopted while an action runs, so a slow read never overwrites the result of an action.
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+// actions and a small menu per item. The data, the clock and the actions come from useHoverTasks;
+// this view keeps the menu: where it opens, its focus, and what closes it.
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import { client } from "../client";
-import type { DailyTasks, ManualReminder } from "../client/types";
-import { errorText, newRequestId } from "../format";
-import {
-  createActionLock,
-  crossesItemBoundary,
-  formatTaskClock,
-  recentItemActionKey,
-  recentItemActions,
-  selectRecentItems,
-  serverClockNow,
-  type RecentAction,
-  type RecentItem,
-} from "./recentItems";
+import { formatTaskClock, taskTitles } from "../care/taskPhase";
+import { recentItemActions, selectRecentItems, type RecentAction, type RecentItem } from "./recentItems";
+import { useHoverTasks } from "./useHoverTasks";
 
-const POLL_MS = 10_000;
-const TICK_MS = 1_000;
-const FEEDBACK_MS = 4_000;
 const MENU_WIDTH = 164;
 const MENU_HEIGHT = 150;
-const STALE_ITEM_TEXT = "这条事项已更新，请稍后再试。";
 
-const CARE_TITLES: Record<string, string> = { water: "喝一杯水", lunch: "安排午餐", stretch: "起身活动" };
 const MARKS: Record<string, string> = { water: "◡", lunch: "▱", stretch: "↟", manual: "▤" };
-const FEEDBACK: Record<RecentAction, string> = { complete: "已完成", snooze: "10分钟后再提醒", cancel: "已取消本次" };
 
 function itemTitle(item: RecentItem): string {
-  const template = String(item.task.templateId ?? "");
-  if (item.kind === "health" && CARE_TITLES[template]) return CARE_TITLES[template];
-  return String(item.task.title ?? "");
+  return (item.kind === "health" ? taskTitles[item.task.templateId] : undefined) ?? item.task.title;
 }
 
 function itemTime(item: RecentItem, zone: string): string {
-  if (item.current) {
-    return item.kind === "manual" ? "已到点" : `${formatTaskClock(Date.parse(String(item.task.expiresAt)), zone)} 前完成`;
-  }
-  const itemZone = item.kind === "manual" && typeof item.task.timeZone === "string" ? item.task.timeZone : zone;
-  const clock = formatTaskClock(item.due, itemZone);
-  return item.kind === "health" && Number(item.task.snoozeCount) > 0 ? `${clock} · 已推迟` : clock;
+  if (item.kind === "manual") return item.current ? "已到点" : formatTaskClock(item.due, item.task.timeZone);
+  if (item.current) return `${formatTaskClock(Date.parse(item.task.expiresAt), zone)} 前完成`;
+  const clock = formatTaskClock(item.due, zone);
+  return item.task.snoozeCount > 0 ? `${clock} · 已推迟` : clock;
 }
 
 function linkSection(item: RecentItem): string {
   return item.kind === "health"
-    ? `daily-tasks:rule:${encodeURIComponent(String(item.task.templateId ?? ""))}`
-    : `daily-tasks:manual:${encodeURIComponent(String(item.task.id ?? ""))}`;
+    ? `daily-tasks:rule:${encodeURIComponent(item.task.templateId)}`
+    : `daily-tasks:manual:${encodeURIComponent(item.task.id)}`;
 }
 
-const monotonic = () => performance.now();
-
 function moreButton(key: string): HTMLElement | null {
-  return [...document.querySelectorAll<HTMLElement>("[data-more-key]")].find((button) => button.dataset.moreKey === key) ?? null;
+  return (
+    [...document.querySelectorAll<HTMLElement>("[data-more-key]")].find((button) => button.dataset.moreKey === key) ??
+    null
+  );
 }
 
 interface Menu {
@@ -73,114 +54,25 @@ function CheckIcon() {
 function PencilIcon() {
   return (
     <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
-      <path d="M3 13l1-3.5 6.5-6.5 2.5 2.5L6.5 12 3 13z" fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinejoin="round" />
+      <path
+        d="M3 13l1-3.5 6.5-6.5 2.5 2.5L6.5 12 3 13z"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.4"
+        strokeLinejoin="round"
+      />
     </svg>
   );
 }
 
 export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }) {
-  const [tasks, setTasks] = useState<DailyTasks | null>(null);
-  const [reminders, setReminders] = useState<ManualReminder[]>([]);
-  const [remindersLoaded, setRemindersLoaded] = useState(false);
-  const [tasksStale, setTasksStale] = useState(false);
-  const [remindersStale, setRemindersStale] = useState(false);
-  const [displayTime, setDisplayTime] = useState(() => Date.now());
-  const [busy, setBusy] = useState(false);
-  const [feedback, setFeedback] = useState("");
-  const [error, setError] = useState("");
+  const hover = useHoverTasks();
+  const { tasks, reminders, displayTime, busy, error, feedback } = hover;
   const [menu, setMenu] = useState<Menu | null>(null);
   const [confirming, setConfirming] = useState(false);
-
-  const mounted = useRef(true);
-  const anchor = useRef({ server: Date.now(), received: monotonic() });
-  const sequence = useRef({ tasks: 0, reminders: 0 });
-  const writes = useRef(0);
-  const lock = useMemo(() => createActionLock(newRequestId), []);
-  const lists = useRef<{ tasks: DailyTasks | null; reminders: ManualReminder[] }>({ tasks: null, reminders: [] });
-  lists.current = { tasks, reminders };
   const menuRef = useRef<HTMLDivElement | null>(null);
   const headingRef = useRef<HTMLHeadingElement | null>(null);
   const menuOpenCount = useRef(0);
-  const feedbackTimer = useRef<number | undefined>(undefined);
-
-  const adoptTasks = useCallback((list: DailyTasks) => {
-    setTasks(list);
-    const now = typeof list.now === "string" ? Date.parse(list.now) : Number.NaN;
-    if (Number.isFinite(now)) {
-      anchor.current = { server: now, received: monotonic() };
-      setDisplayTime(now);
-    }
-  }, []);
-
-  const reload = useCallback(() => {
-    if (lock.busy()) return;
-    const written = writes.current;
-    const taskRead = ++sequence.current.tasks;
-    const reminderRead = ++sequence.current.reminders;
-    const fresh = () => mounted.current && writes.current === written && !lock.busy();
-    client.getDailyTasks().then(
-      (list) => {
-        if (!fresh() || taskRead !== sequence.current.tasks) return;
-        adoptTasks(list);
-        setTasksStale(false);
-      },
-      () => {
-        if (fresh() && taskRead === sequence.current.tasks) setTasksStale(true);
-      },
-    );
-    client.listManualReminders().then(
-      (list) => {
-        if (!fresh() || reminderRead !== sequence.current.reminders) return;
-        setReminders(Array.isArray(list) ? list : []);
-        setRemindersLoaded(true);
-        setRemindersStale(false);
-      },
-      () => {
-        if (fresh() && reminderRead === sequence.current.reminders) setRemindersStale(true);
-      },
-    );
-  }, [adoptTasks, lock]);
-
-  // Reads: at mount, every 10 s, on the three change events and when the window gains focus.
-  useEffect(() => {
-    mounted.current = true;
-    reload();
-    const timer = window.setInterval(reload, POLL_MS);
-    window.addEventListener("focus", reload);
-    const stops: Array<() => void> = [];
-    let gone = false;
-    for (const subscribe of [client.onDailyTasksChanged, client.onStateChanged, client.onManualRemindersChanged]) {
-      subscribe(() => reload()).then(
-        (stop) => (gone ? stop() : stops.push(stop)),
-        () => {
-          if (gone) return;
-          setTasksStale(true);
-          setRemindersStale(true);
-        },
-      );
-    }
-    return () => {
-      gone = true;
-      mounted.current = false;
-      window.clearInterval(timer);
-      window.removeEventListener("focus", reload);
-      window.clearTimeout(feedbackTimer.current);
-      for (const stop of stops) stop();
-    };
-  }, [reload]);
-
-  // The clock: follows the server's time and reads again when an item crosses a boundary.
-  const previousTick = useRef(Number.NaN);
-  useEffect(() => {
-    const timer = window.setInterval(() => {
-      const now = serverClockNow(anchor.current.server, anchor.current.received, monotonic());
-      const before = previousTick.current;
-      previousTick.current = now;
-      setDisplayTime(now);
-      if (crossesItemBoundary(lists.current.tasks, lists.current.reminders, before, now)) reload();
-    }, TICK_MS);
-    return () => window.clearInterval(timer);
-  }, [reload]);
 
   const selection = selectRecentItems(tasks, reminders, displayTime);
 
@@ -261,72 +153,14 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     setMenu({ item, left, top });
   };
 
-  const showFeedback = (text: string) => {
-    setFeedback(text);
-    window.clearTimeout(feedbackTimer.current);
-    feedbackTimer.current = window.setTimeout(() => mounted.current && setFeedback(""), FEEDBACK_MS);
-  };
-
   const runAction = async (item: RecentItem, action: RecentAction) => {
-    const now = serverClockNow(anchor.current.server, anchor.current.received, monotonic());
-    const fresh = selectRecentItems(lists.current.tasks, lists.current.reminders, now).pending.find(
-      (candidate) => candidate.key === item.key,
-    );
-    if (!fresh || !recentItemActions(fresh, lists.current.tasks, now)[action]) {
-      setError(STALE_ITEM_TEXT);
-      reload();
-      return;
-    }
-    const key = recentItemActionKey(fresh, action);
-    const requestId = lock.begin(key);
-    if (requestId === null) return;
-    writes.current += 1;
-    setBusy(true);
-    setError("");
-    setFeedback("");
-    let success = false;
-    try {
-      const id = String(fresh.task.id);
-      if (fresh.kind === "health") {
-        const call = { complete: client.completeTask, snooze: client.snoozeTask, cancel: client.skipTask }[action];
-        const result = await call(id, requestId);
-        if (!mounted.current) return;
-        writes.current += 1;
-        if (result.tasks && typeof result.tasks === "object") adoptTasks(result.tasks as DailyTasks);
-      } else {
-        const call = {
-          complete: client.completeManualReminder,
-          snooze: client.snoozeManualReminder,
-          cancel: client.cancelManualReminder,
-        }[action];
-        const reply = await call(id, requestId, Number(fresh.task.revision));
-        if (!mounted.current) return;
-        writes.current += 1;
-        setReminders((list) => {
-          if (list.some((entry) => entry.id === reply.id && Number(entry.revision) > Number(reply.revision))) return list;
-          return [...list.filter((entry) => entry.id !== reply.id), reply];
-        });
-      }
-      success = true;
-      closeMenu(true, fresh);
-      showFeedback(FEEDBACK[action]);
-    } catch (reason) {
-      if (mounted.current) setError(errorText(reason));
-    } finally {
-      lock.finish(key, success);
-      if (mounted.current) {
-        setBusy(false);
-        reload();
-      }
-    }
+    const done = await hover.runAction(item, action);
+    if (done) closeMenu(true, done);
   };
 
   const openLink = (section: string) => {
     if (busy) return;
-    client.openMain(section).then(
-      () => mounted.current && closeMenu(false),
-      (reason: unknown) => mounted.current && setError(errorText(reason)),
-    );
+    void hover.openLink(section).then((opened) => opened && closeMenu(false));
   };
 
   const onMenuKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
@@ -344,11 +178,17 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
     if (buttons.length === 0) return;
     event.preventDefault();
     const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
-    const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : at < 0 || at === buttons.length - 1 ? 0 : at + 1;
+    const next = event.shiftKey
+      ? at <= 0
+        ? buttons.length - 1
+        : at - 1
+      : at < 0 || at === buttons.length - 1
+        ? 0
+        : at + 1;
     buttons[next]?.focus();
   };
 
-  const loading = tasks === null && !remindersLoaded && !tasksStale && !remindersStale;
+  const { loading, tasksStale, remindersStale } = hover;
   const anyStale = tasksStale || remindersStale;
   const staleNote =
     tasksStale && remindersStale ? "暂未更新，显示最近记录" : tasksStale ? "健康事项暂未更新" : "手动提醒暂未更新";
@@ -373,7 +213,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
           {selection.pending.map((item) => {
             const title = itemTitle(item);
             const actions = recentItemActions(item, tasks, displayTime);
-            const mark = item.kind === "manual" ? "manual" : String(item.task.templateId ?? "");
+            const mark = item.kind === "manual" ? "manual" : item.task.templateId;
             return (
               <li key={item.key} className="hover-task-row" data-current={item.current ? "true" : "false"}>
                 <span className={`hover-task-mark ${mark}`} aria-hidden="true">
@@ -434,7 +274,7 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
           {feedback}
         </p>
       )}
-      {anyStale && (tasks !== null || remindersLoaded) && (
+      {anyStale && (tasks !== null || !loading) && (
         <p className="hover-tasks-stale" role="status">
           {staleNote}
         </p>
@@ -488,7 +328,11 @@ export function HoverTasks({ timeZone = "Asia/Shanghai" }: { timeZone?: string }
                     标为已完成
                   </button>
                 )}
-                <button type="button" disabled={busy || !menuActions.edit} onClick={() => openLink(linkSection(menuItem))}>
+                <button
+                  type="button"
+                  disabled={busy || !menuActions.edit}
+                  onClick={() => openLink(linkSection(menuItem))}
+                >
                   {menuItem.kind === "health" ? "调整提醒规则" : "编辑提醒"}
                 </button>
                 <button type="button" disabled={busy || !menuActions.cancel} onClick={() => setConfirming(true)}>

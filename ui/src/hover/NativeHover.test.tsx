@@ -1,38 +1,45 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import type { Snapshot } from "../client/types";
-import { FakeBridge } from "../client/testing/fakeBridge";
+import type { DailyTask, Snapshot } from "../client/wire";
+import { FakeBridge, type Handlers } from "../client/testing/fakeBridge";
+import {
+  dailyTaskRecord,
+  dailyTasksRecord,
+  lockedStatus,
+  snapshotRecord,
+  taskActionResultRecord,
+} from "../client/testing/records";
 import { HoverWindow } from "./NativeHover";
 
 const now = Date.now();
 const iso = (minutes: number) => new Date(now + minutes * 60_000).toISOString();
-const locked = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1 };
+const locked = lockedStatus(1);
 
-const water = (overrides: Record<string, unknown> = {}) => ({
-  id: "w1",
-  templateId: "water",
-  title: "water",
-  status: "pending",
-  enabled: true,
-  availableAt: iso(-5),
-  expiresAt: iso(25),
-  dueAt: iso(-5),
-  snoozeCount: 0,
-  canComplete: true,
-  canSnooze: true,
-  ...overrides,
-});
-const taskList = (tasks: unknown[]) => ({
-  now: iso(0),
-  workingDay: true,
-  schedule: { enabled: true, templates: [{ id: "water", enabled: true }] },
-  tasks,
-  statistics: null,
-});
+const water = (overrides: Partial<DailyTask> = {}) =>
+  dailyTaskRecord({
+    id: "w1",
+    templateId: "water",
+    title: "water",
+    status: "pending",
+    enabled: true,
+    availableAt: iso(-5),
+    expiresAt: iso(25),
+    dueAt: iso(-5),
+    snoozeCount: 0,
+    canComplete: true,
+    canSnooze: true,
+    ...overrides,
+  });
+const taskList = (tasks: DailyTask[]) =>
+  dailyTasksRecord({
+    now: iso(0),
+    workingDay: true,
+    schedule: { enabled: true, templates: [{ id: "water", enabled: true, time: "10:30", intervalMinutes: 30 }] },
+    tasks,
+  });
 
-const snapshot = (state: string) =>
-  ({
-    adopted: true,
+const snapshot = (state: Snapshot["state"]) =>
+  snapshotRecord({
     state,
     statusText: state === "rest" ? "休息日" : "工作中",
     countdownSeconds: 3600,
@@ -42,9 +49,9 @@ const snapshot = (state: string) =>
     perMinuteMinor: "121",
     earnedMonthMinor: null,
     settings: { timezone: "Asia/Shanghai" },
-  }) as unknown as Snapshot;
+  });
 
-function bridge(handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+function bridge(handlers: Handlers = {}) {
   return new FakeBridge(
     {
       get_privacy_status: () => locked,
@@ -90,7 +97,7 @@ describe("the hover panel", () => {
     let tasks = [water()];
     const fake = bridge({
       list_daily_tasks: () => ({ data: taskList(tasks), privacy: locked }),
-      complete_task: () => ({ data: { tasks: taskList([]) }, privacy: locked }),
+      complete_task: () => ({ data: taskActionResultRecord(taskList([])), privacy: locked }),
     });
     render(<HoverWindow snapshot={snapshot("working")} />);
     const row = (await screen.findByText("喝一杯水")).closest("li")!;
@@ -120,7 +127,7 @@ describe("the hover panel", () => {
         }
         return { data: taskList([]), privacy: locked };
       },
-      complete_task: () => ({ data: { tasks: taskList([]) }, privacy: locked }),
+      complete_task: () => ({ data: taskActionResultRecord(taskList([])), privacy: locked }),
     });
     render(<HoverWindow snapshot={snapshot("working")} />);
     const done = await screen.findByRole("button", { name: "完成喝一杯水" });
@@ -141,7 +148,11 @@ describe("the hover panel", () => {
     const more = await screen.findByRole("button", { name: "喝一杯水：更多操作" });
     fireEvent.click(more);
     const menu = await screen.findByRole("group", { name: "事项操作" });
-    expect(within(menu).getAllByRole("button").map((b) => b.textContent)).toEqual(["推迟10分钟", "调整提醒规则", "取消本次"]);
+    expect(
+      within(menu)
+        .getAllByRole("button")
+        .map((b) => b.textContent),
+    ).toEqual(["推迟10分钟", "调整提醒规则", "取消本次"]);
     fireEvent.click(within(menu).getByText("取消本次"));
     expect(screen.getByText("只取消本次，后续照常提醒。")).toBeTruthy();
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });

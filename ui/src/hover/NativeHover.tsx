@@ -3,18 +3,25 @@
 // sequencer so that a close always leaves it unpinned.
 import { useEffect, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { client } from "../client";
-import type { Snapshot } from "../client/types";
-import { errorText, formatCountdown, formatDuration, formatMoney, formatPercent } from "../format";
+import type { Snapshot } from "../client/wire";
+import { LiveCountdown } from "../clock/LiveTime";
+import { errorText, formatDuration, formatMoney, formatPercent } from "../format";
 import { EyeToggleIcon } from "../privacy/PrivacyDialog";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { createHoverControls, type HoverBusy } from "./hoverControls";
 import { HoverTasks } from "./HoverTasks";
-import "./hover.css";
+import "./NativeHover.css";
 
 function PinIcon() {
   return (
     <svg viewBox="0 0 16 16" width="16" height="16" aria-hidden="true">
-      <path d="M6 2h4l-.6 4 2.6 2.5H4L6.6 6z M8 8.5V14" fill="none" stroke="currentColor" strokeWidth="1.4" strokeLinejoin="round" />
+      <path
+        d="M6 2h4l-.6 4 2.6 2.5H4L6.6 6z M8 8.5V14"
+        fill="none"
+        stroke="currentColor"
+        strokeWidth="1.4"
+        strokeLinejoin="round"
+      />
     </svg>
   );
 }
@@ -28,7 +35,8 @@ function CloseIcon() {
 }
 
 const insidePanel = (panel: HTMLElement, target: EventTarget | null) =>
-  target instanceof Node && (panel.contains(target) || (target instanceof Element && target.closest(".hover-task-menu") !== null));
+  target instanceof Node &&
+  (panel.contains(target) || (target instanceof Element && target.closest(".hover-task-menu") !== null));
 
 export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
   const { status, lock } = usePrivacy();
@@ -52,10 +60,12 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
     mounted.current = true;
     let gone = false;
     let stop: (() => void) | null = null;
-    client.onHoverPinnedChanged((value) => controls.receivePinned(value)).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      (reason: unknown) => !gone && setError(errorText(reason)),
-    );
+    client
+      .onHoverPinnedChanged((value) => controls.receivePinned(value))
+      .then(
+        (unlisten) => (gone ? unlisten() : (stop = unlisten)),
+        (reason: unknown) => !gone && setError(errorText(reason)),
+      );
     return () => {
       gone = true;
       mounted.current = false;
@@ -86,14 +96,13 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
     if (!insidePanel(event.currentTarget, event.relatedTarget)) report(false);
   };
 
-  const settings = snapshot.settings as Record<string, unknown>;
-  const timeZone = typeof settings.timezone === "string" ? settings.timezone : "Asia/Shanghai";
+  const timeZone = snapshot.settings.timezone;
   const state = snapshot.state;
   const resting = state === "rest";
-  const progress = typeof snapshot.progress === "number" ? snapshot.progress : 0;
+  const progress = snapshot.progress;
   const percent = formatPercent(progress);
-  const elapsed = typeof snapshot.dayElapsedSeconds === "number" ? snapshot.dayElapsedSeconds : 0;
-  const perMinute = (snapshot.perMinuteMinor ?? null) as string | null;
+  const elapsed = snapshot.dayElapsedSeconds;
+  const perMinute = snapshot.perMinuteMinor;
 
   return (
     <section
@@ -108,7 +117,7 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
         <div className="hover-header-info">
           <span className="status-text">
             <span aria-hidden="true" />
-            {String(snapshot.statusText ?? "")}
+            {snapshot.statusText}
           </span>
         </div>
         <div className="button-row">
@@ -132,7 +141,9 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
       </header>
       <div className="hover-work-income">
         <div className="hover-countdown-label">{state === "rest" || state === "off" ? "此刻的节奏" : "距离下班"}</div>
-        <div className="hover-countdown">{formatCountdown(snapshot)}</div>
+        <div className="hover-countdown">
+          <LiveCountdown now={snapshot.now} state={state} countdownSeconds={snapshot.countdownSeconds} />
+        </div>
         <div className="hover-work" title={`已工作 ${formatDuration(elapsed)}`}>
           <span>{resting ? "今日休息" : "工作进度"}</span>
           <span>{resting ? "—" : percent}</span>

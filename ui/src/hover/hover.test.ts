@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { dailyTaskRecord, dailyTasksRecord, manualReminderRecord } from "../client/testing/records";
 import { createHoverControls } from "./hoverControls";
-import { createActionLock, crossesItemBoundary, selectRecentItems } from "./recentItems";
+import { crossesItemBoundary, selectRecentItems } from "./recentItems";
 
 function deferred() {
   let resolve!: () => void;
@@ -73,22 +74,38 @@ describe("pin and close of the hover panel", () => {
 describe("recent items", () => {
   const t = Date.parse("2026-03-02T02:30:00Z");
   const iso = (minutes: number) => new Date(t + minutes * 60_000).toISOString();
-  const list = {
+  const task = (id: string, templateId: string, from: number, to: number) =>
+    dailyTaskRecord({
+      id,
+      templateId,
+      status: "pending",
+      enabled: true,
+      availableAt: iso(from),
+      expiresAt: iso(to),
+      dueAt: iso(from),
+    });
+  const list = dailyTasksRecord({
     now: iso(0),
     workingDay: true,
-    schedule: { enabled: true, templates: [{ id: "water", enabled: true }, { id: "lunch", enabled: false }] },
+    schedule: {
+      enabled: true,
+      templates: [
+        { id: "water", enabled: true, time: "10:30", intervalMinutes: 60 },
+        { id: "lunch", enabled: false, time: "11:30", intervalMinutes: null },
+      ],
+    },
     tasks: [
-      { id: "w1", templateId: "water", status: "pending", enabled: true, availableAt: iso(-30), expiresAt: iso(30), dueAt: iso(-30) },
-      { id: "w2", templateId: "water", status: "pending", enabled: true, availableAt: iso(-10), expiresAt: iso(50), dueAt: iso(-10) },
-      { id: "w3", templateId: "water", status: "pending", enabled: true, availableAt: iso(-60), expiresAt: iso(0), dueAt: iso(-60) },
-      { id: "l1", templateId: "lunch", status: "pending", enabled: true, availableAt: iso(5), expiresAt: iso(60), dueAt: iso(5) },
+      task("w1", "water", -30, 30),
+      task("w2", "water", -10, 50),
+      task("w3", "water", -60, 0),
+      task("l1", "lunch", 5, 60),
     ],
-  };
+  });
   const reminders = [
-    { id: "r1", title: "旧", status: "pending", dueAt: iso(-600), revision: 1 },
-    { id: "r2", title: "一", status: "pending", dueAt: iso(20), revision: 1 },
-    { id: "r2", title: "二", status: "cancelled", dueAt: iso(20), revision: 2 },
-    { id: "r3", title: "晚", status: "pending", dueAt: iso(61), revision: 1 },
+    manualReminderRecord({ id: "r1", title: "旧", status: "pending", dueAt: iso(-600), revision: 1 }),
+    manualReminderRecord({ id: "r2", title: "一", status: "pending", dueAt: iso(20), revision: 1 }),
+    manualReminderRecord({ id: "r2", title: "二", status: "cancelled", dueAt: iso(20), revision: 2 }),
+    manualReminderRecord({ id: "r3", title: "晚", status: "pending", dueAt: iso(61), revision: 1 }),
   ];
 
   it("keeps one current item per template (the latest due), overdue reminders, and the latest revision", () => {
@@ -107,16 +124,5 @@ describe("recent items", () => {
     expect(crossesItemBoundary(null, reminders, t + 1, t)).toBe(true);
     expect(crossesItemBoundary(null, [reminders[3]!], t, t + 1_000)).toBe(false);
     expect(crossesItemBoundary(null, [reminders[3]!], t + 59_000, t + 60_000)).toBe(true);
-  });
-
-  it("holds one action at a time and keeps a failed action's request id for the retry", () => {
-    let n = 0;
-    const lock = createActionLock(() => `id-${++n}`);
-    expect(lock.begin("a")).toBe("id-1");
-    expect(lock.begin("b")).toBeNull();
-    lock.finish("a", false);
-    expect(lock.begin("a")).toBe("id-1");
-    lock.finish("a", true);
-    expect(lock.begin("a")).toBe("id-2");
   });
 });

@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { Snapshot } from "../client/types";
+import type { PrivacyEnvelope, Settings, Snapshot } from "../client/wire";
 import { FakeBridge } from "../client/testing/fakeBridge";
+import { snapshotRecord } from "../client/testing/records";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
 import { AdoptionOnboarding } from "./AdoptionOnboarding";
@@ -9,9 +10,15 @@ import { AdoptionOnboarding } from "./AdoptionOnboarding";
 // Shared machines can be slow; a late render is not a failure.
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
-const unlocked = (epoch: number) => ({ configured: true, unlocked: true, remainingSeconds: 300, epoch, retryAfterSeconds: 0 });
+const unlocked = (epoch: number) => ({
+  configured: true,
+  unlocked: true,
+  remainingSeconds: 300,
+  epoch,
+  retryAfterSeconds: 0,
+});
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
-const defaults = {
+const defaults: Settings = {
   petName: "",
   salaryMinor: "800000",
   salaryBasis: "gross",
@@ -27,7 +34,7 @@ const defaults = {
   alwaysOnTop: true,
   reduceMotion: false,
 };
-const fresh = { adopted: false, settings: defaults } as unknown as Snapshot;
+const fresh = snapshotRecord({ adopted: false, settings: defaults });
 
 beforeAll(installDialogPolyfill);
 afterEach(() => {
@@ -45,10 +52,10 @@ const next = async () => act(async () => fireEvent.submit(document.querySelector
 describe("adoption", () => {
   it("sends every setting once per press, repeats its id on a retry and draws a new one after an edit", async () => {
     let adopted = false;
-    let answer: ((value: unknown) => void) | null = null;
+    let answer: ((value: PrivacyEnvelope<Snapshot> | Error) => void) | null = null;
     const bridge = new FakeBridge({
       get_privacy_status: () => unlocked(1),
-      get_snapshot: () => ({ data: { adopted, settings: defaults }, privacy: unlocked(1) }),
+      get_snapshot: () => ({ data: snapshotRecord({ adopted, settings: defaults }), privacy: unlocked(1) }),
       adopt_pet: () =>
         new Promise((done, fail) => {
           answer = (value) => (value instanceof Error ? fail(value.message) : done(value));

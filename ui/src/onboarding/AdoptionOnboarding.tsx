@@ -4,12 +4,12 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { client } from "../client";
-import type { Settings, Snapshot } from "../client/types";
+import type { Settings, Snapshot } from "../client/wire";
 import { dayShape, errorText, formatDuration, formatMoney, newRequestId } from "../format";
 import { defaultEquipment, PetArt } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 import { validateAdoption } from "./validation";
-import "./onboarding.css";
+import "./AdoptionOnboarding.css";
 
 const steps = [
   { label: "认识彼此", heading: "把平常的一天，过得可爱一点。" },
@@ -18,7 +18,14 @@ const steps = [
 ] as const;
 
 const weekdayLabels = ["一", "二", "三", "四", "五", "六", "日"];
-export const offeredZones = ["Asia/Shanghai", "Asia/Hong_Kong", "Asia/Tokyo", "Europe/London", "America/New_York", "UTC"];
+export const offeredZones = [
+  "Asia/Shanghai",
+  "Asia/Hong_Kong",
+  "Asia/Tokyo",
+  "Europe/London",
+  "America/New_York",
+  "UTC",
+];
 const zoneLabel = (zone: string) => (zone === "Asia/Shanghai" ? "中国标准时间" : zone);
 const timeFields = [
   ["workStart", "开始工作"],
@@ -27,8 +34,8 @@ const timeFields = [
   ["workEnd", "结束工作"],
 ] as const;
 
-export function weekdayText(days: unknown): string {
-  const list = Array.isArray(days) ? [...(days as number[])].sort((a, b) => a - b) : [];
+export function weekdayText(days: readonly number[]): string {
+  const list = [...days].sort((a, b) => a - b);
   return list.map((day) => `周${weekdayLabels[day - 1] ?? day}`).join("、");
 }
 
@@ -37,15 +44,23 @@ function initialForm(snapshot: Snapshot): Settings {
   return {
     ...settings,
     salaryMinor: "",
-    weekdays: Array.isArray(settings.weekdays) ? [...(settings.weekdays as number[])] : [],
-    overrides: Array.isArray(settings.overrides) ? [...(settings.overrides as unknown[])] : settings.overrides,
+    weekdays: [...settings.weekdays],
+    overrides: [...settings.overrides],
   };
 }
 
 function Padlock() {
   return (
-    <svg className="ob-privacy-icon" viewBox="0 0 24 24" aria-hidden="true" fill="none" stroke="currentColor"
-      strokeWidth="1.6" strokeLinecap="round" strokeLinejoin="round">
+    <svg
+      className="ob-privacy-icon"
+      viewBox="0 0 24 24"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.6"
+      strokeLinecap="round"
+      strokeLinejoin="round"
+    >
       <rect x="5" y="10.5" width="14" height="10" rx="3" />
       <path d="M8.5 10.5V8a3.5 3.5 0 0 1 7 0v2.5" />
       <path d="M12 14.5v2.5" />
@@ -161,15 +176,10 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
     setStep((current) => Math.max(1, current - 1));
   };
 
-  const companionName = String(form.petName ?? "").trim() || "小伙伴";
-  const shape = dayShape({
-    workStart: String(form.workStart ?? ""),
-    breakStart: String(form.breakStart ?? ""),
-    breakEnd: String(form.breakEnd ?? ""),
-    workEnd: String(form.workEnd ?? ""),
-  });
-  const weekdays = Array.isArray(form.weekdays) ? (form.weekdays as number[]) : [];
-  const zone = String(form.timezone ?? "");
+  const companionName = form.petName.trim() || "小伙伴";
+  const shape = dayShape(form);
+  const weekdays = form.weekdays;
+  const zone = form.timezone;
   const zones = offeredZones.includes(zone) || zone === "" ? offeredZones : [...offeredZones, zone];
   const basis = form.salaryBasis === "net" ? "net" : "gross";
 
@@ -274,7 +284,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                           type="text"
                           maxLength={48}
                           autoComplete="off"
-                          value={String(form.petName ?? "")}
+                          value={form.petName}
                           onChange={(event) => edit({ petName: event.target.value })}
                         />
                       </label>
@@ -332,7 +342,11 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                       </h2>
                       <label className="ob-zone">
                         作息时区
-                        <select id="ob-timezone" value={zone} onChange={(event) => edit({ timezone: event.target.value })}>
+                        <select
+                          id="ob-timezone"
+                          value={zone}
+                          onChange={(event) => edit({ timezone: event.target.value })}
+                        >
                           {zones.map((option) => (
                             <option key={option} value={option}>
                               {zoneLabel(option)}
@@ -348,7 +362,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                           <input
                             id={`ob-${key}`}
                             type="time"
-                            value={String(form[key] ?? "")}
+                            value={form[key]}
                             onChange={(event) => edit({ [key]: event.target.value })}
                           />
                         </label>
@@ -366,7 +380,9 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                           </div>
                           <p className="ob-time-caption">
                             工作 {formatDuration(shape.workMinutes * 60)}
-                            <span className="ob-rest-dot" aria-hidden="true">·</span>
+                            <span className="ob-rest-dot" aria-hidden="true">
+                              ·
+                            </span>
                             {shape.breakMinutes > 0 ? `午休 ${formatDuration(shape.breakMinutes * 60)}` : "不设午休"}
                           </p>
                         </>
@@ -383,7 +399,11 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                             const on = weekdays.includes(day);
                             return (
                               <label key={day} className={on ? "ob-selected" : undefined}>
-                                <input type="checkbox" checked={on} onChange={(event) => toggleDay(day, event.target.checked)} />
+                                <input
+                                  type="checkbox"
+                                  checked={on}
+                                  onChange={(event) => toggleDay(day, event.target.checked)}
+                                />
                                 周{label}
                               </label>
                             );
@@ -405,16 +425,14 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
                         <div>
                           <dt>工作时间</dt>
                           <dd>
-                            {String(form.workStart)} — {String(form.workEnd)}
+                            {form.workStart} — {form.workEnd}
                             <small> · {shape ? formatDuration(shape.workMinutes * 60) : "—"}</small>
                           </dd>
                         </div>
                         <div>
                           <dt>午休时间</dt>
                           <dd>
-                            {form.breakStart === form.breakEnd
-                              ? "不设午休"
-                              : `${String(form.breakStart)} — ${String(form.breakEnd)}`}
+                            {form.breakStart === form.breakEnd ? "不设午休" : `${form.breakStart} — ${form.breakEnd}`}
                           </dd>
                         </div>
                         <div>
@@ -446,7 +464,9 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
 
               <footer className="ob-actions">
                 <p className="ob-footer-note">
-                  {step === 2 ? "内置 2026 年节假日与调休，个人例外可在日常作息中追加。" : "设置保存在本机，之后可以随时修改。"}
+                  {step === 2
+                    ? "内置 2026 年节假日与调休，个人例外可在日常作息中追加。"
+                    : "设置保存在本机，之后可以随时修改。"}
                 </p>
                 <div className="ob-action-buttons">
                   {step > 1 && (

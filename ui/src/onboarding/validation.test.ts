@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
-import type { Settings } from "../client/types";
-import { NAME_TEXT, ORDER_TEXT, SALARY_TEXT, TIMES_TEXT, validateAdoption, WEEKDAY_TEXT, ZONE_TEXT } from "./validation";
+import type { Settings } from "../client/wire";
+import {
+  NAME_TEXT,
+  ORDER_TEXT,
+  SALARY_TEXT,
+  TIMES_TEXT,
+  validateAdoption,
+  WEEKDAY_TEXT,
+  ZONE_TEXT,
+} from "./validation";
 
 const form: Settings = {
   petName: "小禾",
@@ -14,6 +22,9 @@ const form: Settings = {
   timezone: "Asia/Shanghai",
   confirmedMonths: [],
   overrides: [],
+  privacyMode: false,
+  alwaysOnTop: true,
+  reduceMotion: false,
 };
 
 describe("the adoption form's checks", () => {
@@ -45,7 +56,11 @@ describe("the adoption form's checks", () => {
   });
 
   it("passes the largest salary, an equal break and a trimmed astral name", () => {
-    const result = validateAdoption({ ...form, petName: "  🐱".padEnd(26, "喵") + " ", breakEnd: "12:00" }, "10000000", true);
+    const result = validateAdoption(
+      { ...form, petName: "  🐱".padEnd(26, "喵") + " ", breakEnd: "12:00" },
+      "10000000",
+      true,
+    );
     expect(result).toEqual({
       ok: true,
       settings: { ...form, petName: "🐱".padEnd(24, "喵"), breakEnd: "12:00", salaryMinor: "1000000000" },

@@ -48,7 +48,10 @@ describe("PetArt", () => {
 
   it("fits clothes, scarf and hat to the loaf-shaped cat", () => {
     const { container } = render(
-      <PetArt characterId="cat-mochi" equipment={outfit({ clothes: "clothes.dragon", neck: "neck.lilac", head: "head.beret" })} />,
+      <PetArt
+        characterId="cat-mochi"
+        equipment={outfit({ clothes: "clothes.dragon", neck: "neck.lilac", head: "head.beret" })}
+      />,
     );
     expect(container.querySelector('[data-layer="clothes.dragon"]')!.getAttribute("data-fit")).toBe("mochi");
     expect(container.querySelector('[data-layer="neck.lilac"]')!.getAttribute("data-fit")).toBe("mochi");
@@ -58,7 +61,9 @@ describe("PetArt", () => {
   });
 
   it("keeps the cat layers in drawing order with clothes under the head and the scarf under the paws", () => {
-    const { container } = render(<PetArt characterId="cat" equipment={outfit({ clothes: "clothes.cardigan", neck: "neck.lilac" })} />);
+    const { container } = render(
+      <PetArt characterId="cat" equipment={outfit({ clothes: "clothes.cardigan", neck: "neck.lilac" })} />,
+    );
     const order = Array.from(container.querySelector("svg")!.children).map(
       (child) => child.getAttribute("data-cat-layer") ?? child.getAttribute("data-layer") ?? child.tagName,
     );
@@ -67,12 +72,30 @@ describe("PetArt", () => {
 
   it("draws a one-piece character's items over the whole body, the night sparkles under the hood", () => {
     const { container } = render(
-      <PetArt characterId="dog" equipment={{ skin: "skin.night", head: "head.dragon", face: "face.sun", neck: "neck.lilac", clothes: "clothes.bamboo" }} />,
+      <PetArt
+        characterId="dog"
+        equipment={{
+          skin: "skin.night",
+          head: "head.dragon",
+          face: "face.sun",
+          neck: "neck.lilac",
+          clothes: "clothes.bamboo",
+        }}
+      />,
     );
     const order = Array.from(container.querySelector("svg")!.children).map(
       (child) => child.getAttribute("data-layer") ?? child.getAttribute("class") ?? child.tagName,
     );
-    expect(order).toEqual(["title", "pet-ground", "dog-body", "clothes.bamboo", "neck.lilac", "face.sun", "night-sparkles", "head.dragon"]);
+    expect(order).toEqual([
+      "title",
+      "pet-ground",
+      "dog-body",
+      "clothes.bamboo",
+      "neck.lilac",
+      "face.sun",
+      "night-sparkles",
+      "head.dragon",
+    ]);
     expect(container.querySelector('[data-layer="head.dragon"]')!.hasAttribute("transform")).toBe(false);
   });
 
@@ -89,7 +112,10 @@ describe("PetArt", () => {
     const count = (detail: "full" | "compact") => {
       const { container } = render(<PetArt characterId="cat-bluebell" detail={detail} />);
       const pile = container.querySelector('[data-fur="directional-pile"]')!;
-      const total = Array.from(pile.querySelectorAll("path")).reduce((sum, p) => sum + strokeCount(p.getAttribute("d")!), 0);
+      const total = Array.from(pile.querySelectorAll("path")).reduce(
+        (sum, p) => sum + strokeCount(p.getAttribute("d")!),
+        0,
+      );
       expect(container.querySelector("[data-bluebell-detail]")!.getAttribute("data-bluebell-detail")).toBe(detail);
       cleanup();
       return total;
@@ -101,7 +127,8 @@ describe("PetArt", () => {
       const strokes = group.full.match(/M[^M]+/g)!;
       expect(group.compact).toBe(strokes.filter((_, i) => i % 3 === 0).join(""));
     }
-    const html = (detail: "full" | "compact") => stripIds(render(<PetArt characterId="cat" detail={detail} />).container.innerHTML);
+    const html = (detail: "full" | "compact") =>
+      stripIds(render(<PetArt characterId="cat" detail={detail} />).container.innerHTML);
     expect(html("compact")).toBe(html("full"));
   });
 
@@ -131,23 +158,27 @@ describe("PetArt", () => {
 
   it("recolours cats by role with a skin and keeps fixed colours", () => {
     const natural = render(<PetArt characterId="cat-ragdoll" />).container.innerHTML;
-    const mint = render(<PetArt characterId="cat-ragdoll" equipment={outfit({ skin: "skin.mint" })} />).container.innerHTML;
+    const mint = render(<PetArt characterId="cat-ragdoll" equipment={outfit({ skin: "skin.mint" })} />).container
+      .innerHTML;
     expect(natural).not.toContain("#7EA291");
     expect(mint).toContain("#7EA291");
     expect(mint).toContain("#2e8c88"); // the teal eyes stay
-    const unknownSkin = render(<PetArt characterId="cat-ragdoll" equipment={outfit({ skin: "skin.future" })} />).container.innerHTML;
+    const unknownSkin = render(<PetArt characterId="cat-ragdoll" equipment={outfit({ skin: "skin.future" })} />)
+      .container.innerHTML;
     expect(stripIds(unknownSkin)).toBe(stripIds(natural));
   });
 
   it("leaves a slot with an unknown item empty", () => {
-    const { container } = render(<PetArt equipment={outfit({ head: "head.future", face: "face.future", clothes: "clothes.future" })} />);
+    const { container } = render(
+      <PetArt equipment={outfit({ head: "head.future", face: "face.future", clothes: "clothes.future" })} />,
+    );
     expect(container.querySelector("[data-layer]")).toBeNull();
   });
 
   it("shows moonbud as its poster per skin and ignores sleeping and wearables", () => {
     const src = (skin: string) =>
-      render(<PetArt characterId="moonbud" sleeping equipment={outfit({ skin, head: "head.beret" })} label="小月" />).container
-        .querySelector("img")!
+      render(<PetArt characterId="moonbud" sleeping equipment={outfit({ skin, head: "head.beret" })} label="小月" />)
+        .container.querySelector("img")!
         .getAttribute("src");
     expect(src("skin.lilac")).toBe("/characters/moonbud/poster.png");
     expect(src("skin.night")).toBe("/characters/moonbud/poster-night.png");

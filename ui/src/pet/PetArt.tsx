@@ -4,9 +4,19 @@ import { bluebellLayers, mochiCatLayers, orangeCatLayers, ragdollCatLayers } fro
 import type { CatLayers } from "./cats";
 import { characterDisplayName, defaultEquipment, isCatCharacter } from "./characters";
 import type { CatCharacterId, Equipment } from "./characters";
-import { clothesItems, faceItems, headItems, mochiClothesItems, MochiScarf, NightSparkles, StandardScarf, wingCapeDrawing } from "./items";
+import {
+  clothesItems,
+  faceItems,
+  headItems,
+  mochiClothesItems,
+  MochiScarf,
+  NightSparkles,
+  StandardScarf,
+  wingCapeDrawing,
+} from "./items";
 import { DogBody, GroundShadow, TolvBody } from "./onePiece";
 import { bluebellSkinPalettes, catSkinPalettes, onePiecePalette, rolePaint } from "./palettes";
+import "./PetArt.css";
 
 export interface PetArtProps {
   equipment?: Equipment;
@@ -96,7 +106,17 @@ function PetNeckwear({ characterId, neck }: { characterId: string; neck: string 
   );
 }
 
-function Item({ id, worn, table, transform }: { id: string; worn: string | null; table: Record<string, ReactNode>; transform?: string | undefined }) {
+function Item({
+  id,
+  worn,
+  table,
+  transform,
+}: {
+  id: string;
+  worn: string | null;
+  table: Record<string, ReactNode>;
+  transform?: string | undefined;
+}) {
   if (worn !== id) return null;
   return (
     <g data-layer={id} transform={transform}>
@@ -132,10 +152,17 @@ export function PetArt({
   if (cat) {
     let layers: CatLayers;
     if (cat === "cat-bluebell") {
-      layers = bluebellLayers({ paint: rolePaint(bluebellSkinPalettes, skin), sleeping, defId, showCollar: equipment.neck === null, detail });
+      layers = bluebellLayers({
+        paint: rolePaint(bluebellSkinPalettes, skin),
+        sleeping,
+        defId,
+        showCollar: equipment.neck === null,
+        detail,
+      });
     } else {
       const input = { paint: rolePaint(catSkinPalettes, skin), sleeping, defId };
-      layers = cat === "cat" ? orangeCatLayers(input) : cat === "cat-mochi" ? mochiCatLayers(input) : ragdollCatLayers(input);
+      layers =
+        cat === "cat" ? orangeCatLayers(input) : cat === "cat-mochi" ? mochiCatLayers(input) : ragdollCatLayers(input);
     }
     body = (
       <>

@@ -43,7 +43,16 @@ function Cheeks({ left, right, y }: { left: number; right: number; y: number }) 
 }
 
 function Mouth({ x, y, colour }: { x: number; y: number; colour: string }) {
-  return <path d={`M${x - 6} ${y}q3 4 6 0q3 4 6 0M${x} ${y - 4}v4`} stroke={colour} strokeWidth="1.7" strokeLinecap="round" strokeLinejoin="round" fill="none" />;
+  return (
+    <path
+      d={`M${x - 6} ${y}q3 4 6 0q3 4 6 0M${x} ${y - 4}v4`}
+      stroke={colour}
+      strokeWidth="1.7"
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      fill="none"
+    />
+  );
 }
 
 function Nose({ x, y }: { x: number; y: number }) {
@@ -74,10 +83,27 @@ export function orangeCatLayers({ paint, sleeping, defId }: CatInput): CatLayers
         </defs>
         <GroundShadow cy={224} rx={64} />
         <g className="cat-tail">
-          <path d="M158 210c30 2 46-10 44-34-1-14-8-22-16-24" stroke={paint("dark", "#d98846")} strokeWidth="11" strokeLinecap="round" fill="none" />
-          <path d="M195 158c-3-3-6-5-9-6" stroke={paint("shade", "#f5d9b8")} strokeWidth="10.6" strokeLinecap="round" fill="none" />
+          <path
+            d="M158 210c30 2 46-10 44-34-1-14-8-22-16-24"
+            stroke={paint("dark", "#d98846")}
+            strokeWidth="11"
+            strokeLinecap="round"
+            fill="none"
+          />
+          <path
+            d="M195 158c-3-3-6-5-9-6"
+            stroke={paint("shade", "#f5d9b8")}
+            strokeWidth="10.6"
+            strokeLinecap="round"
+            fill="none"
+          />
         </g>
-        <path d="M82 216c-10-34 2-62 38-68 36 6 48 34 38 68-24 6-52 6-76 0Z" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.6" />
+        <path
+          d="M82 216c-10-34 2-62 38-68 36 6 48 34 38 68-24 6-52 6-76 0Z"
+          fill={`url(#${fur})`}
+          stroke={edge}
+          strokeWidth="1.6"
+        />
         <ellipse cx="120" cy="190" rx="22" ry="24" fill={paint("cream", "#fff6e9")} />
       </>
     ),
@@ -94,7 +120,13 @@ export function orangeCatLayers({ paint, sleeping, defId }: CatInput): CatLayers
         <path d="M83 63l2 9 6-4Z" fill="#fbd9d6" />
         <path d="M159 56l-3 20-12-8Z" fill={innerEar} />
         <path d="M157 63l-2 9-6-4Z" fill="#fbd9d6" />
-        <path d="M120 70v13M109 72l2 10M131 72l-2 10" stroke={paint("dark", "#d98846")} strokeOpacity=".68" strokeWidth="3.4" strokeLinecap="round" />
+        <path
+          d="M120 70v13M109 72l2 10M131 72l-2 10"
+          stroke={paint("dark", "#d98846")}
+          strokeOpacity=".68"
+          strokeWidth="3.4"
+          strokeLinecap="round"
+        />
         <ellipse cx="120" cy="132" rx="21" ry="14" fill={`url(#${cream})`} />
         <Cheeks left={88} right={152} y={129} />
         <Expression
@@ -104,7 +136,13 @@ export function orangeCatLayers({ paint, sleeping, defId }: CatInput): CatLayers
         />
         <Nose x={120} y={126} />
         <Mouth x={120} y={133} colour="#7a5446" />
-        <path d="M98 130l-24-4M98 135l-22 3M142 130l24-4M142 135l22 3" stroke={edge} strokeOpacity=".65" strokeWidth="1.2" strokeLinecap="round" />
+        <path
+          d="M98 130l-24-4M98 135l-22 3M142 130l24-4M142 135l22 3"
+          stroke={edge}
+          strokeOpacity=".65"
+          strokeWidth="1.2"
+          strokeLinecap="round"
+        />
       </>
     ),
     paws: (
@@ -113,7 +151,12 @@ export function orangeCatLayers({ paint, sleeping, defId }: CatInput): CatLayers
         <ellipse cx="136" cy="215" rx="13" ry="9" fill={`url(#${face})`} stroke={edge} strokeWidth="1.5" />
         <ellipse cx="104" cy="218" rx="8" ry="5" fill={paint("cream", "#fff6e9")} />
         <ellipse cx="136" cy="218" rx="8" ry="5" fill={paint("cream", "#fff6e9")} />
-        <path d="M100 219v3M108 219v3M132 219v3M140 219v3" stroke={paint("shade", "#e7c39c")} strokeWidth="1.5" strokeLinecap="round" />
+        <path
+          d="M100 219v3M108 219v3M132 219v3M140 219v3"
+          stroke={paint("shade", "#e7c39c")}
+          strokeWidth="1.5"
+          strokeLinecap="round"
+        />
       </>
     ),
   };
@@ -137,20 +180,54 @@ export function mochiCatLayers({ paint, sleeping, defId }: CatInput): CatLayers 
           </linearGradient>
         </defs>
         <GroundShadow cx={136} cy={221} rx={84} />
-        <path d="M84 138c24-18 72-20 110-12 26 6 30 34 28 58-2 22-14 32-40 32H98c-26 0-34-20-32-40 1-16 6-30 18-38Z" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.6" />
-        <path d="M158 142c10-8 30-8 40 0 6 6 2 15-10 18-12 3-26 1-31-5-3-4-2-9 1-13Z" fill={`url(#${patch})`} opacity=".75" />
+        <path
+          d="M84 138c24-18 72-20 110-12 26 6 30 34 28 58-2 22-14 32-40 32H98c-26 0-34-20-32-40 1-16 6-30 18-38Z"
+          fill={`url(#${fur})`}
+          stroke={edge}
+          strokeWidth="1.6"
+        />
+        <path
+          d="M158 142c10-8 30-8 40 0 6 6 2 15-10 18-12 3-26 1-31-5-3-4-2-9 1-13Z"
+          fill={`url(#${patch})`}
+          opacity=".75"
+        />
         <circle cx="196" cy="170" r="5" fill={`url(#${patch})`} opacity=".6" />
-        <path d="M214 196c10 8 4 18-12 20-16 2-34 0-44-4" stroke={paint("dark", "#9b979d")} strokeWidth="9" strokeLinecap="round" fill="none" />
-        <path d="M210 200c4 5 0 10-10 11" stroke={paint("shade", "#c9c4c6")} strokeWidth="3.6" strokeLinecap="round" fill="none" />
+        <path
+          d="M214 196c10 8 4 18-12 20-16 2-34 0-44-4"
+          stroke={paint("dark", "#9b979d")}
+          strokeWidth="9"
+          strokeLinecap="round"
+          fill="none"
+        />
+        <path
+          d="M210 200c4 5 0 10-10 11"
+          stroke={paint("shade", "#c9c4c6")}
+          strokeWidth="3.6"
+          strokeLinecap="round"
+          fill="none"
+        />
       </>
     ),
     face: (
       <>
-        <path d="M64 148c0-18 6-30 14-36l-2-20c10 3 18 8 22 14 5-1 11-1 16 0 5-6 12-11 22-14l-2 20c8 6 14 18 14 36 0 24-18 40-42 40s-42-16-42-40Z" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.7" strokeLinejoin="round" />
+        <path
+          d="M64 148c0-18 6-30 14-36l-2-20c10 3 18 8 22 14 5-1 11-1 16 0 5-6 12-11 22-14l-2 20c8 6 14 18 14 36 0 24-18 40-42 40s-42-16-42-40Z"
+          fill={`url(#${fur})`}
+          stroke={edge}
+          strokeWidth="1.7"
+          strokeLinejoin="round"
+        />
         <path d="M118 103c8-4 15-8 18-10l-2 19c-6-5-11-8-16-9Z" fill={`url(#${patch})`} />
         <path d="M80 98l2 13 8-6Z" fill={innerEar} />
         <path d="M128 98l-2 13-8-6Z" fill={innerEar} opacity=".8" />
-        <path d="M99 114c2 3 6 3 8 0" stroke={edge} strokeOpacity=".5" strokeWidth="1.4" strokeLinecap="round" fill="none" />
+        <path
+          d="M99 114c2 3 6 3 8 0"
+          stroke={edge}
+          strokeOpacity=".5"
+          strokeWidth="1.4"
+          strokeLinecap="round"
+          fill="none"
+        />
         <Cheeks left={78} right={130} y={158} />
         <Expression
           sleeping={sleeping}
@@ -202,20 +279,49 @@ export function ragdollCatLayers({ paint, sleeping, defId }: CatInput): CatLayer
         </defs>
         <GroundShadow cy={224} rx={66} />
         <path d="M156 214c26 2 46-8 48-30 1-14-6-26-14-30-6 10-4 22-10 32-6 8-18 12-26 14Z" fill={`url(#${tail})`} />
-        <path d="M190 166c2 8 0 16-4 22" stroke={paint("shade", "#c9ae98")} strokeWidth="2.4" strokeLinecap="round" fill="none" opacity=".7" />
-        <path d="M80 216c-10-36 4-64 40-70 36 6 50 34 40 70-26 7-54 7-80 0Z" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.6" />
-        <path d="M96 176c6 10 10 20 10 34M144 176c-6 10-10 20-10 34" stroke={edge} strokeWidth="1.2" strokeLinecap="round" fill="none" opacity=".6" />
+        <path
+          d="M190 166c2 8 0 16-4 22"
+          stroke={paint("shade", "#c9ae98")}
+          strokeWidth="2.4"
+          strokeLinecap="round"
+          fill="none"
+          opacity=".7"
+        />
+        <path
+          d="M80 216c-10-36 4-64 40-70 36 6 50 34 40 70-26 7-54 7-80 0Z"
+          fill={`url(#${fur})`}
+          stroke={edge}
+          strokeWidth="1.6"
+        />
+        <path
+          d="M96 176c6 10 10 20 10 34M144 176c-6 10-10 20-10 34"
+          stroke={edge}
+          strokeWidth="1.2"
+          strokeLinecap="round"
+          fill="none"
+          opacity=".6"
+        />
         <ellipse cx="120" cy="176" rx="20" ry="12" fill={paint("shade", "#e6d4c2")} opacity=".7" />
       </>
     ),
     face: (
       <>
-        <path d="M72 94 76 54c12 4 22 12 28 22ZM168 94l-4-40c-12 4-22 12-28 22Z" fill={dark} stroke={edge} strokeWidth="1.5" strokeLinejoin="round" />
+        <path
+          d="M72 94 76 54c12 4 22 12 28 22ZM168 94l-4-40c-12 4-22 12-28 22Z"
+          fill={dark}
+          stroke={edge}
+          strokeWidth="1.5"
+          strokeLinejoin="round"
+        />
         <path d="M80 64l2 18 10-8ZM160 64l-2 18-10-8Z" fill={innerEar} opacity=".75" />
         <ellipse cx="120" cy="108" rx="56" ry="46" fill={`url(#${fur})`} stroke={edge} strokeWidth="1.7" />
         <ellipse cx="101" cy="111" rx="19" ry="16" fill={`url(#${mask})`} />
         <ellipse cx="139" cy="111" rx="19" ry="16" fill={`url(#${mask})`} />
-        <path d="M106 66c8 5 20 5 28 0-2 16-8 28-14 36-6-8-12-20-14-36Z" fill={paint("shade", "#d8c2ae")} opacity=".45" />
+        <path
+          d="M106 66c8 5 20 5 28 0-2 16-8 28-14 36-6-8-12-20-14-36Z"
+          fill={paint("shade", "#d8c2ae")}
+          opacity=".45"
+        />
         <ellipse cx="111" cy="128" rx="12" ry="9" fill={paint("cream", "#fffcf6")} />
         <ellipse cx="129" cy="128" rx="12" ry="9" fill={paint("cream", "#fffcf6")} />
         <Expression
@@ -238,15 +344,32 @@ export function ragdollCatLayers({ paint, sleeping, defId }: CatInput): CatLayer
         />
         <Cheeks left={86} right={154} y={126} />
         <Nose x={120} y={125} />
-        <path d="M100 128l-26-3M100 133l-24 4M140 128l26-3M140 133l24 4" stroke={edge} strokeOpacity=".7" strokeWidth="1.1" strokeLinecap="round" />
+        <path
+          d="M100 128l-26-3M100 133l-24 4M140 128l26-3M140 133l24 4"
+          stroke={edge}
+          strokeOpacity=".7"
+          strokeWidth="1.1"
+          strokeLinecap="round"
+        />
       </>
     ),
     paws: (
       <>
         <ellipse cx="104" cy="215" rx="13" ry="9" fill={paint("cream", "#fffcf6")} stroke={edge} strokeWidth="1.4" />
         <ellipse cx="136" cy="215" rx="13" ry="9" fill={paint("cream", "#fffcf6")} stroke={edge} strokeWidth="1.4" />
-        <path d="M99 214v3M104 213v4M109 214v3M131 214v3M136 213v4M141 214v3" stroke={paint("shade", "#c9ae98")} strokeWidth="1.3" strokeLinecap="round" />
-        <path d="M98 220h12M130 220h12" stroke={paint("shade", "#c9ae98")} strokeWidth="1" strokeLinecap="round" opacity=".6" />
+        <path
+          d="M99 214v3M104 213v4M109 214v3M131 214v3M136 213v4M141 214v3"
+          stroke={paint("shade", "#c9ae98")}
+          strokeWidth="1.3"
+          strokeLinecap="round"
+        />
+        <path
+          d="M98 220h12M130 220h12"
+          stroke={paint("shade", "#c9ae98")}
+          strokeWidth="1"
+          strokeLinecap="round"
+          opacity=".6"
+        />
       </>
     ),
   };
@@ -318,10 +441,22 @@ export function bluebellLayers({ paint, sleeping, defId, showCollar, detail }: B
         </defs>
         <GroundShadow cy={224} rx={66} />
         <path d="M156 214c26 2 46-8 48-30 1-14-6-26-14-30-6 10-4 22-10 32-6 8-18 12-26 14Z" fill={`url(#${point})`} />
-        <path d="M80 216c-10-36 4-64 40-70 36 6 50 34 40 70-26 7-54 7-80 0Z" fill={`url(#${cream})`} stroke={edge} strokeWidth="1.5" />
+        <path
+          d="M80 216c-10-36 4-64 40-70 36 6 50 34 40 70-26 7-54 7-80 0Z"
+          fill={`url(#${cream})`}
+          stroke={edge}
+          strokeWidth="1.5"
+        />
         <path d="M146 160c8 6 12 16 12 26-4-8-8-14-14-18Z" fill={`url(#${point})`} opacity=".55" />
         <ellipse cx="120" cy="180" rx="22" ry="16" fill={paint("light", "#ffffff")} />
-        <path d="M98 182c4 10 6 20 6 30M142 182c-4 10-6 20-6 30" stroke={edge} strokeWidth="1.1" strokeLinecap="round" fill="none" opacity=".55" />
+        <path
+          d="M98 182c4 10 6 20 6 30M142 182c-4 10-6 20-6 30"
+          stroke={edge}
+          strokeWidth="1.1"
+          strokeLinecap="round"
+          fill="none"
+          opacity=".55"
+        />
       </g>
     ),
     face: (
@@ -341,9 +476,21 @@ export function bluebellLayers({ paint, sleeping, defId, showCollar, detail }: B
             <stop offset="1" stopColor={paint("main", "#f4eee8")} />
           </linearGradient>
         </defs>
-        <path d="M70 92 74 48c14 6 26 14 32 24ZM170 92l-4-44c-14 6-26 14-32 24Z" fill={`url(#${point})`} stroke={edge} strokeWidth="1.4" strokeLinejoin="round" />
+        <path
+          d="M70 92 74 48c14 6 26 14 32 24ZM170 92l-4-44c-14 6-26 14-32 24Z"
+          fill={`url(#${point})`}
+          stroke={edge}
+          strokeWidth="1.4"
+          strokeLinejoin="round"
+        />
         <path d="M78 60l3 22 12-9ZM162 60l-3 22-12-9Z" fill={paint("highlight", "#e9cfc0")} />
-        <path d="M82 70l5 5M84 66l4 7M158 70l-5 5M156 66l-4 7" stroke={paint("cream", "#fff8ee")} strokeWidth=".8" strokeLinecap="round" opacity=".9" />
+        <path
+          d="M82 70l5 5M84 66l4 7M158 70l-5 5M156 66l-4 7"
+          stroke={paint("cream", "#fff8ee")}
+          strokeWidth=".8"
+          strokeLinecap="round"
+          opacity=".9"
+        />
         <path d={headOutline} fill={`url(#${face})`} stroke={edge} strokeWidth="1.5" />
         <g data-fur="outline" stroke={paint("main", "#f4eee8")} strokeWidth="1.3" strokeLinecap="round" fill="none">
           <path d="M64 112l-5 3M66 122l-5 4M70 131l-4 5M176 112l5 3M174 122l5 4M170 131l4 5M104 154l-2 5M120 155v5M136 154l2 5" />
@@ -351,7 +498,11 @@ export function bluebellLayers({ paint, sleeping, defId, showCollar, detail }: B
         <g clipPath={`url(#${clip})`}>
           <ellipse cx="100" cy="100" rx="22" ry="18" fill={`url(#${softMask})`} />
           <ellipse cx="140" cy="100" rx="22" ry="18" fill={`url(#${softMask})`} />
-          <path d="M104 64c8 6 24 6 32 0 0 14-8 24-16 30-8-6-16-16-16-30Z" fill={paint("point", "#8c7468")} opacity=".35" />
+          <path
+            d="M104 64c8 6 24 6 32 0 0 14-8 24-16 30-8-6-16-16-16-30Z"
+            fill={paint("point", "#8c7468")}
+            opacity=".35"
+          />
           <FurPile detail={detail} colours={furColours} />
         </g>
         {sleeping ? (
@@ -374,18 +525,42 @@ export function bluebellLayers({ paint, sleeping, defId, showCollar, detail }: B
         <g data-layer="muzzle">
           <ellipse cx="112" cy="127" rx="10" ry="7.5" fill={paint("shade", "#dcd2ca")} opacity=".55" />
           <ellipse cx="128" cy="127" rx="10" ry="7.5" fill={paint("shade", "#dcd2ca")} opacity=".55" />
-          <path d="M108 126l-2 2M112 129l-1 2M132 126l2 2M128 129l1 2" stroke={paint("cream", "#fff8ee")} strokeWidth=".7" strokeLinecap="round" />
+          <path
+            d="M108 126l-2 2M112 129l-1 2M132 126l2 2M128 129l1 2"
+            stroke={paint("cream", "#fff8ee")}
+            strokeWidth=".7"
+            strokeLinecap="round"
+          />
           <Nose x={120} y={122} />
           <Mouth x={120} y={129} colour="#6b4b52" />
         </g>
-        <path d="M102 126l-26-4M102 131l-24 3M138 126l26-4M138 131l24 3" stroke={edge} strokeOpacity=".6" strokeWidth="1" strokeLinecap="round" />
+        <path
+          d="M102 126l-26-4M102 131l-24 3M138 126l26-4M138 131l24 3"
+          stroke={edge}
+          strokeOpacity=".6"
+          strokeWidth="1"
+          strokeLinecap="round"
+        />
         {showCollar ? (
           <g data-layer="default-collar" className="default-collar">
             <path d="M84 148c20 12 52 12 72 0l1 8c-20 14-54 14-74 0Z" fill="#4f86cf" />
-            <path d="M88 153c18 9 46 9 64 0" stroke="#bcd9fb" strokeWidth="1.3" strokeDasharray="1.5 3" strokeLinecap="round" fill="none" />
+            <path
+              d="M88 153c18 9 46 9 64 0"
+              stroke="#bcd9fb"
+              strokeWidth="1.3"
+              strokeDasharray="1.5 3"
+              strokeLinecap="round"
+              fill="none"
+            />
             <circle cx="120" cy="162" r="3.2" fill="none" stroke="#fff3da" strokeWidth="1.8" />
             <circle cx="120" cy="171" r="6.5" fill={`url(#${bell})`} stroke="#a87b24" strokeWidth=".9" />
-            <path d="M117.5 168.5a3 3 0 0 1 3-1.8" stroke="#fff8d8" strokeWidth="1.1" strokeLinecap="round" fill="none" />
+            <path
+              d="M117.5 168.5a3 3 0 0 1 3-1.8"
+              stroke="#fff8d8"
+              strokeWidth="1.1"
+              strokeLinecap="round"
+              fill="none"
+            />
             <path d="M120 172.5v3.5" stroke="#6d4c1c" strokeWidth="1.4" strokeLinecap="round" />
           </g>
         ) : null}
@@ -397,7 +572,12 @@ export function bluebellLayers({ paint, sleeping, defId, showCollar, detail }: B
         <ellipse cx="136" cy="215" rx="13" ry="9" fill={`url(#${point})`} stroke={edge} strokeWidth="1.2" />
         <ellipse cx="104" cy="218" rx="5" ry="3" fill={paint("point", "#8c7468")} opacity=".8" />
         <ellipse cx="136" cy="218" rx="5" ry="3" fill={paint("point", "#8c7468")} opacity=".8" />
-        <path d="M99 213v3M109 213v3M131 213v3M141 213v3" stroke={paint("highlight", "#e9cfc0")} strokeWidth="1.1" strokeLinecap="round" />
+        <path
+          d="M99 213v3M109 213v3M131 213v3M141 213v3"
+          stroke={paint("highlight", "#e9cfc0")}
+          strokeWidth="1.1"
+          strokeLinecap="round"
+        />
       </g>
     ),
   };

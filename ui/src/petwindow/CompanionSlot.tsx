@@ -2,11 +2,11 @@
 // has loaded, and for good when loading the module or drawing with it throws, the character's
 // still picture stands in, so the desktop never shows an empty pet.
 import { Component, lazy, Suspense, type ReactNode } from "react";
-import { loadCompanionView } from "../characters/lazy";
-import type { PetActivity } from "../client/types";
+import type { PetActivity } from "../client/wire";
 import { PetArt, type Equipment } from "../pet";
 
-const CompanionView = lazy(loadCompanionView);
+// Fetched once, when the pet page first shows the 3-D character; the build preloads its style too.
+const CompanionView = lazy(() => import("../companion/CompanionView"));
 
 class StillOnFailure extends Component<{ fallback: ReactNode; children: ReactNode }, { failed: boolean }> {
   state = { failed: false };
@@ -31,7 +31,9 @@ export interface CompanionSlotProps {
 }
 
 export function CompanionSlot({ equipment, ...view }: CompanionSlotProps) {
-  const still = <PetArt characterId={view.characterId} equipment={equipment} sleeping={view.sleeping} label={view.label} />;
+  const still = (
+    <PetArt characterId={view.characterId} equipment={equipment} sleeping={view.sleeping} label={view.label} />
+  );
   return (
     <StillOnFailure fallback={still}>
       <Suspense fallback={still}>

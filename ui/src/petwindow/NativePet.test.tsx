@@ -1,36 +1,57 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { Snapshot } from "../client/types";
-import { FakeBridge } from "../client/testing/fakeBridge";
-import { NativePet, openCareTaskCount } from "./NativePet";
+import type { PetActivity, Snapshot } from "../client/wire";
+import { FakeBridge, type Handlers } from "../client/testing/fakeBridge";
+import {
+  dailyTaskRecord,
+  dailyTasksRecord,
+  lockedStatus,
+  petActivityRecord,
+  snapshotRecord,
+} from "../client/testing/records";
+import { NativePet, TASK_POLL_MS, openCareTaskCount } from "./NativePet";
 
-const privacy = { configured: true, unlocked: false, remainingSeconds: 0, epoch: 1 };
-
-function snapshot(overrides: Partial<Snapshot> & Record<string, unknown> = {}): Snapshot {
+// Counts how often the pet is drawn: the drawing is the costly part of a render of this page.
+const drawn = vi.hoisted(() => ({ count: 0 }));
+vi.mock("../pet", async (original) => {
+  const pet = await original<typeof import("../pet")>();
   return {
-    adopted: true,
+    ...pet,
+    PetArt: (props: Parameters<typeof pet.PetArt>[0]) => {
+      drawn.count += 1;
+      return pet.PetArt(props);
+    },
+  };
+});
+
+const privacy = lockedStatus(1);
+
+function snapshot(overrides: Parameters<typeof snapshotRecord>[0] = {}): Snapshot {
+  return snapshotRecord({
     state: "working",
     countdownSeconds: 100,
     progress: 10,
     earnedTodayMinor: null,
     earnedMonthMinor: null,
-    activeCharacterId: "tolv",
-    equipment: { skin: "skin.lilac" },
-    growth: { level: 3 },
+    growth: { ...snapshotRecord().growth, level: 3 },
     ...overrides,
-    settings: { petName: "小禾", reduceMotion: false, ...(overrides.settings ?? {}) } as Snapshot["settings"],
-  } as Snapshot;
+    settings: { petName: "小禾", reduceMotion: false, ...overrides.settings },
+  });
 }
 
-const tasks = (enabled: boolean, list: Array<[boolean, boolean]>) => ({
-  schedule: { enabled },
-  tasks: list.map(([on, reward], index) => ({ id: `t${index}`, enabled: on, rewardAvailable: reward })),
-});
+const tasks = (enabled: boolean, list: Array<[boolean, boolean]>) => {
+  const day = dailyTasksRecord({
+    tasks: list.map(([on, reward], index) =>
+      dailyTaskRecord({ id: `t${index}`, enabled: on, rewardAvailable: reward }),
+    ),
+  });
+  return { ...day, schedule: { ...day.schedule, enabled } };
+};
 
-function bridge(extra: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+function bridge(extra: Handlers = {}) {
   return new FakeBridge(
     {
-      get_pet_activity: () => ({ activity: "rest", facing: 1, active: false }),
+      get_pet_activity: () => petActivityRecord(),
       list_daily_tasks: () => ({ data: tasks(true, []), privacy }),
       set_hover_active: () => null,
       start_pet_drag: () => null,
@@ -41,9 +62,10 @@ function bridge(extra: Record<string, (args: Record<string, unknown>) => unknown
   ).install();
 }
 
-const flush = () => act(async () => {
-  for (let i = 0; i < 5; i += 1) await Promise.resolve();
-});
+const flush = () =>
+  act(async () => {
+    for (let i = 0; i < 5; i += 1) await Promise.resolve();
+  });
 
 afterEach(() => {
   cleanup();
@@ -53,13 +75,26 @@ afterEach(() => {
 
 describe("the pet window", () => {
   it("counts enabled care tasks whose reward is still open, and none while the schedule is off", () => {
-    expect(openCareTaskCount(tasks(true, [[true, true], [true, false], [false, true], [true, true]]))).toBe(2);
+    expect(
+      openCareTaskCount(
+        tasks(true, [
+          [true, true],
+          [true, false],
+          [false, true],
+          [true, true],
+        ]),
+      ),
+    ).toBe(2);
     expect(openCareTaskCount(tasks(false, [[true, true]]))).toBe(0);
-    expect(openCareTaskCount({})).toBe(0);
+    expect(openCareTaskCount(dailyTasksRecord())).toBe(0);
   });
 
   it("shows the badge from list_daily_tasks, refreshes on daily_tasks_changed and opens the daily tasks", async () => {
-    let list = tasks(true, [[true, true], [true, true], [true, false]]);
+    let list = tasks(true, [
+      [true, true],
+      [true, true],
+      [true, false],
+    ]);
     const fake = bridge({ list_daily_tasks: () => ({ data: list, privacy }) });
     render(<NativePet snapshot={snapshot()} />);
     const badge = await screen.findByRole("button", { name: "查看2件日常委托" });
@@ -120,26 +155,74 @@ describe("the pet window", () => {
   });
 
   it("follows activity events, lets an event win over the start-up reply, and rests under reduced motion", async () => {
-    let answer!: (value: unknown) => void;
+    let answer!: (value: PetActivity) => void;
     const fake = bridge({ get_pet_activity: () => new Promise((done) => (answer = done)) });
     const { container, rerender } = render(<NativePet snapshot={snapshot()} />);
     await flush();
-    act(() => fake.emit("pet_activity_changed", { activity: "run", facing: -1, active: true }));
-    await act(async () => answer({ activity: "walk", facing: 1, active: true }));
+    act(() => fake.emit("pet_activity_changed", petActivityRecord({ activity: "run", facing: -1, active: true })));
+    await act(async () => answer(petActivityRecord({ activity: "walk", facing: 1, active: true })));
     await flush();
     const frame = container.querySelector(".pet-motion-frame")!;
     expect([frame.getAttribute("data-activity"), frame.getAttribute("data-facing")]).toEqual(["run", "left"]);
     expect(container.querySelector(".pet-motion-trails")).not.toBeNull();
     expect(container.querySelector(".native-pet-label span")?.textContent).toBe("奔跑");
 
-    rerender(<NativePet snapshot={snapshot({ settings: { reduceMotion: true } as unknown as Snapshot["settings"] })} />);
+    rerender(<NativePet snapshot={snapshot({ settings: { reduceMotion: true } })} />);
     expect([frame.getAttribute("data-activity"), frame.getAttribute("data-facing")]).toEqual(["rest", "right"]);
     expect(container.querySelector(".pet-motion-trails, .pet-play-ball")).toBeNull();
     expect(container.querySelector(".native-pet-label span")?.textContent).toBe("奔跑");
 
-    act(() => fake.emit("pet_activity_changed", { activity: "run", facing: -1, active: false }));
+    act(() => fake.emit("pet_activity_changed", petActivityRecord({ activity: "run", facing: -1, active: false })));
     rerender(<NativePet snapshot={snapshot({ state: "off" })} />);
     expect(frame.getAttribute("data-activity")).toBe("rest");
     expect(container.querySelector(".native-pet-label span")?.textContent).toBe("Lv. 3");
+  });
+
+  it("draws the pet again only when something it shows changes", async () => {
+    const fake = bridge();
+    const walking = (patch: Partial<PetActivity>) => petActivityRecord({ activity: "walk", active: true, ...patch });
+    const shown = snapshot();
+    const { rerender, container } = render(<NativePet snapshot={shown} />);
+    await flush();
+    act(() => fake.emit("pet_activity_changed", walking({ speed: 40 })));
+    await flush();
+    const settled = drawn.count;
+
+    // Motion steps that only move the speed, the root's clock tick, and an equal snapshot read again.
+    for (const speed of [41, 39.5, 40.2]) act(() => fake.emit("pet_activity_changed", walking({ speed })));
+    rerender(<NativePet snapshot={shown} />);
+    rerender(<NativePet snapshot={snapshot()} />);
+    await flush();
+    expect(drawn.count).toBe(settled);
+
+    act(() => fake.emit("pet_activity_changed", walking({ facing: -1, speed: 40 })));
+    rerender(<NativePet snapshot={snapshot({ equipment: { ...shown.equipment, skin: "skin.mint" } })} />);
+    await flush();
+    expect(container.querySelector(".pet-motion-frame")?.getAttribute("data-facing")).toBe("left");
+    expect(drawn.count).toBe(settled + 1);
+  });
+
+  it("a hidden window does not poll and refreshes when shown", async () => {
+    vi.useFakeTimers();
+    let state: DocumentVisibilityState = "hidden";
+    const visibility = vi.spyOn(document, "visibilityState", "get").mockImplementation(() => state);
+    try {
+      const fake = bridge();
+      render(<NativePet snapshot={snapshot()} />);
+      await flush();
+      const reads = () => fake.calls.filter((call) => call.command === "list_daily_tasks").length;
+      const first = reads();
+      await act(async () => vi.advanceTimersByTime(TASK_POLL_MS * 5));
+      expect(reads()).toBe(first);
+
+      state = "visible";
+      act(() => document.dispatchEvent(new Event("visibilitychange")));
+      await flush();
+      expect(reads()).toBe(first + 1);
+      await act(async () => vi.advanceTimersByTime(TASK_POLL_MS));
+      expect(reads()).toBe(first + 2);
+    } finally {
+      visibility.mockRestore();
+    }
   });
 });

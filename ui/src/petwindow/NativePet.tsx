@@ -1,29 +1,34 @@
 // The pet window: the user's character on the desktop. It draws what the desktop shell publishes
 // (activity, facing) and reports gestures (hover, press, drag, click); every rule about placement,
 // dragging and the hover panel lives in the shell.
-import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import { memo, useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 import { client } from "../client";
-import type { DailyTasks, PetActivity, Snapshot } from "../client/types";
+import { restingActivity, type DailyTasks, type PetActivity, type Snapshot } from "../client/wire";
+import { useLiveQuery } from "../data/useLiveQuery";
 import { errorText } from "../format";
-import { PetArt, type Equipment } from "../pet";
+import { PetArt } from "../pet";
 import { CompanionSlot } from "./CompanionSlot";
 import { PetMotionFrame } from "./PetMotionFrame";
-import "./petwindow.css";
+import "./NativePet.css";
 
 export const DRAG_THRESHOLD_PX = 7;
 export const TASK_POLL_MS = 10_000;
 
-const RESTING: PetActivity = { activity: "rest", facing: 1, active: false };
+// What the two-dimensional pet shows of an activity record. While the pet wanders the shell publishes
+// a record on every motion step (its speed changes), and only the 3-D view reads more than these.
+const SHOWN_MOTION = ["activity", "facing", "active"] as const;
+
+export function sameShownMotion(a: PetActivity, b: PetActivity): boolean {
+  return SHOWN_MOTION.every((key) => a[key] === b[key]);
+}
+
 const SLEEPY_STATES = new Set(["rest", "off", "lunch"]);
 const ACTIVITY_TAGS: Record<string, string> = { walk: "散步", run: "奔跑", play: "玩耍", rest: "" };
 
 /** The number of enabled care tasks whose reward is still on offer; 0 while the schedule is off. */
 export function openCareTaskCount(tasks: DailyTasks): number {
-  const schedule = tasks.schedule as { enabled?: unknown } | undefined;
-  if (schedule?.enabled !== true || !Array.isArray(tasks.tasks)) return 0;
-  return (tasks.tasks as Array<Record<string, unknown>>).filter(
-    (task) => task.enabled === true && task.rewardAvailable === true,
-  ).length;
+  if (!tasks.schedule.enabled) return 0;
+  return tasks.tasks.filter((task) => task.enabled && task.rewardAvailable).length;
 }
 
 interface Press {
@@ -44,8 +49,12 @@ function useMounted() {
   return mounted;
 }
 
-function usePetActivity(): PetActivity {
-  const [activity, setActivity] = useState<PetActivity>(RESTING);
+/** The shell's activity record; with `everyField` false, a record that changes nothing the 2-D pet
+ * shows keeps the one held, so the page does not render again. */
+function usePetActivity(everyField: boolean): PetActivity {
+  const [activity, setActivity] = useState<PetActivity>(restingActivity);
+  const keepEvery = useRef(everyField);
+  keepEvery.current = everyField;
   useEffect(() => {
     let gone = false;
     let events = 0;
@@ -53,7 +62,7 @@ function usePetActivity(): PetActivity {
     client
       .onPetActivityChanged((payload) => {
         events += 1;
-        if (!gone) setActivity(payload);
+        if (!gone) setActivity((held) => (keepEvery.current || !sameShownMotion(held, payload) ? payload : held));
       })
       .then(
         (stop) => {
@@ -81,52 +90,43 @@ function usePetActivity(): PetActivity {
   return activity;
 }
 
+// A hidden pet window does not poll; the query reads as soon as the window is shown again.
 function useCareTaskCount(): number {
-  const [count, setCount] = useState(0);
-  useEffect(() => {
-    let gone = false;
-    let unlisten: (() => void) | null = null;
-    const refresh = () => {
-      client.getDailyTasks().then(
-        (tasks) => {
-          if (!gone) setCount(openCareTaskCount(tasks));
-        },
-        () => undefined,
-      );
-    };
-    refresh();
-    const timer = window.setInterval(refresh, TASK_POLL_MS);
-    client.onDailyTasksChanged(refresh).then(
-      (stop) => {
-        if (gone) stop();
-        else unlisten = stop;
-      },
-      () => undefined,
-    );
-    return () => {
-      gone = true;
-      window.clearInterval(timer);
-      unlisten?.();
-    };
-  }, []);
-  return count;
+  const tasks = useLiveQuery({
+    read: client.getDailyTasks,
+    events: [client.onDailyTasksChanged],
+    pollMs: TASK_POLL_MS,
+    refetchOnFocus: false,
+  });
+  return tasks.data ? openCareTaskCount(tasks.data) : 0;
 }
 
-export function NativePet({ snapshot }: { snapshot: Snapshot }) {
+/** `value`, or the one returned before while it has the same JSON text: snapshots read again every
+ * few seconds bring equal records as new objects. */
+function useSameWhileEqual<T>(value: T): T {
+  const held = useRef<{ text: string; value: T } | null>(null);
+  const text = JSON.stringify(value ?? null);
+  if (held.current?.text !== text) held.current = { text, value };
+  return held.current.value;
+}
+
+// The drawn pet, drawn again only when what it shows changes.
+const StillPet = memo(PetArt);
+
+// The page's root renders every second for the other windows' clocks; the pet shows nothing that
+// changes by the second, so it renders only when its snapshot or its own state changes.
+export const NativePet = memo(function NativePet({ snapshot }: { snapshot: Snapshot }) {
   const mounted = useMounted();
-  const activity = usePetActivity();
+  const characterId = snapshot.activeCharacterId;
+  const activity = usePetActivity(characterId === "moonbud");
   const badge = useCareTaskCount();
   const [error, setError] = useState("");
   const press = useRef<Press | null>(null);
 
-  const settings = snapshot.settings as Record<string, unknown>;
-  const petName = typeof settings.petName === "string" ? settings.petName : "";
-  const reduceMotion = settings.reduceMotion === true;
-  const characterId = typeof snapshot.activeCharacterId === "string" ? snapshot.activeCharacterId : "tolv";
-  const equipment = (snapshot.equipment ?? undefined) as Equipment | undefined;
-  const skin = typeof equipment?.skin === "string" ? equipment.skin : undefined;
-  const growth = snapshot.growth as { level?: unknown } | undefined;
-  const active = activity.active === true;
+  const { petName, reduceMotion } = snapshot.settings;
+  const equipment = useSameWhileEqual(snapshot.equipment);
+  const skin = equipment.skin;
+  const active = activity.active;
   const sleeping = !active && SLEEPY_STATES.has(snapshot.state);
 
   // Gesture commands are not awaited; only a refusal is shown, in the alert under the pet.
@@ -164,14 +164,18 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
     if (current && button.hasPointerCapture?.(current.pointerId)) button.releasePointerCapture(current.pointerId);
     if (current && !current.dragged) openMain();
   };
+  // A press must not give the button focus: the pet's window can never hold keyboard focus, so the
+  // page would never hear the blur, and the focus report would keep the hover panel up for good.
+  // Focus that comes from the keyboard still reports.
+  const onMouseDown = (event: MouseEvent<HTMLButtonElement>) => event.preventDefault();
   // Pointer clicks are handled by pointer up; a click without a click count comes from the
   // keyboard or assistive technology.
   const onClick = (event: MouseEvent<HTMLButtonElement>) => {
     if (event.detail === 0) openMain();
   };
 
-  const shownActivity = reduceMotion ? RESTING : activity;
-  const tag = active ? (ACTIVITY_TAGS[String(activity.activity)] ?? "") : `Lv. ${String(growth?.level ?? 1)}`;
+  const shownActivity = reduceMotion ? restingActivity : activity;
+  const tag = active ? (ACTIVITY_TAGS[activity.activity] ?? "") : `Lv. ${snapshot.growth.level}`;
 
   return (
     <main className="native-pet" onPointerEnter={() => hover(true, "pet")} onPointerLeave={() => hover(false, "pet")}>
@@ -179,6 +183,7 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
         type="button"
         className="native-pet-button"
         aria-label={`${petName}：点击打开手帐，按住拖动位置`}
+        onMouseDown={onMouseDown}
         onPointerDown={onPointerDown}
         onPointerMove={onPointerMove}
         onPointerUp={onPointerUp}
@@ -199,7 +204,7 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
           />
         ) : (
           <PetMotionFrame activity={shownActivity}>
-            <PetArt characterId={characterId} equipment={equipment} sleeping={sleeping} label={petName} />
+            <StillPet characterId={characterId} equipment={equipment} sleeping={sleeping} label={petName} />
           </PetMotionFrame>
         )}
       </button>
@@ -224,4 +229,4 @@ export function NativePet({ snapshot }: { snapshot: Snapshot }) {
       )}
     </main>
   );
-}
+});

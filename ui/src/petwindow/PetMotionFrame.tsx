@@ -1,23 +1,18 @@
 // The frame that moves a two-dimensional character: the style sheet reads the activity and facing
 // from its attributes and gives the body its step, run or play motion.
 import type { ReactNode } from "react";
+import type { PetActivity } from "../client/wire";
+import "./PetMotionFrame.css";
 
-export interface MotionRecord {
-  activity?: unknown;
-  facing?: unknown;
-  active?: unknown;
-}
+type MotionRecord = Pick<PetActivity, "activity" | "facing" | "active">;
 
-export function motionAttributes(record: MotionRecord): { activity: string; facing: "left" | "right" } {
-  const active = record.active === true;
-  const activity = active && typeof record.activity === "string" ? record.activity : "rest";
-  const facing = typeof record.facing === "number" && record.facing < 0 ? "left" : "right";
-  return { activity, facing };
+function motionAttributes(record: MotionRecord): { activity: string; facing: "left" | "right" } {
+  return { activity: record.active ? record.activity : "rest", facing: record.facing < 0 ? "left" : "right" };
 }
 
 export function PetMotionFrame({ activity, children }: { activity: MotionRecord; children: ReactNode }) {
   const { activity: name, facing } = motionAttributes(activity);
-  const active = activity.active === true;
+  const active = activity.active;
   return (
     <div className="pet-motion-frame" data-activity={name} data-facing={facing}>
       <div className="pet-motion-facing">

@@ -1,6 +1,7 @@
 // The eye button beside the income figures: unlock to see them, or hide them again at once.
 import { EyeToggleIcon } from "./PrivacyDialog";
 import { usePrivacy } from "./PrivacyProvider";
+import "./IncomePrivacyToggle.css";
 
 /** "4:59" for 299 seconds. */
 export function formatUnlockRemaining(seconds: number): string {

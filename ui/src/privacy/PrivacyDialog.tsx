@@ -3,11 +3,21 @@
 import { useEffect, useId, useLayoutEffect, useRef } from "react";
 import type { FormEvent } from "react";
 import type { DialogInputs, MarkedField, PrivacyMode, ShowFlags } from "./PrivacyProvider";
+import "./PrivacyDialog.css";
 
 function EyeIcon({ crossed }: { crossed: boolean }) {
   return (
-    <svg viewBox="0 0 24 24" width="20" height="20" aria-hidden="true" fill="none" stroke="currentColor"
-      strokeWidth="1.7" strokeLinecap="round" strokeLinejoin="round">
+    <svg
+      viewBox="0 0 24 24"
+      width="20"
+      height="20"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.7"
+      strokeLinecap="round"
+      strokeLinejoin="round"
+    >
       <path d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12Z" />
       <circle cx="12" cy="12" r="2.8" />
       {crossed && <path d="M4 20 20 4" />}
@@ -139,11 +149,7 @@ export function PrivacyDialog(props: PrivacyDialogProps) {
     return () => cancelAnimationFrame(frame);
   }, [mode]);
 
-  const field = (
-    label: string,
-    key: "password" | "newPassword" | "confirmation",
-    newPassword = false,
-  ) => (
+  const field = (label: string, key: "password" | "newPassword" | "confirmation", newPassword = false) => (
     <PrivacyPasswordField
       label={label}
       value={inputs[key]}
@@ -190,8 +196,16 @@ export function PrivacyDialog(props: PrivacyDialogProps) {
               disabled={busy}
               onClick={props.onClose}
             >
-              <svg viewBox="0 0 24 24" width="18" height="18" aria-hidden="true" fill="none" stroke="currentColor"
-                strokeWidth="1.7" strokeLinecap="round">
+              <svg
+                viewBox="0 0 24 24"
+                width="18"
+                height="18"
+                aria-hidden="true"
+                fill="none"
+                stroke="currentColor"
+                strokeWidth="1.7"
+                strokeLinecap="round"
+              >
                 <path d="M6 6l12 12M18 6 6 18" />
               </svg>
             </button>

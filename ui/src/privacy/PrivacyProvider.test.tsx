@@ -8,9 +8,21 @@ import { PrivacyProvider, privacySubmitError, usePrivacy, type DialogInputs } fr
 // Shared machines can be slow; a late render is not a failure.
 const waitLong = <T,>(check: () => T) => vi.waitFor(check, { timeout: 5000 });
 
-const unlocked = (epoch: number, remainingSeconds = 300) => ({ configured: true, unlocked: true, remainingSeconds, epoch, retryAfterSeconds: 0 });
+const unlocked = (epoch: number, remainingSeconds = 300) => ({
+  configured: true,
+  unlocked: true,
+  remainingSeconds,
+  epoch,
+  retryAfterSeconds: 0,
+});
 const locked = (epoch: number) => ({ ...unlocked(epoch), unlocked: false, remainingSeconds: 0 });
-const inputs = (patch: Partial<DialogInputs>): DialogInputs => ({ password: "", newPassword: "", confirmation: "", recovery: "", ...patch });
+const inputs = (patch: Partial<DialogInputs>): DialogInputs => ({
+  password: "",
+  newPassword: "",
+  confirmation: "",
+  recovery: "",
+  ...patch,
+});
 
 beforeAll(installDialogPolyfill);
 afterEach(() => {
@@ -23,7 +35,12 @@ describe("the dialog's submit rules, first failure wins", () => {
   it.each([
     ["unlock", {}, "请输入密码。", "password"],
     ["change", { newPassword: "ab" }, "请输入当前密码。", "password"],
-    ["change", { password: "old1", newPassword: "ab", confirmation: "ab" }, "密码需为 4–10 位数字或英文字母。", "newPassword"],
+    [
+      "change",
+      { password: "old1", newPassword: "ab", confirmation: "ab" },
+      "密码需为 4–10 位数字或英文字母。",
+      "newPassword",
+    ],
     ["setup", { password: "abc", confirmation: "abc" }, "密码需为 4–10 位数字或英文字母。", "password"],
     ["setup", { password: "ab c", confirmation: "ab c" }, "密码需为 4–10 位数字或英文字母。", "password"],
     ["setup", { password: "ａbcd", confirmation: "ａbcd" }, "密码需为 4–10 位数字或英文字母。", "password"],
@@ -79,7 +96,10 @@ describe("the provider", () => {
 
   it("locks at once when the window comes back after its deadline", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: false, toFake: ["performance"] });
-    const bridge = new FakeBridge({ get_privacy_status: () => unlocked(40, 30), lock_privacy: () => locked(41) }).install();
+    const bridge = new FakeBridge({
+      get_privacy_status: () => unlocked(40, 30),
+      lock_privacy: () => locked(41),
+    }).install();
     mount();
     await waitLong(() => expect(privacy.status.unlocked).toBe(true));
     vi.advanceTimersByTime(31_000);
@@ -108,7 +128,10 @@ describe("the provider", () => {
     fireEvent.change(screen.getByLabelText("新密码"), { target: { value: "abcd1234" } });
     fireEvent.change(screen.getByLabelText("确认密码"), { target: { value: "abcd1234" } });
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "保存密码" })));
-    expect(bridge.calls.find((c) => c.command === "setup_privacy")?.args).toEqual({ password: "abcd1234", confirmation: "abcd1234" });
+    expect(bridge.calls.find((c) => c.command === "setup_privacy")?.args).toEqual({
+      password: "abcd1234",
+      confirmation: "abcd1234",
+    });
     expect(screen.getByRole("heading", { name: "保存恢复码" })).toBeTruthy();
     expect(privacy.recoveryPending).toBe(true);
     expect(screen.queryByRole("button", { name: "关闭隐私窗口" })).toBeNull();

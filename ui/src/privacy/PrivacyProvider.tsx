@@ -4,11 +4,10 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
 import type { FormEvent, ReactNode } from "react";
 import { client } from "../client";
-import type { PrivacyStatus } from "../client/types";
+import type { PrivacyStatus } from "../client/wire";
 import { errorText, isValidViewPassword } from "../format";
 import { INITIAL_PRIVACY_STATUS } from "./store";
 import { PrivacyDialog } from "./PrivacyDialog";
-import "./privacy.css";
 
 export type PrivacyMode = "setup" | "unlock" | "change" | "recover" | "recovery";
 export type MarkedField = "password" | "newPassword" | "confirmation" | "recovery";
@@ -139,7 +138,36 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
     });
   }, [apply, clearInputs, setCopy]);
 
-  // Mount: subscribe, read, count down, and re-check when the window comes back.
+  // The countdown runs while the copy is unlocked and the page is shown: a locked or hidden page
+  // keeps no timer, and a page shown again checks its deadline at once (below).
+  const unlocked = status.unlocked;
+  useEffect(() => {
+    if (!unlocked) return;
+    let timer: number | undefined;
+    const count = () => {
+      const copy = statusRef.current;
+      if (!copy.unlocked) return;
+      const r = Math.max(0, Math.ceil((deadline.current - clock()) / 1000));
+      if (r === 0) lock();
+      else if (r !== copy.remainingSeconds) setCopy({ ...copy, remainingSeconds: r });
+    };
+    const follow = () => {
+      if (document.visibilityState === "hidden") {
+        window.clearInterval(timer);
+        timer = undefined;
+      } else if (timer === undefined) {
+        timer = window.setInterval(count, COUNTDOWN_MS);
+      }
+    };
+    follow();
+    document.addEventListener("visibilitychange", follow);
+    return () => {
+      window.clearInterval(timer);
+      document.removeEventListener("visibilitychange", follow);
+    };
+  }, [unlocked, lock, setCopy]);
+
+  // Mount: subscribe, read and re-check when the window comes back.
   useEffect(() => {
     mounted.current = true;
     let stop: (() => void) | null = null;
@@ -151,13 +179,6 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
     client.getPrivacyStatus().then(apply, () => {
       if (mounted.current) setReady(true);
     });
-    const timer = window.setInterval(() => {
-      const copy = statusRef.current;
-      if (!copy.unlocked) return;
-      const r = Math.max(0, Math.ceil((deadline.current - clock()) / 1000));
-      if (r === 0) lock();
-      else if (r !== copy.remainingSeconds) setCopy({ ...copy, remainingSeconds: r });
-    }, COUNTDOWN_MS);
     const onReturn = () => {
       if (document.visibilityState === "hidden" || !statusRef.current.unlocked) return;
       if (clock() >= deadline.current) {
@@ -174,7 +195,6 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
       mounted.current = false;
       gone = true;
       stop?.();
-      window.clearInterval(timer);
       document.removeEventListener("visibilitychange", onReturn);
       window.removeEventListener("focus", onReturn);
       operation.current += 1;
@@ -289,11 +309,7 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
   );
 
   const shownError =
-    error !== ""
-      ? error
-      : (status.retryAfterSeconds ?? 0) > 0
-        ? `请等待约 ${status.retryAfterSeconds} 秒后再试。`
-        : "";
+    error !== "" ? error : (status.retryAfterSeconds ?? 0) > 0 ? `请等待约 ${status.retryAfterSeconds} 秒后再试。` : "";
 
   return (
     <PrivacyContext.Provider value={value}>

@@ -1,9 +1,14 @@
 // @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
-import type { PrivacyStatus } from "../client/types";
+import type { PrivacyStatus } from "../client/wire";
 import { maskMoney, PrivacyStatusStore } from "./store";
 
-function status(epoch: number, unlocked: boolean, remainingSeconds = unlocked ? 300 : 0, extra: Partial<PrivacyStatus> = {}) {
+function status(
+  epoch: number,
+  unlocked: boolean,
+  remainingSeconds = unlocked ? 300 : 0,
+  extra: Partial<PrivacyStatus> = {},
+) {
   return { configured: true, unlocked, remainingSeconds, epoch, retryAfterSeconds: 0, ...extra };
 }
 
@@ -20,6 +25,7 @@ describe("PrivacyStatusStore", () => {
       unlocked: false,
       remainingSeconds: 0,
       epoch: -1,
+      retryAfterSeconds: 0,
     });
   });
 
@@ -91,7 +97,10 @@ describe("PrivacyStatusStore", () => {
     store.accept(status(2, true, 60));
     expect(store.unwrap({ data, privacy: status(2, true, 60) })).toBe(data);
     // An older epoch's reply, though it says unlocked.
-    expect(store.unwrap({ data, privacy: status(1, true) })).toEqual({ settings: { salaryMinor: null }, balanceMinor: "50" });
+    expect(store.unwrap({ data, privacy: status(1, true) })).toEqual({
+      settings: { salaryMinor: null },
+      balanceMinor: "50",
+    });
     // The page's deadline passed without any locked status.
     advance(60_000);
     expect(store.unwrap({ data, privacy: status(2, true, 60) })).toEqual({

@@ -3,7 +3,7 @@
 // page's clock, a local lock wins until the back end reports a newer locked epoch, and every reply
 // in the privacy envelope is checked against the epoch the page still counts as open.
 
-import type { PrivacyEnvelope, PrivacyStatus } from "../client/types";
+import type { PrivacyEnvelope, PrivacyStatus } from "../client/wire";
 
 /** The six amounts derived from the salary; coin and wallet amounts are never among them. */
 export const MASKED_KEYS: ReadonlySet<string> = new Set([
@@ -33,6 +33,7 @@ export const INITIAL_PRIVACY_STATUS: PrivacyStatus = {
   unlocked: false,
   remainingSeconds: 0,
   epoch: -1,
+  retryAfterSeconds: 0,
 };
 
 /** The longest an unlock counts in the page, whatever the back end says. */

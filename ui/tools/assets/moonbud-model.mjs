@@ -2,27 +2,48 @@
 // head, soft ears, a fluffy tail and a jade sprout. Everything here is plain arithmetic on fixed
 // numbers (no randomness, no clock), so two runs build the same scene and the same keyframes, and
 // the exported file has the same bytes.
-import * as THREE from 'three';
-import { mergeGeometries } from 'three/examples/jsm/utils/BufferGeometryUtils.js';
+import * as THREE from "three";
+import { mergeGeometries } from "three/examples/jsm/utils/BufferGeometryUtils.js";
 
 export const FPS = 30;
 
 // Skin joint order is part of the package format: the skinning indices and the animation channels
 // refer to it.
 export const JOINT_NAMES = [
-  'root', 'body', 'head', 'earL', 'eyeL', 'earR', 'eyeR', 'tail', 'frontL', 'backL', 'frontR', 'backR',
+  "root",
+  "body",
+  "head",
+  "earL",
+  "eyeL",
+  "earR",
+  "eyeR",
+  "tail",
+  "frontL",
+  "backL",
+  "frontR",
+  "backR",
 ];
 
 const JOINT_PARENT = {
-  root: null, body: 'root', head: 'body', earL: 'head', eyeL: 'head', earR: 'head', eyeR: 'head',
-  tail: 'body', frontL: 'root', backL: 'root', frontR: 'root', backR: 'root',
+  root: null,
+  body: "root",
+  head: "body",
+  earL: "head",
+  eyeL: "head",
+  earR: "head",
+  eyeR: "head",
+  tail: "body",
+  frontL: "root",
+  backL: "root",
+  frontR: "root",
+  backR: "root",
 };
 
 // Node order under the root joint follows the package description: body first, then the legs.
 const JOINT_CHILD_ORDER = {
-  root: ['body', 'frontL', 'backL', 'frontR', 'backR'],
-  body: ['head', 'tail'],
-  head: ['earL', 'eyeL', 'earR', 'eyeR'],
+  root: ["body", "frontL", "backL", "frontR", "backR"],
+  body: ["head", "tail"],
+  head: ["earL", "eyeL", "earR", "eyeR"],
 };
 
 // Joint positions in model space at rest (standing, facing +z, feet on y = 0).
@@ -41,16 +62,32 @@ const JOINT_REST = {
   frontR: [-0.19, HIP_Y, 0.25],
   backR: [-0.19, HIP_Y, -0.27],
 };
-const LEGS = ['frontL', 'backL', 'frontR', 'backR'];
+const LEGS = ["frontL", "backL", "frontR", "backR"];
 
 // Clip names and lengths in seconds. Each clip is keyed at every 1/30 s; its length is the whole
 // number of frames closest to the nominal length.
 export const CLIP_DURATIONS = {
-  idle: 4, walk: 1.1, run: 0.667, crouchDown: 0.667, crouch: 4, standFromCrouch: 0.667, lieDown: 0.867,
-  lie: 4, standUp: 0.9, sleepIn: 1.4, sleep: 5, wake: 1.2, stretch: 1.8, jump: 1.3, play: 3, held: 3,
-  turnLeft: 0.5, turnRight: 0.5, stop: 0.467,
+  idle: 4,
+  walk: 1.1,
+  run: 0.667,
+  crouchDown: 0.667,
+  crouch: 4,
+  standFromCrouch: 0.667,
+  lieDown: 0.867,
+  lie: 4,
+  standUp: 0.9,
+  sleepIn: 1.4,
+  sleep: 5,
+  wake: 1.2,
+  stretch: 1.8,
+  jump: 1.3,
+  play: 3,
+  held: 3,
+  turnLeft: 0.5,
+  turnRight: 0.5,
+  stop: 0.467,
 };
-export const LOOP_CLIPS = ['idle', 'walk', 'run', 'crouch', 'lie', 'sleep', 'play', 'held'];
+export const LOOP_CLIPS = ["idle", "walk", "run", "crouch", "lie", "sleep", "play", "held"];
 
 export const MATERIALS = {
   Mooncream: { color: [0.87, 0.78, 0.61], roughness: 0.65 },
@@ -61,8 +98,6 @@ export const MATERIALS = {
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
-const MATERIAL_INDEX = { Mooncream: 0, Details: 1, Jade: 2 };
-
 /**
  * One rigid piece of the body: a unit shape placed by scale, rotation and position, bound with full
  * weight to one joint, coloured per vertex by `color` (a constant or a function of the unit normal).
@@ -71,23 +106,23 @@ function piece(geometry, { material, joint, at, size = [1, 1, 1], rot = [0, 0, 0
   const g = geometry.index ? geometry : geometry;
   const m = new THREE.Matrix4().compose(
     new THREE.Vector3(...at),
-    new THREE.Quaternion().setFromEuler(new THREE.Euler(rot[0], rot[1], rot[2], 'YXZ')),
+    new THREE.Quaternion().setFromEuler(new THREE.Euler(rot[0], rot[1], rot[2], "YXZ")),
     new THREE.Vector3(...size),
   );
   // Colours may depend on the direction the surface faces before it is placed (belly lighter than
   // the back, for example), so they are computed from the unit shape's normals.
-  const normals = g.getAttribute('normal');
-  const count = g.getAttribute('position').count;
+  const normals = g.getAttribute("normal");
+  const count = g.getAttribute("position").count;
   const colors = new Float32Array(count * 3);
   const n = new THREE.Vector3();
   for (let i = 0; i < count; i++) {
     n.fromBufferAttribute(normals, i);
-    const c = typeof color === 'function' ? color(n) : color;
+    const c = typeof color === "function" ? color(n) : color;
     colors[i * 3] = c[0];
     colors[i * 3 + 1] = c[1];
     colors[i * 3 + 2] = c[2];
   }
-  g.setAttribute('color', new THREE.BufferAttribute(colors, 3));
+  g.setAttribute("color", new THREE.BufferAttribute(colors, 3));
   g.applyMatrix4(m);
   const j = JOINT_NAMES.indexOf(joint);
   if (j < 0) throw new Error(`unknown joint ${joint}`);
@@ -97,15 +132,14 @@ function piece(geometry, { material, joint, at, size = [1, 1, 1], rot = [0, 0, 0
     skinIndex[i * 4] = j;
     skinWeight[i * 4] = 1;
   }
-  g.setAttribute('skinIndex', new THREE.BufferAttribute(skinIndex, 4));
-  g.setAttribute('skinWeight', new THREE.BufferAttribute(skinWeight, 4));
+  g.setAttribute("skinIndex", new THREE.BufferAttribute(skinIndex, 4));
+  g.setAttribute("skinWeight", new THREE.BufferAttribute(skinWeight, 4));
   g.userData.material = material;
   return g;
 }
 
 const sphere = (w = 32, h = 24) => new THREE.SphereGeometry(1, w, h);
 const add = (a, b) => [a[0] + b[0], a[1] + b[1], a[2] + b[2]];
-const mirror = (p) => [-p[0], p[1], p[2]];
 
 // Soft top-to-bottom shading of the fur: the colour multiplies the skin colour, so the back is a
 // little darker and the belly keeps the full skin colour.
@@ -122,60 +156,177 @@ function buildPieces() {
   const pink = [1, 0.72, 0.74];
 
   // Body: a soft egg, a little wider at the chest.
-  P(sphere(40, 28), { material: 'Mooncream', joint: 'body', at: [0, 0.6, -0.04], size: [0.38, 0.35, 0.47], color: fur });
+  P(sphere(40, 28), {
+    material: "Mooncream",
+    joint: "body",
+    at: [0, 0.6, -0.04],
+    size: [0.38, 0.35, 0.47],
+    color: fur,
+  });
   // Chest fluff and belly patch in cream.
-  P(sphere(), { material: 'Details', joint: 'body', at: [0, 0.64, 0.3], size: [0.24, 0.24, 0.14], color: cream });
+  P(sphere(), { material: "Details", joint: "body", at: [0, 0.64, 0.3], size: [0.24, 0.24, 0.14], color: cream });
   // Head: wide and round, with a cream muzzle, a nose, a small mouth and pink cheeks.
-  P(sphere(40, 30), { material: 'Mooncream', joint: 'head', at: [0, 1.1, 0.44], size: [0.4, 0.355, 0.37], color: fur });
-  P(sphere(), { material: 'Details', joint: 'head', at: [0, 1.015, 0.745], size: [0.16, 0.11, 0.11], color: cream });
-  P(sphere(16, 12), { material: 'Details', joint: 'head', at: [0, 1.07, 0.852], size: [0.045, 0.032, 0.03], color: [0.32, 0.19, 0.2] });
-  P(sphere(12, 8), { material: 'Details', joint: 'head', at: [0.028, 0.99, 0.848], size: [0.032, 0.008, 0.012], rot: [0, 0, 0.45], color: [0.35, 0.22, 0.22] });
-  P(sphere(12, 8), { material: 'Details', joint: 'head', at: [-0.028, 0.99, 0.848], size: [0.032, 0.008, 0.012], rot: [0, 0, -0.45], color: [0.35, 0.22, 0.22] });
+  P(sphere(40, 30), { material: "Mooncream", joint: "head", at: [0, 1.1, 0.44], size: [0.4, 0.355, 0.37], color: fur });
+  P(sphere(), { material: "Details", joint: "head", at: [0, 1.015, 0.745], size: [0.16, 0.11, 0.11], color: cream });
+  P(sphere(16, 12), {
+    material: "Details",
+    joint: "head",
+    at: [0, 1.07, 0.852],
+    size: [0.045, 0.032, 0.03],
+    color: [0.32, 0.19, 0.2],
+  });
+  P(sphere(12, 8), {
+    material: "Details",
+    joint: "head",
+    at: [0.028, 0.99, 0.848],
+    size: [0.032, 0.008, 0.012],
+    rot: [0, 0, 0.45],
+    color: [0.35, 0.22, 0.22],
+  });
+  P(sphere(12, 8), {
+    material: "Details",
+    joint: "head",
+    at: [-0.028, 0.99, 0.848],
+    size: [0.032, 0.008, 0.012],
+    rot: [0, 0, -0.45],
+    color: [0.35, 0.22, 0.22],
+  });
   for (const side of [1, -1]) {
-    P(sphere(16, 12), { material: 'Details', joint: 'head', at: [0.255 * side, 1.02, 0.707], size: [0.065, 0.038, 0.02], rot: [0, 0.6 * side, 0], color: pink });
+    P(sphere(16, 12), {
+      material: "Details",
+      joint: "head",
+      at: [0.255 * side, 1.02, 0.707],
+      size: [0.065, 0.038, 0.02],
+      rot: [0, 0.6 * side, 0],
+      color: pink,
+    });
   }
   // Eyes: dark, tall ovals with a light catch; their joints close them by scaling.
-  for (const [joint, side] of [['eyeL', 1], ['eyeR', -1]]) {
+  for (const [joint, side] of [
+    ["eyeL", 1],
+    ["eyeR", -1],
+  ]) {
     const e = JOINT_REST[joint];
-    P(sphere(20, 16), { material: 'Details', joint, at: e, size: [0.058, 0.078, 0.034], rot: [0, 0.3 * side, 0], color: eyeDark });
-    P(sphere(10, 8), { material: 'Details', joint, at: add(e, [0.018 * side, 0.03, 0.03]), size: [0.02, 0.022, 0.012], color: [1, 1, 1] });
+    P(sphere(20, 16), {
+      material: "Details",
+      joint,
+      at: e,
+      size: [0.058, 0.078, 0.034],
+      rot: [0, 0.3 * side, 0],
+      color: eyeDark,
+    });
+    P(sphere(10, 8), {
+      material: "Details",
+      joint,
+      at: add(e, [0.018 * side, 0.03, 0.03]),
+      size: [0.02, 0.022, 0.012],
+      color: [1, 1, 1],
+    });
   }
   // Ears: long soft leaves leaning outwards, pink inside.
-  for (const [joint, side] of [['earL', 1], ['earR', -1]]) {
+  for (const [joint, side] of [
+    ["earL", 1],
+    ["earR", -1],
+  ]) {
     const e = JOINT_REST[joint];
-    P(sphere(24, 18), { material: 'Mooncream', joint, at: add(e, [0.06 * side, 0.15, -0.01]), size: [0.11, 0.21, 0.065], rot: [-0.15, 0, -0.38 * side], color: fur });
-    P(sphere(16, 12), { material: 'Details', joint, at: add(e, [0.055 * side, 0.14, 0.03]), size: [0.065, 0.15, 0.03], rot: [-0.15, 0, -0.38 * side], color: pink });
+    P(sphere(24, 18), {
+      material: "Mooncream",
+      joint,
+      at: add(e, [0.06 * side, 0.15, -0.01]),
+      size: [0.11, 0.21, 0.065],
+      rot: [-0.15, 0, -0.38 * side],
+      color: fur,
+    });
+    P(sphere(16, 12), {
+      material: "Details",
+      joint,
+      at: add(e, [0.055 * side, 0.14, 0.03]),
+      size: [0.065, 0.15, 0.03],
+      rot: [-0.15, 0, -0.38 * side],
+      color: pink,
+    });
   }
   // Legs: short round columns with soft paws.
   for (const leg of LEGS) {
     const h = JOINT_REST[leg];
-    const front = leg.startsWith('front');
-    P(new THREE.CapsuleGeometry(0.115, 0.32, 8, 20, 2), { material: 'Mooncream', joint: leg, at: [h[0], 0.275, h[2]], color: fur });
-    P(sphere(20, 14), { material: 'Mooncream', joint: leg, at: [h[0], 0.066, h[2] + 0.035], size: [0.13, 0.066, 0.15], color: [0.97, 0.97, 0.97] });
+    const front = leg.startsWith("front");
+    P(new THREE.CapsuleGeometry(0.115, 0.32, 8, 20, 2), {
+      material: "Mooncream",
+      joint: leg,
+      at: [h[0], 0.275, h[2]],
+      color: fur,
+    });
+    P(sphere(20, 14), {
+      material: "Mooncream",
+      joint: leg,
+      at: [h[0], 0.066, h[2] + 0.035],
+      size: [0.13, 0.066, 0.15],
+      color: [0.97, 0.97, 0.97],
+    });
     if (front) {
       // Toe marks: three tiny cream beans at the front of each front paw.
       for (const dx of [-0.045, 0, 0.045]) {
-        P(sphere(8, 6), { material: 'Details', joint: leg, at: [h[0] + dx, 0.05, h[2] + 0.172], size: [0.02, 0.02, 0.012], color: cream });
+        P(sphere(8, 6), {
+          material: "Details",
+          joint: leg,
+          at: [h[0] + dx, 0.05, h[2] + 0.172],
+          size: [0.02, 0.02, 0.012],
+          color: cream,
+        });
       }
     }
   }
   // Tail: a fluffy plume raised behind, with a cream tip.
   const t = JOINT_REST.tail;
-  P(sphere(28, 20), { material: 'Mooncream', joint: 'tail', at: add(t, [0, 0.13, -0.17]), size: [0.13, 0.13, 0.27], rot: [0.75, 0, 0], color: fur });
-  P(sphere(20, 14), { material: 'Details', joint: 'tail', at: add(t, [0, 0.29, -0.31]), size: [0.1, 0.1, 0.12], rot: [0.75, 0, 0], color: cream });
+  P(sphere(28, 20), {
+    material: "Mooncream",
+    joint: "tail",
+    at: add(t, [0, 0.13, -0.17]),
+    size: [0.13, 0.13, 0.27],
+    rot: [0.75, 0, 0],
+    color: fur,
+  });
+  P(sphere(20, 14), {
+    material: "Details",
+    joint: "tail",
+    at: add(t, [0, 0.29, -0.31]),
+    size: [0.1, 0.1, 0.12],
+    rot: [0.75, 0, 0],
+    color: cream,
+  });
   // Jade sprout on top of the head: a stem and two leaves.
-  P(new THREE.CylinderGeometry(0.016, 0.022, 0.14, 10, 1), { material: 'Jade', joint: 'head', at: [0, 1.49, 0.43], rot: [0.1, 0, 0], color: [0.85, 0.85, 0.85] });
+  P(new THREE.CylinderGeometry(0.016, 0.022, 0.14, 10, 1), {
+    material: "Jade",
+    joint: "head",
+    at: [0, 1.49, 0.43],
+    rot: [0.1, 0, 0],
+    color: [0.85, 0.85, 0.85],
+  });
   for (const side of [1, -1]) {
-    P(sphere(20, 12), { material: 'Jade', joint: 'head', at: [0.075 * side, 1.57, 0.44], size: [0.085, 0.022, 0.05], rot: [0, 0.2 * side, 0.45 * side], color: (n) => (n.y > 0 ? [1, 1, 1] : [0.8, 0.8, 0.8]) });
+    P(sphere(20, 12), {
+      material: "Jade",
+      joint: "head",
+      at: [0.075 * side, 1.57, 0.44],
+      size: [0.085, 0.022, 0.05],
+      rot: [0, 0.2 * side, 0.45 * side],
+      color: (n) => (n.y > 0 ? [1, 1, 1] : [0.8, 0.8, 0.8]),
+    });
   }
   // Jade crescent moon on the forehead.
-  P(new THREE.TorusGeometry(0.062, 0.016, 10, 28, Math.PI * 1.15), { material: 'Jade', joint: 'head', at: [0, 1.295, 0.752], size: [1, 1, 0.7], rot: [-0.45, 0, Math.PI * 1.35], color: [1, 1, 1] });
+  P(new THREE.TorusGeometry(0.062, 0.016, 10, 28, Math.PI * 1.15), {
+    material: "Jade",
+    joint: "head",
+    at: [0, 1.295, 0.752],
+    size: [1, 1, 0.7],
+    rot: [-0.45, 0, Math.PI * 1.35],
+    color: [1, 1, 1],
+  });
   return pieces;
 }
 
 function buildGeometry() {
   const pieces = buildPieces();
-  const perMaterial = ['Mooncream', 'Details', 'Jade'].map((name) => {
+  const perMaterial = ["Mooncream", "Details", "Jade"].map((name) => {
     const list = pieces.filter((g) => g.userData.material === name);
     for (const g of list) g.userData = {};
     return mergeGeometries(list, false);
@@ -219,7 +370,7 @@ const TAU = Math.PI * 2;
 function blend(a, b, w) {
   const p = emptyPose();
   for (const j of JOINT_NAMES) {
-    for (const k of ['t', 'r', 's']) {
+    for (const k of ["t", "r", "s"]) {
       for (let i = 0; i < 3; i++) p[j][k][i] = lerp(a[j][k][i], b[j][k][i], w);
     }
   }
@@ -239,13 +390,18 @@ function apply(p, delta) {
 // Keeps each paw on or above the ground: a paw would sink when its leg swings while the hip is
 // lowered, so the hip is raised just enough. The points are the sole, heel and toe of the paw
 // relative to the hip at rest.
-const PAW_POINTS = [[0, -HIP_Y, 0.035], [0, -HIP_Y + 0.05, -0.115], [0, -HIP_Y + 0.05, 0.185], [0, -HIP_Y + 0.09, 0.035]];
+const PAW_POINTS = [
+  [0, -HIP_Y, 0.035],
+  [0, -HIP_Y + 0.05, -0.115],
+  [0, -HIP_Y + 0.05, 0.185],
+  [0, -HIP_Y + 0.09, 0.035],
+];
 function groundLegs(p) {
   const e = new THREE.Euler();
   const v = new THREE.Vector3();
   for (const leg of LEGS) {
     const j = p[leg];
-    e.set(j.r[0], j.r[1], j.r[2], 'YXZ');
+    e.set(j.r[0], j.r[1], j.r[2], "YXZ");
     let lowest = Infinity;
     for (const pt of PAW_POINTS) {
       v.set(pt[0] * j.s[0], pt[1] * j.s[1], pt[2] * j.s[2]).applyEuler(e);
@@ -398,7 +554,11 @@ function run(t, d) {
   }
   apply(p, {
     root: { t: [0, 0.05 * (1 + Math.sin(2 * ph - 0.6)) * 0.5, 0] },
-    body: { t: [0, 0.02 * Math.cos(2 * ph), 0.03], r: [0.12 * Math.sin(ph + 0.9), 0, 0], s: [1, 1 - 0.03 * Math.cos(2 * ph), 1 + 0.04 * Math.cos(2 * ph)] },
+    body: {
+      t: [0, 0.02 * Math.cos(2 * ph), 0.03],
+      r: [0.12 * Math.sin(ph + 0.9), 0, 0],
+      s: [1, 1 - 0.03 * Math.cos(2 * ph), 1 + 0.04 * Math.cos(2 * ph)],
+    },
     head: { r: [-0.12 * Math.sin(ph + 0.9) + 0.05, 0, 0] },
     earL: { r: [-0.45 + 0.1 * Math.sin(2 * ph), 0, -0.1] },
     earR: { r: [-0.45 + 0.1 * Math.sin(2 * ph), 0, 0.1] },
@@ -448,7 +608,11 @@ function play(t, d) {
   const swat = hump(t, 0.45, 0.95, 0.2) + hump(t, 1.85, 2.2, 0.14);
   const w = TAU / d;
   apply(p, {
-    frontR: { r: [-0.85 * swat, 0, -0.22 * swat], s: [1, 1 + 0.6 * swat, 1], t: [-0.03 * swat, 0.1 * swat, 0.12 * swat] },
+    frontR: {
+      r: [-0.85 * swat, 0, -0.22 * swat],
+      s: [1, 1 + 0.6 * swat, 1],
+      t: [-0.03 * swat, 0.1 * swat, 0.12 * swat],
+    },
     body: { r: [0.05 * swat, 0, -0.06 * swat] },
     head: { r: [0.06 * Math.sin(w * t * 2), 0.08 * Math.sin(w * t), 0.06 * swat] },
     tail: { r: [0, 0.55 * Math.sin(w * t * 4), 0] },
@@ -516,11 +680,11 @@ function standUp(t, d) {
   const to = standPose();
   // Front end first, then the hind legs push up.
   const p = blend(from, to, smooth(u));
-  for (const leg of ['frontL', 'frontR']) {
+  for (const leg of ["frontL", "frontR"]) {
     const k = smooth(u * 1.5);
     for (let i = 0; i < 3; i++) p[leg].r[i] = lerp(from[leg].r[i], to[leg].r[i], k);
   }
-  for (const leg of ['backL', 'backR']) {
+  for (const leg of ["backL", "backR"]) {
     const k = smooth(u * 1.4 - 0.35);
     for (let i = 0; i < 3; i++) p[leg].r[i] = lerp(from[leg].r[i], to[leg].r[i], k);
   }
@@ -587,8 +751,10 @@ function jump(t, d) {
   const tuck = Math.sin(Math.PI * air);
   const squash = 1 - 0.22 * gather - 0.18 * land;
   for (const leg of LEGS) {
-    const fore = leg.startsWith('front');
-    apply(p, { [leg]: { s: [1, squash, 1], t: [0, -HIP_Y * (1 - squash), 0], r: [(fore ? -0.55 : 0.55) * tuck, 0, 0] } });
+    const fore = leg.startsWith("front");
+    apply(p, {
+      [leg]: { s: [1, squash, 1], t: [0, -HIP_Y * (1 - squash), 0], r: [(fore ? -0.55 : 0.55) * tuck, 0, 0] },
+    });
   }
   apply(p, {
     root: { t: [0, 0.42 * height, 0] },
@@ -634,8 +800,25 @@ function stop(t, d) {
 }
 
 const CLIP_POSES = {
-  idle, walk, run, crouchDown, crouch, standFromCrouch, lieDown, lie, standUp, sleepIn, sleep, wake,
-  stretch, jump, play, held, turnLeft: turn(1), turnRight: turn(-1), stop,
+  idle,
+  walk,
+  run,
+  crouchDown,
+  crouch,
+  standFromCrouch,
+  lieDown,
+  lie,
+  standUp,
+  sleepIn,
+  sleep,
+  wake,
+  stretch,
+  jump,
+  play,
+  held,
+  turnLeft: turn(1),
+  turnRight: turn(-1),
+  stop,
 };
 
 export function frameCount(name) {
@@ -674,7 +857,7 @@ function buildClip(name) {
       const rest = localRest(j);
       const jp = pose[j];
       values[j].p.push(q6(rest[0] + jp.t[0]), q6(rest[1] + jp.t[1]), q6(rest[2] + jp.t[2]));
-      e.set(jp.r[0], jp.r[1], jp.r[2], 'YXZ');
+      e.set(jp.r[0], jp.r[1], jp.r[2], "YXZ");
       q.setFromEuler(e);
       // Keep consecutive quaternions on the same hemisphere so interpolation takes the short way.
       if (prev[j] && prev[j].dot(q) < 0) q.set(-q.x, -q.y, -q.z, -q.w);
@@ -704,9 +887,9 @@ function localRest(joint) {
 
 export function buildMoonbud() {
   const scene = new THREE.Scene();
-  scene.name = 'Scene';
+  scene.name = "Scene";
   const rig = new THREE.Group();
-  rig.name = 'MoonbudRig';
+  rig.name = "MoonbudRig";
   scene.add(rig);
 
   const bones = {};
@@ -728,7 +911,7 @@ export function buildMoonbud() {
     return mat;
   });
   const mesh = new THREE.SkinnedMesh(buildGeometry(), materials);
-  mesh.name = 'MoonbudSkin';
+  mesh.name = "MoonbudSkin";
   rig.add(mesh);
   rig.add(bones.root);
   for (const [parent, children] of Object.entries(JOINT_CHILD_ORDER)) {
@@ -756,7 +939,7 @@ function installFileReader() {
     }
     readAsDataURL(blob) {
       blob.arrayBuffer().then((buf) => {
-        this.result = `data:${blob.type || 'application/octet-stream'};base64,${Buffer.from(buf).toString('base64')}`;
+        this.result = `data:${blob.type || "application/octet-stream"};base64,${Buffer.from(buf).toString("base64")}`;
         this.onloadend?.();
       });
     }
@@ -800,14 +983,14 @@ export function writeGlb(json, bin) {
 
 export async function exportMoonbudGlb() {
   installFileReader();
-  const { GLTFExporter } = await import('three/examples/jsm/exporters/GLTFExporter.js');
+  const { GLTFExporter } = await import("three/examples/jsm/exporters/GLTFExporter.js");
   const { scene, clips } = buildMoonbud();
   const exporter = new GLTFExporter();
   const result = await exporter.parseAsync(scene, { binary: true, animations: clips, onlyVisible: false });
   const { json, bin } = readGlb(new Uint8Array(result));
   // The exporter leaves the skin unnamed and stamps its own generator text; the package names the
   // skin after the rig.
-  json.skins[0].name = 'MoonbudRig';
-  json.asset = { version: '2.0', generator: 'tolvane moonbud generator' };
+  json.skins[0].name = "MoonbudRig";
+  json.asset = { version: "2.0", generator: "tolvane moonbud generator" };
   return writeGlb(json, bin);
 }

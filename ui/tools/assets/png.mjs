@@ -1,14 +1,14 @@
 // Just enough PNG reading to check the generated images (8-bit RGBA, not interlaced, which is what
 // Chromium writes), and the ICO container that wraps PNG images for the application icon.
-import { inflateSync } from 'node:zlib';
+import { inflateSync } from "node:zlib";
 
 const SIGNATURE = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 /** Reads the IHDR fields of a PNG. */
 export function pngHeader(bytes) {
   const b = Buffer.from(bytes);
-  if (b.length < 33 || !b.subarray(0, 8).equals(SIGNATURE) || b.toString('latin1', 12, 16) !== 'IHDR') {
-    throw new Error('not a PNG file');
+  if (b.length < 33 || !b.subarray(0, 8).equals(SIGNATURE) || b.toString("latin1", 12, 16) !== "IHDR") {
+    throw new Error("not a PNG file");
   }
   return {
     width: b.readUInt32BE(16),
@@ -27,10 +27,10 @@ export function decodeRgba(bytes) {
     throw new Error(`unsupported PNG: depth ${h.bitDepth}, colour type ${h.colorType}, interlace ${h.interlace}`);
   }
   const parts = [];
-  for (let off = 8; off < b.length; ) {
+  for (let off = 8; off < b.length;) {
     const len = b.readUInt32BE(off);
-    const type = b.toString('latin1', off + 4, off + 8);
-    if (type === 'IDAT') parts.push(b.subarray(off + 8, off + 8 + len));
+    const type = b.toString("latin1", off + 4, off + 8);
+    if (type === "IDAT") parts.push(b.subarray(off + 8, off + 8 + len));
     off += 12 + len;
   }
   const raw = inflateSync(Buffer.concat(parts));
@@ -46,10 +46,18 @@ export function decodeRgba(bytes) {
       const c = x >= 4 && y > 0 ? out[row - stride + x - 4] : 0;
       let v;
       switch (filter) {
-        case 0: v = line[x]; break;
-        case 1: v = line[x] + a; break;
-        case 2: v = line[x] + up; break;
-        case 3: v = line[x] + ((a + up) >> 1); break;
+        case 0:
+          v = line[x];
+          break;
+        case 1:
+          v = line[x] + a;
+          break;
+        case 2:
+          v = line[x] + up;
+          break;
+        case 3:
+          v = line[x] + ((a + up) >> 1);
+          break;
         case 4: {
           const p = a + up - c;
           const pa = Math.abs(p - a);
@@ -58,7 +66,8 @@ export function decodeRgba(bytes) {
           v = line[x] + (pa <= pb && pa <= pc ? a : pb <= pc ? up : c);
           break;
         }
-        default: throw new Error(`bad PNG filter ${filter}`);
+        default:
+          throw new Error(`bad PNG filter ${filter}`);
       }
       out[row + x] = v & 0xff;
     }
@@ -94,7 +103,7 @@ export function buildIco(pngs) {
 /** Lists the images of an ICO container: size (256 for 0), bit count and the PNG's own size. */
 export function readIco(bytes) {
   const b = Buffer.from(bytes);
-  if (b.readUInt16LE(0) !== 0 || b.readUInt16LE(2) !== 1) throw new Error('not an ICO file');
+  if (b.readUInt16LE(0) !== 0 || b.readUInt16LE(2) !== 1) throw new Error("not an ICO file");
   const n = b.readUInt16LE(4);
   const images = [];
   for (let i = 0; i < n; i++) {

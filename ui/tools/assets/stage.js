@@ -1,8 +1,8 @@
 // Runs inside headless Chromium. Renders the moonbud model with exactly the companion view's
 // renderer, camera and lights, so that a poster shown before the 3-D view is ready matches the first
 // drawn frame. Also draws contact sheets and the application icon sizes.
-import * as THREE from 'three';
-import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
+import * as THREE from "three";
+import { GLTFLoader } from "three/addons/loaders/GLTFLoader.js";
 
 const SIZE = 600;
 
@@ -15,13 +15,13 @@ let clips;
 let mooncream;
 
 function groundShadow() {
-  const canvas = document.createElement('canvas');
+  const canvas = document.createElement("canvas");
   canvas.width = 64;
   canvas.height = 64;
-  const ctx = canvas.getContext('2d');
+  const ctx = canvas.getContext("2d");
   const g = ctx.createRadialGradient(32, 32, 1, 32, 32, 31);
-  g.addColorStop(0, 'rgba(48,67,54,.22)');
-  g.addColorStop(1, 'rgba(48,67,54,0)');
+  g.addColorStop(0, "rgba(48,67,54,.22)");
+  g.addColorStop(1, "rgba(48,67,54,0)");
   ctx.fillStyle = g;
   ctx.fillRect(0, 0, 64, 64);
   const texture = new THREE.CanvasTexture(canvas);
@@ -35,14 +35,14 @@ function groundShadow() {
 }
 
 export async function setup(modelUrl) {
-  renderer = new THREE.WebGLRenderer({ alpha: true, antialias: true, powerPreference: 'low-power' });
+  renderer = new THREE.WebGLRenderer({ alpha: true, antialias: true, powerPreference: "low-power" });
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 1.5));
   renderer.setClearColor(0x000000, 0);
   renderer.outputColorSpace = THREE.SRGBColorSpace;
   renderer.toneMapping = THREE.ACESFilmicToneMapping;
   renderer.toneMappingExposure = 1.15;
   renderer.setSize(SIZE, SIZE, false);
-  renderer.domElement.id = 'stage';
+  renderer.domElement.id = "stage";
   renderer.domElement.style.cssText = `width:${SIZE}px;height:${SIZE}px;display:block`;
   document.body.appendChild(renderer.domElement);
 
@@ -64,7 +64,7 @@ export async function setup(modelUrl) {
   model.traverse((o) => {
     if (o.isMesh) {
       for (const m of Array.isArray(o.material) ? o.material : [o.material]) {
-        if (m.name === 'Mooncream') mooncream = m;
+        if (m.name === "Mooncream") mooncream = m;
       }
     }
   });
@@ -73,7 +73,7 @@ export async function setup(modelUrl) {
     new THREE.SphereGeometry(0.08, 12, 8),
     new THREE.MeshStandardMaterial({ color: 0xe5bd66, emissive: 0xd4a741, emissiveIntensity: 0.15, roughness: 0.55 }),
   );
-  ball.name = 'toyBall';
+  ball.name = "toyBall";
   ball.position.set(-0.3, 0.1, 1.15);
   ball.visible = false;
   model.add(ball);
@@ -91,14 +91,14 @@ const VIEWS = {
 };
 
 /** Poses the model (clip at time t) in a skin colour and draws one frame from a named view. */
-export function draw({ color, view = 'poster', clip = 'idle', time = 0, ball = false, facing = 0 }) {
+export function draw({ color, view = "poster", clip = "idle", time = 0, ball = false, facing = 0 }) {
   const v = VIEWS[view];
   camera.position.set(...v.position);
   camera.lookAt(...v.target);
   camera.updateProjectionMatrix();
   mooncream.color.set(color);
   model.rotation.y = facing;
-  model.getObjectByName('toyBall').visible = ball;
+  model.getObjectByName("toyBall").visible = ball;
   mixer.stopAllAction();
   const action = mixer.clipAction(clips.find((c) => c.name === clip));
   action.reset().play();
@@ -110,21 +110,21 @@ export function draw({ color, view = 'poster', clip = 'idle', time = 0, ball = f
 export async function contactSheet({ stills, rows, color, tile = 200, title }) {
   const columns = Math.max(stills.length, ...rows.map((r) => r.times.length));
   const labelH = 22;
-  const sheet = document.createElement('canvas');
+  const sheet = document.createElement("canvas");
   sheet.width = columns * tile;
   sheet.height = 34 + (rows.length + (stills.length ? 1 : 0)) * (tile + labelH);
-  sheet.id = 'sheet';
-  const ctx = sheet.getContext('2d');
-  ctx.fillStyle = '#f3efe8';
+  sheet.id = "sheet";
+  const ctx = sheet.getContext("2d");
+  ctx.fillStyle = "#f3efe8";
   ctx.fillRect(0, 0, sheet.width, sheet.height);
-  ctx.font = '14px sans-serif';
-  ctx.fillStyle = '#3d3a35';
+  ctx.font = "14px sans-serif";
+  ctx.fillStyle = "#3d3a35";
   ctx.fillText(title, 8, 22);
   let y = 34;
   const cell = (x, yy, label) => {
-    ctx.fillStyle = (x / tile) % 2 ? '#e6e0d6' : '#ebe6de';
+    ctx.fillStyle = (x / tile) % 2 ? "#e6e0d6" : "#ebe6de";
     ctx.fillRect(x, yy, tile, tile + labelH);
-    ctx.fillStyle = '#3d3a35';
+    ctx.fillStyle = "#3d3a35";
     ctx.fillText(label, x + 6, yy + 16);
   };
   if (stills.length) {
@@ -132,27 +132,27 @@ export async function contactSheet({ stills, rows, color, tile = 200, title }) {
       const img = new Image();
       img.src = stills[i];
       await img.decode();
-      cell(i * tile, y, stills[i].split('/').pop());
+      cell(i * tile, y, stills[i].split("/").pop());
       ctx.drawImage(img, i * tile, y + labelH, tile, tile);
     }
     y += tile + labelH;
   }
   for (const row of rows) {
     for (let i = 0; i < row.times.length; i++) {
-      draw({ color, view: 'close', clip: row.clip, time: row.times[i], ball: row.clip === 'play' });
+      draw({ color, view: "close", clip: row.clip, time: row.times[i], ball: row.clip === "play" });
       cell(i * tile, y, `${row.clip} ${row.times[i].toFixed(2)} s`);
       ctx.drawImage(renderer.domElement, i * tile, y + labelH, tile, tile);
     }
     y += tile + labelH;
   }
   document.body.appendChild(sheet);
-  renderer.domElement.style.display = 'none';
+  renderer.domElement.style.display = "none";
   return [sheet.width, sheet.height];
 }
 
 export function dropSheet() {
-  document.getElementById('sheet')?.remove();
-  renderer.domElement.style.display = 'block';
+  document.getElementById("sheet")?.remove();
+  renderer.domElement.style.display = "block";
 }
 
 /** Rasterises an SVG text at a square size and returns the PNG as base64. */
@@ -160,11 +160,11 @@ export async function rasterSvg(svgText, size) {
   const img = new Image();
   img.src = `data:image/svg+xml;base64,${btoa(svgText)}`;
   await img.decode();
-  const c = document.createElement('canvas');
+  const c = document.createElement("canvas");
   c.width = size;
   c.height = size;
-  const ctx = c.getContext('2d');
-  ctx.imageSmoothingQuality = 'high';
+  const ctx = c.getContext("2d");
+  ctx.imageSmoothingQuality = "high";
   ctx.drawImage(img, 0, 0, size, size);
-  return c.toDataURL('image/png').split(',')[1];
+  return c.toDataURL("image/png").split(",")[1];
 }

@@ -20,6 +20,8 @@ function show(text) {
     root.append(card);
   } else if (kind === 'pet') {
     root.innerHTML = '<div class="pet"></div>';
+  } else {
+    root.replaceChildren(document.createElement('div'));
   }
 }
 
@@ -56,6 +58,7 @@ async function check() {
 if (!bridge) {
   show('这是浏览器预览。请从桌面应用打开，以使用本地数据与桌宠窗口。');
 } else if (params.get('check') === '1') {
+  show('');
   check();
 } else if (kind === 'main') {
   show('正在连接本地数据…');

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The real program on a desktop with a window manager (openbox), driven by the pointer as a user
+# drives it: a click on the pet opens the main window and the hover panel still hides once the
+# pointer has left the pet; the window manager keeps the pet at the size it announces, so a drag, a
+# quit and a restart put it back on the same pixel.
+set -uo pipefail
+. "$(dirname "$0")/desktop_lib.sh"
+desktop_init "$1"
+command -v openbox >/dev/null || fail "openbox is missing (scripts/setup.sh installs it)"
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+trap 'desktop_stop; kill "$wm" 2>/dev/null; rm -rf "$home" 2>/dev/null' EXIT
+wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "the window manager to start" wm_runs
+
+desktop_start
+adopt
+quit_with '{"invoke":"quit_app","args":{},"window":"main"}'
+
+# Adopted: the main window stays hidden until the pet is clicked.
+desktop_start
+pet=$(x11_id pet)
+hover=$(x11_id hover)
+main=$(x11_id main)
+all_pages_loaded
+# Input now, so that the pet does not set off on an idle walk while the test looks at it.
+xdotool mousemove 5 5
+wait_for "the pet at 1349,751: $(geometry "$pet")" is_at "$pet" 1349 751
+[ "$(size_of "$pet")" = 180x210 ] || fail "the window manager made the pet $(size_of "$pet")"
+
+# The pointer rests on the pet, clicks it (the main window opens for the first time in this run)
+# and moves away.
+xdotool mousemove $((1349 + 90)) $((751 + 100))
+wait_for "the hover panel beside the pet" is_shown "$hover"
+xdotool click 1
+wait_for "the click on the pet to open the main window" is_shown "$main"
+shot clicked
+xdotool mousemove 5 5
+wait_for "the hover panel to hide once the pointer left the pet" is_hidden "$hover"
+
+# A drag: the button goes down beside the pet and the window manager moves the pet with the pointer.
+xdotool mousemove $((1349 - 100)) $((751 + 105)) mousedown 1
+invoke start_pet_drag '{}' pet >/dev/null
+for step in 1 2 3 4; do
+    xdotool mousemove $((1349 - 100 - 75 * step)) $((751 + 105 - 50 * step))
+done
+wait_for "the pet to follow the pointer to 1049,551: $(geometry "$pet")" is_at "$pet" 1049 551
+xdotool mouseup 1 mousemove 5 5
+saved() { [ -f "$data/window-preferences.json" ] && grep -q '"xFraction": 0.7' "$data/window-preferences.json"; }
+wait_for "the placement saved after the drag" saved
+shot dragged
+quit_with '{"invoke":"quit_app","args":{},"window":"main"}'
+
+desktop_start
+pet=$(x11_id pet)
+xdotool mousemove 6 6
+wait_for "the pet back on 1049,551 after a restart: $(geometry "$pet")" is_at "$pet" 1049 551
+quit_with '{"invoke":"quit_app","args":{},"window":"main"}'
+echo "desktop under a window manager: all checks passed"

@@ -1,0 +1,139 @@
+#!/usr/bin/env node
+// The closet in the real desktop program. A data folder is prepared with tolv-host: a pet that
+// lived its first working week completing every care task, and so has coins. The program, started
+// on it with its test flag and driven through WebKit's WebDriver, opens the closet from the
+// dashboard's link, buys a hat through the confirmation, and the pet window must then draw the pet
+// wearing it, on the screen. Screenshots of the real windows land in test-results/desktop-closet/.
+//
+//   TOLV_HOST=/path/to/build/src/tools/tolv-host node e2e/desktop_closet.mjs
+//   (the program is looked for next to it; TOLV_PROGRAM names it otherwise)
+//
+// The program must embed the built pages (configure its build after ui/dist exists). The test
+// starts its own virtual display. Ends with "N passed, N failed".
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { equal, workdaySettings } from "./support/harness.mjs";
+import { desktopSteps, onOwnDisplay, startProgram } from "./support/desktop.mjs";
+import { hostSession } from "./support/host.mjs";
+import { liveWeek, WEEK_START } from "./support/week.mjs";
+import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
+
+const self = fileURLToPath(import.meta.url);
+const ui = fileURLToPath(new URL("..", import.meta.url));
+const shots = join(ui, "test-results", "desktop-closet");
+const host = process.env.TOLV_HOST ?? "";
+const program = process.env.TOLV_PROGRAM ?? (host ? resolve(dirname(host), "..", "tolvane-desktop-assistant") : "");
+
+if (!existsSync(host) || !existsSync(program)) {
+  console.error(
+    `desktop closet: set TOLV_HOST to the built tolv-host, with the program beside it (looked at "${program}")`,
+  );
+  console.log("0 passed, 1 failed");
+  process.exit(1);
+}
+
+onOwnDisplay(self, 300_000);
+
+rmSync(shots, { recursive: true, force: true });
+mkdirSync(shots, { recursive: true });
+const { screenRegion, painted, showsPage } = screenCamera(shots);
+const { step, fail, finish } = desktopSteps(screenRegion);
+let session = null;
+
+const home = mkdtempSync(join(tmpdir(), "tolvane-closet-desktop-"));
+let run = null;
+try {
+  // The program keeps its data in $XDG_DATA_HOME/cn.tolvane/assistant.
+  const data = join(home, "data", "cn.tolvane", "assistant");
+  mkdirSync(data, { recursive: true, mode: 0o700 });
+  const prepare = hostSession(host, { data, clock: WEEK_START });
+  await prepare.call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
+  await prepare.call("adopt_pet", { settings: workdaySettings(), requestId: "desktop-closet-adopt" });
+  await liveWeek(prepare.call, prepare.setClock);
+  await prepare.stop();
+
+  run = await startProgram(program, home);
+  session = run.session;
+  const on = run.on;
+  // Text as it is read out: without the decorations hidden from assistive technology.
+  const visibleText = (selector, text) =>
+    [...document.querySelectorAll(selector)].find((el) => {
+      if (el.getClientRects().length === 0 || el.disabled) return false;
+      const copy = el.cloneNode(true);
+      for (const hidden of copy.querySelectorAll('[aria-hidden="true"]')) hidden.remove();
+      return copy.textContent.trim() === text;
+    }) ?? null;
+  const button = (name) => session.pick(`button "${name}"`, visibleText, ["button", name], 15_000);
+  const named = (label) =>
+    session.pick(
+      `"${label}"`,
+      (l) => document.querySelector(`button[aria-label="${l}"]:not(:disabled)`),
+      [label],
+      15_000,
+    );
+  const invoke = (command, args = {}) => session.runAsync((c, a) => window.__TOLVANE__.invoke(c, a), command, args);
+
+  await step("the journal opened from the pet window leads through the dashboard's link to the closet", async () => {
+    // An adopted pet starts with the pet window alone; the pet opens the journal as a click on it
+    // does (the pointer stays away, so the hover panel stays closed).
+    await on("pet");
+    await invoke("open_main", { section: "dashboard" });
+    await waitForWindow(windowOfSize(1120, 820).id, true, "main window", 15_000);
+    await on("main");
+    await session.waitFor("the dashboard", () => document.querySelector('[aria-label="活跃概览"]'), [], 20_000);
+    await session.click(await button("打开桌宠装扮 ↗"));
+    await session.waitFor(
+      "the closet with its statuses",
+      () => {
+        const studio = document.querySelector('[aria-label="桌宠装扮"]');
+        return (
+          studio && document.querySelectorAll(".closet-product").length > 0 && !studio.textContent.includes("读取中")
+        );
+      },
+      [],
+      20_000,
+    );
+  });
+
+  await step("a hat is bought through the confirmation", async () => {
+    await session.click(await named("帽子"));
+    await session.click(await named("试穿奶霜贝雷帽"));
+    await session.click(await button("购买并穿戴"));
+    await session.click(await button("确认购买并穿戴"));
+    await session.waitFor(
+      "the toast",
+      () => document.querySelector(".action-toast")?.textContent.includes("已购买并穿戴奶霜贝雷帽"),
+      [],
+      15_000,
+    );
+    const { data: snapshot } = await invoke("get_snapshot");
+    execFileSync("xdotool", ["mousemove", "1560", "40"]);
+    equal(snapshot.equipment.head, "head.beret", "the back end's outfit");
+    await session.waitFor("the confirmation closed", () => !document.querySelector("dialog[open]"), [], 10_000);
+    await showsPage(session, "closet", windowState(windowOfSize(1120, 820).id));
+  });
+
+  await step("the pet window draws the pet in the hat", async () => {
+    await on("pet");
+    await session.waitFor(
+      "the hat on the pet",
+      () => document.querySelector('.native-pet [data-layer="head.beret"]'),
+      [],
+      20_000,
+    );
+    const pet = windowOfSize(180, 210);
+    const state = await waitForWindow(pet.id, true, "pet window");
+    // Without a compositor the transparent part shows black; the pet and its name tag are the rest.
+    await painted("pet-in-hat", state, 100);
+  });
+} catch (error) {
+  fail(error);
+} finally {
+  await run?.stop();
+  rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+}
+
+finish("desktop closet", shots, run?.errors());

@@ -1,0 +1,58 @@
+// What the browser test files share around Chromium and tolv-host --serve: the browser as these
+// tests launch it, a window context with the host's bridge installed before any page script, the
+// host's test controls, and a way to send a command from a page as the page's own bridge does.
+import { chromium } from "playwright-core";
+import { assert } from "./harness.mjs";
+
+/** Debian's Chromium (never a downloaded browser), speaking Chinese as the user's desktop does. */
+export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bin/chromium") {
+  return chromium.launch({
+    executablePath,
+    // Chinese time fields rather than AM/PM, as the user's desktop shows them.
+    env: { ...process.env, LANG: "zh_CN.UTF-8", LANGUAGE: "zh_CN" },
+    args: [
+      "--no-sandbox",
+      "--lang=zh-CN",
+      "--disable-dev-shm-usage",
+      "--disable-background-networking",
+      "--disable-component-update",
+    ],
+  });
+}
+
+/** A browser context whose pages get the host's bridge before their own scripts, as in the shell. */
+export async function shellContext(browser, url, options = { viewport: { width: 1120, height: 820 } }) {
+  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
+  const context = await browser.newContext({ locale: "zh-CN", ...options });
+  await context.addInitScript({ content: bridgeScript });
+  return context;
+}
+
+/** `control(path, body)`: one of the host's test controls ("clock", "dialog"). */
+export const hostControl = (url) => async (path, body) => {
+  const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
+};
+
+/**
+ * `call(command, args)` from the page: resolves with the reply (an envelope's data) and rejects
+ * with the back end's text.
+ */
+export const commandsFrom =
+  (page) =>
+  async (command, args = {}) => {
+    const reply = await page.evaluate(
+      ([c, a]) =>
+        window.__TOLVANE__.invoke(c, a).then(
+          (r) => ({ r }),
+          (e) => ({ e: String(e) }),
+        ),
+      [command, args],
+    );
+    if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
+    return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
+  };

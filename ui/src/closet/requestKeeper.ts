@@ -1,0 +1,52 @@
+// One request id per closet action payload. An attempt whose reply never came (or that failed for
+// a passing reason) is sent again with the same id, so that a first attempt that did reach the back
+// end is answered from its record instead of buying or switching twice. Only a refusal that no retry
+// can change lets the id go.
+import { createWriteLock, type WriteLock } from "../data/useIdempotentWrite";
+import { errorText, newRequestId } from "../format";
+
+/** Refusals after which the same payload may safely be sent as a new request. */
+export const finalRefusalTexts: readonly string[] = [
+  "请先解锁金额保护。",
+  "装扮余额不足，健康关怀完成后可以积攒装扮币。",
+  "商品不存在。",
+  "相同请求标识不能用于不同操作。",
+  "请先完成领养与排班设置。",
+  "请求标识无效。",
+  "还没有拥有这件装扮。",
+  "装扮槽位无效。",
+  "装扮不存在。",
+  "这件装扮不能放在该槽位。",
+  "不能卸下基础皮肤。",
+];
+
+export class RequestKeeper {
+  private readonly ids: WriteLock;
+
+  constructor(freshId: () => string = newRequestId) {
+    this.ids = createWriteLock(freshId);
+  }
+
+  /** The id stored for the payload, or a fresh one that is stored now. */
+  begin(key: string): string {
+    return this.ids.idFor(key);
+  }
+
+  complete(key: string): void {
+    this.ids.forget(key);
+  }
+
+  fail(key: string, reason: unknown): void {
+    if (finalRefusalTexts.includes(errorText(reason).trim())) this.ids.forget(key);
+  }
+}
+
+/** The payload keys of the closet's actions. */
+export const payloadKey = {
+  character: (characterId: string) => `character:${characterId}`,
+  equip: (active: string, itemId: string) => `equip:${active}:${itemId}`,
+  claim: (active: string, itemId: string) => `claim:${active}:${itemId}`,
+  purchase: (quoteCharacter: string, itemId: string, quotePrice: string) =>
+    `purchase:${quoteCharacter}:${itemId}:${quotePrice}`,
+  unequip: (active: string, slot: string) => `unequip:${active}:${slot}`,
+} as const;
