@@ -179,6 +179,11 @@ std::string Connection::last_error() const
     return sqlite3_errmsg(m_db.get());
 }
 
+bool Connection::last_error_was_busy() const
+{
+    return (sqlite3_extended_errcode(m_db.get()) & 0xff) == SQLITE_BUSY;
+}
+
 namespace {
 
 void note_bind(sqlite3* db, int rc, std::optional<std::string>& error)

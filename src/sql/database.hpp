@@ -49,6 +49,8 @@ public:
     std::int64_t changes() const;
     std::int64_t last_insert_rowid() const;
     std::string last_error() const;
+    // Whether the last failure was SQLite's busy error: another connection held the lock too long.
+    bool last_error_was_busy() const;
 
 private:
     struct Closer {

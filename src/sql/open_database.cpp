@@ -1,6 +1,9 @@
 #include "sql/open_database.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "sql/private_files.hpp"
@@ -14,19 +17,32 @@ tl::unexpected<OpenFailure> failure(OpenStep step, std::string message)
     return tl::unexpected<OpenFailure>(OpenFailure { step, std::move(message) });
 }
 
-std::string pragma_batch(const DatabaseOptions& options)
+Result<void> apply_pragmas(Connection& connection, const DatabaseOptions& options)
 {
-    std::string batch;
     if (options.foreign_keys)
-        batch += "PRAGMA foreign_keys=ON;";
+        APP_TRY(connection.execute_batch("PRAGMA foreign_keys=ON"));
     if (!options.defer_wal)
-        batch += "PRAGMA journal_mode=WAL;";
+        APP_TRY(switch_to_wal(connection));
     if (options.synchronous_full)
-        batch += "PRAGMA synchronous=FULL;";
-    return batch;
+        APP_TRY(connection.execute_batch("PRAGMA synchronous=FULL"));
+    return {};
 }
 
 } // namespace
+
+Result<void> switch_to_wal(Connection& connection)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto give_up = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        auto switched = connection.execute_batch("PRAGMA journal_mode=WAL");
+        if (switched || !connection.last_error_was_busy() || Clock::now() >= give_up)
+            return switched;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
 
 tl::expected<Connection, OpenFailure> open_database(const std::string& path, const DatabaseOptions& options)
 {
@@ -48,7 +64,7 @@ tl::expected<Connection, OpenFailure> open_database(const std::string& path, con
         if (auto checked = options.before_pragmas(*connection); !checked)
             return failure(OpenStep::Setup, std::move(checked.error()));
     }
-    if (auto pragmas = connection->execute_batch(pragma_batch(options).c_str()); !pragmas)
+    if (auto pragmas = apply_pragmas(*connection, options); !pragmas)
         return failure(OpenStep::Setup, std::move(pragmas.error()));
     return std::move(*connection);
 }

@@ -31,6 +31,11 @@ struct DatabaseOptions {
     bool defer_wal = false;
 };
 
+// Switches the file to WAL mode. The switch needs the file to itself for an instant, and SQLite can
+// refuse it with its busy error at once, without waiting, while another connection opens the same
+// file: it is tried again until the busy timeout has passed.
+[[nodiscard]] Result<void> switch_to_wal(Connection& connection);
+
 // Where an opening failed: the file could not be made or opened (`File`), or the opened file refused
 // the first statements, as a file that is not a database does (`Setup`). The databases report the
 // two with different texts.

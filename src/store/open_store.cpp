@@ -42,8 +42,7 @@ Result<sql::Connection> open_store(const std::string& path, const MigrationHooks
     // On every failure the connection goes out of scope here and is closed.
     sql::Connection connection = std::move(*opened);
     APP_TRY(run_migration(connection, version, hooks));
-    static constexpr char kWalSql[] = "PRAGMA journal_mode=WAL";
-    APP_TRY(connection.execute_batch(kWalSql));
+    APP_TRY(sql::switch_to_wal(connection));
     return connection;
 }
 

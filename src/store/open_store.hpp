@@ -31,6 +31,6 @@ inline constexpr char kNewerVersionRefused[] = "此存档由更新版本创建�
 //   4. the connection's pragmas (foreign keys, synchronous FULL);
 //   5. the migration transaction (`run_migration`): the first tables, the ledger's day_key column and
 //      the default state of a new file, then every step the stored version needs, then the stamp;
-//   6. "PRAGMA journal_mode=WAL".
+//   6. "PRAGMA journal_mode=WAL" (`sql::switch_to_wal`, tried again while another opener holds the file).
 
 } // namespace app::store

@@ -330,6 +330,25 @@ TEST_F(ReminderCardsTest, AWorkReminderRecordedBeforeIsShownAndWithdrawnAtOnce)
     EXPECT_EQ(generation(), 2U);
 }
 
+// A restored backup replaces what the due work reminders were worked out from: the clock starts
+// again from now and no card of the replaced content stays up or waits.
+TEST_F(ReminderCardsTest, AResetAfterARestoreRestartsTheClockAndDropsTheShownAndQueuedWorkCards)
+{
+    evaluate(work("off"), false);
+    ASSERT_TRUE(record().work_card);
+    evaluate(work("lunch", 5s), false);
+    ASSERT_EQ(record().work_queue.size(), 1U);
+    const int resets = clock_resets.load();
+
+    post_reminder_reset(*shell);
+    fake.main_thread.run_until_idle();
+
+    EXPECT_EQ(clock_resets.load(), resets + 1);
+    EXPECT_TRUE(record().work_queue.empty());
+    EXPECT_FALSE(record().card_held());
+    EXPECT_FALSE(visible("reminder"));
+}
+
 TEST_F(ReminderCardsTest, SwitchingLunchOffKeepsTheShownCardWithANoteAndDropsQueuedLunches)
 {
     evaluate(work("off"), false);

@@ -15,7 +15,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
+import { commandsFrom, launchChromium, sharedClock, shellContext } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
@@ -55,13 +55,7 @@ try {
     };
   });
   page = await context.newPage();
-  await page.clock.setFixedTime(new Date(WEEK_START));
-  const control = hostControl(url);
-  // The back end and the page share one clock, so the page judges the days as the back end does.
-  const setClock = async (iso) => {
-    await control("clock", { clock: iso });
-    await page.clock.setFixedTime(new Date(iso));
-  };
+  const setClock = await sharedClock(page, url, WEEK_START);
   const call = commandsFrom(page);
   // The commands the page sends, as the page's bridge sends them.
   const sent = async () => page.evaluate(() => window.__closetCalls ?? []);

@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
+import { commandsFrom, launchChromium, sharedClock, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -35,14 +35,7 @@ let page = null;
 try {
   const context = await shellContext(browser, url);
   page = await context.newPage();
-  await page.clock.setFixedTime(new Date(MORNING));
-
-  const control = hostControl(url);
-  // The back end and the page share one clock, so the page judges the windows as the back end does.
-  const setClock = async (iso) => {
-    await control("clock", { clock: iso });
-    await page.clock.setFixedTime(new Date(iso));
-  };
+  const setClock = await sharedClock(page, url, MORNING);
   const call = commandsFrom(page);
   const cards = page.locator(".daily-task-card");
   const ring = page.locator(".daily-letter-strip .care-ring");

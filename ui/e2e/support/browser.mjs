@@ -39,6 +39,19 @@ export const hostControl = (url) => async (path, body) => {
 };
 
 /**
+ * `setClock(iso)`: moves the host's clock and the page's to one instant, so the page judges the
+ * day as the back end does. The page's clock starts fixed at `start`.
+ */
+export async function sharedClock(page, url, start) {
+  const control = hostControl(url);
+  await page.clock.setFixedTime(new Date(start));
+  return async (iso) => {
+    await control("clock", { clock: iso });
+    await page.clock.setFixedTime(new Date(iso));
+  };
+}
+
+/**
  * `call(command, args)` from the page: resolves with the reply (an envelope's data) and rejects
  * with the back end's text.
  */

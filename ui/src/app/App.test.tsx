@@ -1,7 +1,8 @@
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { FakeBridge } from "../client/testing/fakeBridge";
 import { lockedStatus, snapshotRecord } from "../client/testing/records";
+import { catalogue } from "../closet/__fixtures__/catalogue";
 import { installDialogPolyfill } from "../controls/testing/dialogPolyfill";
 import { PrivacyProvider } from "../privacy/PrivacyProvider";
 import { App } from "./App";
@@ -31,6 +32,13 @@ const snapshot = (adopted: boolean) => ({
   }),
   privacy,
 });
+
+// What the settings page reads besides the snapshot.
+const settingsReads = {
+  get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
+  get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
+  get_idle_activity_settings: () => ({ supported: true, enabled: true }),
+};
 
 beforeAll(installDialogPolyfill);
 afterEach(() => {
@@ -64,9 +72,7 @@ describe("the application root", () => {
       get_snapshot: () => snapshot(adopted),
       get_catalog: () => ({ data: [], privacy }),
       get_pet_visible: () => true,
-      get_work_reminder_settings: () => ({ lunchEnabled: true, offEnabled: true }),
-      get_startup_status: () => ({ supported: true, enabled: false, needsRepair: false, disabledBySystem: false }),
-      get_idle_activity_settings: () => ({ supported: true, enabled: true }),
+      ...settingsReads,
     }).install();
     mount("main");
     expect(await screen.findByRole("heading", { name: "解锁后继续设置" })).toBeTruthy();
@@ -92,6 +98,41 @@ describe("the application root", () => {
     await act(async () => bridge.emit("navigate", "privacy"));
     expect(screen.getByRole("heading", { name: "查看收入" })).toBeTruthy();
     editor.remove();
+  });
+
+  it("hands the catalogue to the closet, and the pet's visibility to the settings switch", async () => {
+    // The back end shows the pet, though it was hidden when the page read it: the switch hides it.
+    let shown = false;
+    const bridge = new FakeBridge({
+      get_privacy_status: () => privacy,
+      get_snapshot: () => snapshot(true),
+      get_catalog: () => ({ data: catalogue, privacy }),
+      get_pet_visible: () => shown,
+      set_pet_visible: ({ visible }) => {
+        shown = visible;
+        return null;
+      },
+      ...settingsReads,
+    }).install();
+    mount("main");
+    expect(await screen.findByRole("main", { name: "活跃概览内容" })).toBeTruthy();
+    await waitLong(() => expect(bridge.listens).toContain("navigate"));
+
+    await act(async () => bridge.emit("navigate", "dress"));
+    const first = catalogue.find((entry) => entry.kind === "single")!;
+    await waitLong(() => expect(screen.getAllByText(first.name).length).toBeGreaterThan(0));
+
+    await act(async () => bridge.emit("navigate", "settings"));
+    const petSwitch = await screen.findByRole("switch", { name: "显示桌宠" });
+    await waitLong(() => expect(petSwitch.getAttribute("aria-checked")).toBe("false"));
+    shown = true;
+    fireEvent.click(petSwitch);
+    await waitLong(() =>
+      expect(bridge.calls.filter((call) => call.command === "set_pet_visible").map((call) => call.args)).toEqual([
+        { visible: false },
+      ]),
+    );
+    await waitLong(() => expect(petSwitch.getAttribute("aria-checked")).toBe("false"));
   });
 
   it("ignores navigate events outside the main window", async () => {

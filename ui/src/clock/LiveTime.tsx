@@ -1,7 +1,7 @@
 // The two texts of a snapshot that move between loads, each in a component of its own so that a
 // tick renders only the text: the page around it renders when its data changes, not every second.
-import { memo } from "react";
-import { useWallClock } from "../data/useWallClock";
+import { memo, useEffect } from "react";
+import { renewWallClock, useWallClock } from "../data/useWallClock";
 import { formatCountdown } from "../format";
 import { tickingClock, tickingCountdown } from "./ticking";
 
@@ -23,8 +23,10 @@ export const LiveCountdown = memo(function LiveCountdown({ now, state, countdown
 });
 
 /** The clock, "HH:MM" in the zone (the snapshot's own `clock` when the zone is unusable), moved
- * on at every minute. */
+ * on at every minute, and at once when a new snapshot's clock differs: the time may have jumped
+ * (set by hand, or the machine woke) past the minute the timer waits for. */
 export const LiveClock = memo(function LiveClock({ clock, zone }: { clock: string; zone: string }) {
   const wall = useWallClock(60_000);
+  useEffect(() => renewWallClock(60_000), [clock, zone]);
   return <>{tickingClock(clock, zone, wall)}</>;
 });

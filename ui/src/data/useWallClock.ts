@@ -32,6 +32,13 @@ export class WallClock {
 
   readonly getNow = (): number => this.now;
 
+  /** Reads the time again at once and moves the timer to the next boundary from it: for a page whose
+   * data says the time has moved past the boundary the timer waits for (the clock was set, or the
+   * machine woke from sleep). */
+  readonly renew = (): void => {
+    if (this.listeners.size > 0) this.tick();
+  };
+
   private readonly onVisibility = () => {
     if (documentHidden()) this.disarm();
     else this.tick();
@@ -78,6 +85,11 @@ const idle = () => () => {};
 export function onWallClockTick(periodMs: number, listener: (now: number) => void): () => void {
   const clock = clockFor(periodMs);
   return clock.subscribe(() => listener(clock.getNow()));
+}
+
+/** Reads the wall clock of `periodMs` again at once (see `WallClock.renew`). */
+export function renewWallClock(periodMs: number): void {
+  clockFor(periodMs).renew();
 }
 
 /** The wall clock, renewed on every boundary of `periodMs` while `enabled` and the page is shown. */

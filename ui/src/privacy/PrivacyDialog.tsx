@@ -107,6 +107,9 @@ const submitLabels: Record<PrivacyMode, string> = {
   recovery: "完成",
 };
 
+/** The recovery code cut after each dash ("AB-CD" gives "AB-" and "CD"), so the groups join back to the code. */
+export const recoveryGroups = (code: string): string[] => code.match(/[^-]+-?|-/g) ?? [];
+
 export interface PrivacyDialogProps {
   mode: PrivacyMode | null;
   inputs: DialogInputs;
@@ -215,7 +218,9 @@ export function PrivacyDialog(props: PrivacyDialogProps) {
         {view === "recovery" ? (
           <>
             <output className="privacy-recovery-code" aria-label="一次性显示的恢复码">
-              {recoveryCode ?? ""}
+              {recoveryGroups(recoveryCode ?? "").map((group, index) => (
+                <span key={index}>{group}</span>
+              ))}
             </output>
             <label className="check-row">
               <input type="checkbox" checked={saved} onChange={(event) => props.onSaved(event.target.checked)} />
