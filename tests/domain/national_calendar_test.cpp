@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "base/time/rfc3339.hpp"
-#include "domain/national_calendar.hpp"
 #include "domain/calendar_document.hpp"
+#include "domain/national_calendar.hpp"
 #include "domain/schedule.hpp"
 
 namespace app::domain {

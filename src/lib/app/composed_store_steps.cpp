@@ -11,8 +11,8 @@
 #include "native_backup/backup_document.hpp"
 #include "native_backup/migration_restore_points.hpp"
 #include "store/rule_calendar.hpp"
-#include "task_replanning/task_table_health_inputs.hpp"
 #include "task_replanning/task_refresh.hpp"
+#include "task_replanning/task_table_health_inputs.hpp"
 #include "task_statistics/legacy_task_records.hpp"
 #include "task_statistics/statistics_start.hpp"
 

@@ -875,8 +875,8 @@ void GtkWebWindows::deliver_now(std::uint64_t view_id, const std::string& messag
     for (const auto& [label, view] : m_views) {
         if (view->id != view_id)
             continue;
-        const std::string script
-            = "window.__tolvane_deliver && window.__tolvane_deliver(" + json_string_literal(m_token) + "," + message + ");";
+        const std::string script = "window.__tolvane_deliver && window.__tolvane_deliver("
+            + json_string_literal(m_token) + "," + message + ");";
         webkit_web_view_evaluate_javascript(
             view->web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
         return;
