@@ -12,10 +12,10 @@
 #include <utility>
 #include <variant>
 
-#include "lib/allocator.hpp"
-#include "lib/app.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/setup.hpp"
+#include "lib/app/allocator.hpp"
+#include "lib/app/app.hpp"
+#include "lib/app/setup.hpp"
+#include "lib/bridge/dispatcher.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace app::bench {

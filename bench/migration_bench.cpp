@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/time/rfc3339.hpp"
-#include "lib/store_steps.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "sql/database.hpp"
 #include "store/open_store.hpp"
 

@@ -12,7 +12,8 @@
 #include <string_view>
 
 #include "base/time/rfc3339.hpp"
-#include "lib/store_steps.hpp"
+#include "fuzz_entry.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "native_backup/backup_import.hpp"
 #include "store/open_store.hpp"
 

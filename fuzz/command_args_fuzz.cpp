@@ -26,11 +26,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/app.hpp"
-#include "lib/command_table.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/setup.hpp"
+#include "fuzz_entry.hpp"
+#include "lib/app/app.hpp"
+#include "lib/app/setup.hpp"
+#include "lib/bridge/command_table.hpp"
+#include "lib/bridge/dispatcher.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "shell/shell_state.hpp"
 
 namespace {
 
@@ -111,6 +113,21 @@ struct Harness {
                 fault("the privacy set-up was refused", command);
         }
     }
+
+    // Destroyed at exit, as the program's run ends: the shell's workers stop while every service they
+    // use is alive. They sleep on the fake clock, which stands still, so their sleeps are let go first.
+    ~Harness()
+    {
+        auto* shell = application.services().get<app::shell::ShellState>();
+        if (shell != nullptr)
+            shell->quitting.store(true);
+        fake.clock.release_sleepers();
+        if (shell != nullptr)
+            shell->join_workers();
+    }
+
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
 
     std::optional<app::platform::Reply> call(std::string_view command, std::string_view args)
     {

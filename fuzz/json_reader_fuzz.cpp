@@ -16,6 +16,7 @@
 #include "base/json/record.hpp"
 #include "base/json/value_reader.hpp"
 #include "base/json/writer.hpp"
+#include "fuzz_entry.hpp"
 
 namespace fuzz_records {
 

@@ -4,7 +4,9 @@
 #                                            seconds: 120
 #   scripts/fuzz.sh [seconds]                the JSON reader, as before
 # The build folder is build/h-fuzz (FUZZ_BUILD_DIR overrides it); the corpus is kept in
-# <build>/corpus/<target> so later runs start from what was found.
+# <build>/corpus/<target> so later runs start from what was found. The saved inputs in
+# fuzz/inputs/<target>/ seed every run, and the tests replay them in every build (fuzz/replay.cmake):
+# put an input a run found there to keep it checked.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
@@ -39,16 +41,10 @@ backup_import)
     options=(-max_total_time="$seconds" -max_len=65536 -timeout=20)
     cp "$root"/tests/fixtures/backup/import_v*.json "$root"/tests/fixtures/backup/export_v8.json "$corpus/"
     ;;
-json_reader)
-    # A few seeds so the fuzzer starts from documents of the shape the program stores.
-    printf '%s' '{"version":1,"amount":-5,"leaves":[{"text":"禾","ratio":8.333333333333334}],"counts":{"a":1},"flag":true}' >"$corpus/seed-object"
-    printf '%s' '[1,null,[["t",null]],{},false,"z"]' >"$corpus/seed-array"
-    printf '%s' '{"s":"\ud83d\ude00\n\u0000","n":[0,-0,1e-7,18446744073709551616]}' >"$corpus/seed-escapes"
-    ;;
 command_args)
     # Each seed line "name<TAB>args" becomes a file whose first byte is the command's place in the table,
     # so the fuzzer starts from calls that pass the argument readers and reach the command bodies.
-    mapfile -t names < <(sed -n 's/^APP_COMMAND(\([a-z_]*\),.*/\1/p' "$root/src/lib/commands.def")
+    mapfile -t names < <(sed -n 's/^APP_COMMAND(\([a-z_]*\),.*/\1/p' "$root/src/lib/bridge/commands.def")
     line_no=0
     while IFS=$'\t' read -r name args; do
         line_no=$((line_no + 1))
@@ -58,13 +54,16 @@ command_args)
             [ "${names[$i]}" = "$name" ] && index=$i
         done
         if [ "$index" -lt 0 ]; then
-            echo "fuzz/command_args_seeds.txt:$line_no: no command named $name" >&2
+            echo "fuzz/inputs/command_args/command_args_seeds.txt:$line_no: no command named $name" >&2
             exit 2
         fi
         printf "\\x$(printf %02x "$index")%s" "$args" >"$corpus/seed-$line_no-$name"
-    done <"$root/fuzz/command_args_seeds.txt"
+    done <"$root/fuzz/inputs/command_args/command_args_seeds.txt"
     ;;
 esac
+for saved in "$root/fuzz/inputs/$target"/*; do
+    [ -f "$saved" ] && [[ "$saved" != *_seeds.txt ]] && cp "$saved" "$corpus/"
+done
 
 # Inputs that crash, leak or run slowly are written beside the corpus, inside the build folder,
 # never into the folder the script was started from.

@@ -7,7 +7,9 @@
 #      passed (cache in ~/.cache/tolv-tidy, or $TOLV_TIDY_CACHE), so a re-run over an unchanged tree
 #      takes seconds. With $TIDY_SINCE (a commit; scripts/test.sh passes scripts/tidy_clean_at) only
 #      the sources that read a file changed since it are checked. Needs the dev preset built
-#      (scripts/test.sh builds it first).
+#      (scripts/test.sh builds it first);
+#   3. every `#include "module/..."` under src/ names a module its target links, directly or through
+#      what a linked target passes on (scripts/check_includes.py over the dev preset's link graph).
 # Usage: scripts/lint.sh [--format-only] [files...]   (files: check only these)
 # Prints "lint: ok" or the findings, and exits non-zero on any finding.
 set -uo pipefail
@@ -72,6 +74,18 @@ if [ "$format_only" -eq 0 ]; then
         echo "== lint: clang-tidy"
         if ! python3 "$root/scripts/tidy.py" "$root/build/dev" "${sources[@]}"; then
             echo "lint: clang-tidy found problems (above)"
+            status=1
+        fi
+    fi
+
+    checked=()
+    for file in "${files[@]}"; do
+        case "$file" in src/*) checked+=("$file") ;; esac
+    done
+    if [ "$#" -eq 0 ] || [ "${#checked[@]}" -gt 0 ]; then
+        echo "== lint: includes against the link graph"
+        if ! python3 "$root/scripts/check_includes.py" "$root/build/dev" "${checked[@]}"; then
+            echo "lint: an include reaches a module its target does not link (above); link it, PUBLIC if a header needs it"
             status=1
         fi
     fi

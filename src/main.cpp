@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "app_context/app_context.hpp"
-#include "lib/allocator.hpp"
-#include "lib/app.hpp"
-#include "lib/run.hpp"
-#include "lib/texts.hpp"
+#include "lib/app/allocator.hpp"
+#include "lib/app/app.hpp"
+#include "lib/app/run.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/gtk_test_control.hpp"
 

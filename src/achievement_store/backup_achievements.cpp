@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "achievement_store/health_refresh.hpp"
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/time_zone.hpp"
 #include "domain/schedule.hpp"

@@ -4,8 +4,8 @@
 
 #include "achievement_store/health_day_inputs.hpp"
 #include "base/result.hpp"
-#include "base/time/calendar.hpp"
 #include "base/time/instant.hpp"
+#include "base/time/local_date_time.hpp"
 #include "base/time/time_zone.hpp"
 #include "store/state.hpp"
 

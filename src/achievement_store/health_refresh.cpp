@@ -10,7 +10,7 @@
 
 #include "achievement_store/care_evidence.hpp"
 #include "achievement_store/health_day_record.hpp"
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 #include "base/time/local_text.hpp"
 
 namespace app::achievement_store {

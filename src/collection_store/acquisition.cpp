@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "achievement_store/achievement_progress.hpp"
+#include "achievement_store/achievement_fold.hpp"
 #include "collection_store/catalog.hpp"
 #include "collection_store/ownership_state.hpp"
 #include "collection_store/price_quote.hpp"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "achievement_store/achievement_progress.hpp"
+#include "achievement_store/achievement_fold.hpp"
 #include "base/json/value_reader.hpp"
 #include "base/time/rfc3339.hpp"
 #include "collection_store/catalog.hpp"

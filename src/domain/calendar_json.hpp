@@ -5,7 +5,7 @@
 #include "base/json/reader.hpp"
 #include "base/json/record.hpp"
 #include "base/result.hpp"
-#include "domain/calendar.hpp"
+#include "domain/national_calendar.hpp"
 
 namespace app::domain {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/time/local_text.hpp"
-#include "domain/calendar.hpp"
+#include "domain/national_calendar.hpp"
 #include "domain/schedule.hpp"
 #include "domain/schedule_internal.hpp"
 

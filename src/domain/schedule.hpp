@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "base/time/calendar.hpp"
 #include "base/time/instant.hpp"
+#include "base/time/local_date_time.hpp"
 #include "base/time/time_zone.hpp"
 #include "domain/settings.hpp"
 

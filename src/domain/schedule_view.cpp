@@ -6,8 +6,8 @@
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
 #include "domain/amount.hpp"
-#include "domain/calendar.hpp"
 #include "domain/income.hpp"
+#include "domain/national_calendar.hpp"
 #include "domain/schedule.hpp"
 #include "domain/schedule_internal.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 #include "domain/amount.hpp"
 
 namespace app::domain {

@@ -10,7 +10,7 @@
 #include "base/unicode.hpp"
 #include "native_backup/backup_document.hpp"
 #include "privacy/lock_state.hpp"
-#include "privacy/texts.hpp"
+#include "privacy/privacy_texts.hpp"
 #include "store/snapshot_builder.hpp"
 
 namespace app::native_backup {

@@ -18,7 +18,7 @@
 #include "manual_reminders/manual_replace.hpp"
 #include "native_backup/backup_file.hpp"
 #include "privacy/lock_state.hpp"
-#include "privacy/texts.hpp"
+#include "privacy/privacy_texts.hpp"
 #include "store/entry.hpp"
 #include "store/operation_frame.hpp"
 #include "store/rule_calendar.hpp"

@@ -6,7 +6,7 @@
 #include <argon2.h>
 
 #include "base/secret_string.hpp"
-#include "privacy/texts.hpp"
+#include "privacy/privacy_texts.hpp"
 
 namespace app::privacy {
 

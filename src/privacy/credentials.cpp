@@ -6,8 +6,8 @@
 #include "privacy/lock_state.hpp"
 #include "privacy/password_rule.hpp"
 #include "privacy/privacy_records_json.hpp"
+#include "privacy/privacy_texts.hpp"
 #include "privacy/recovery_code.hpp"
-#include "privacy/texts.hpp"
 
 namespace app::privacy {
 

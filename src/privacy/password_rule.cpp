@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "privacy/texts.hpp"
+#include "privacy/privacy_texts.hpp"
 
 namespace app::privacy {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "privacy/privacy_status.hpp"
-#include "privacy/texts.hpp"
+#include "privacy/privacy_texts.hpp"
 #include "sql/open_database.hpp"
 
 namespace app::privacy {

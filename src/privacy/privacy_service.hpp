@@ -11,8 +11,8 @@
 #include "base/random.hpp"
 #include "base/result.hpp"
 #include "privacy/argon2_hash.hpp"
-#include "privacy/clock.hpp"
-#include "privacy/texts.hpp"
+#include "privacy/monotonic_clock.hpp"
+#include "privacy/privacy_texts.hpp"
 #include "sql/database.hpp"
 
 namespace app::privacy {

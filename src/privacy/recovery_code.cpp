@@ -9,7 +9,7 @@
 #include <wctype.h>
 
 #include "base/unicode.hpp"
-#include "privacy/texts.hpp"
+#include "privacy/privacy_texts.hpp"
 
 namespace app::privacy {
 

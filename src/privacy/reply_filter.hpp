@@ -11,7 +11,7 @@
 #include "base/result.hpp"
 #include "privacy/privacy_service.hpp"
 #include "privacy/privacy_status.hpp"
-#include "privacy/texts.hpp"
+#include "privacy/privacy_texts.hpp"
 
 namespace app::privacy {
 

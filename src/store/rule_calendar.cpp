@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/uuid.hpp"
-#include "domain/calendar.hpp"
+#include "domain/national_calendar.hpp"
 #include "domain/schedule.hpp"
 #include "store/working_time.hpp"
 

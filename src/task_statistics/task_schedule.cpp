@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 #include "base/time/local_text.hpp"
 
 namespace app::task_statistics {

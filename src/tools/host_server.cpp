@@ -18,6 +18,7 @@
 
 #include "base/json/value_reader.hpp"
 #include "base/json/writer.hpp"
+#include "platform/page_messages.hpp"
 
 namespace app::tools {
 namespace {
@@ -325,18 +326,7 @@ private:
             for (auto& [id, page] : m_pages) {
                 if ((entry.target != "*" && entry.target != page.label) || !page.events.contains(event))
                     continue;
-                json::JsonWriter out;
-                out.begin_object();
-                out.key("kind");
-                out.value("event");
-                out.key("seq");
-                out.value(++page.sequence);
-                out.key("event");
-                out.value(event);
-                out.key("payload");
-                out.raw_value(payload);
-                out.end_object();
-                page.messages.push_back(std::move(out).take());
+                page.messages.push_back(platform::write_event_message(++page.sequence, event, payload));
             }
         } else if (entry.op == "reply" && m_current) {
             // Commands run one at a time, so the reply belongs to the call in progress.
@@ -345,24 +335,11 @@ private:
             const auto found = m_pages.find(page_id);
             if (found == m_pages.end())
                 return;
-            const std::string_view detail = entry.detail;
-            json::JsonWriter out;
-            out.begin_object();
-            out.key("kind");
-            out.value("reply");
-            out.key("seq");
-            out.value(++found->second.sequence);
-            out.key("id");
-            out.value(call_id);
-            if (detail.starts_with("ok ")) {
-                out.key("ok");
-                out.raw_value(detail.substr(3));
-            } else {
-                out.key("err");
-                out.value(detail.substr(4));
-            }
-            out.end_object();
-            found->second.messages.push_back(std::move(out).take());
+            const std::string& detail = entry.detail;
+            const platform::Reply reply = detail.starts_with("ok ")
+                ? platform::Reply(platform::ReplyOk { detail.substr(3) })
+                : platform::Reply(platform::ReplyError { detail.substr(4) });
+            found->second.messages.push_back(platform::write_reply_message(++found->second.sequence, call_id, reply));
         }
     }
 
@@ -406,32 +383,27 @@ bool valid_id(const std::string& text)
         && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-_") == std::string::npos;
 }
 
-// Reads the page, label and one more string key of a bridge request.
-Result<Job> read_page_request(const std::string& body, Job::Kind kind, const char* name_key)
+// Reads a bridge request: the page, its label and the command (with its call id and arguments) or the
+// event, in the message form the desktop program's pages send too; the endpoint names the kind.
+Result<Job> read_page_request(const std::string& body, Job::Kind kind)
 {
-    APP_ASSIGN_OR_RETURN(nlohmann::json request, json::parse_value(body));
-    if (!request.is_object())
-        return fail("expected an object");
+    APP_ASSIGN_OR_RETURN(platform::PageMessage request, platform::read_page_message(body));
     Job job { kind, {}, {}, 0, {}, "{}", std::nullopt, nullptr };
-    const auto page = request.find("page");
-    const auto label = request.find("label");
-    const auto name = request.find(name_key);
-    if (page == request.end() || !page->is_string() || !valid_id(page->get<std::string>()))
+    if (!request.page || !valid_id(*request.page))
         return fail("\"page\" must be a short id");
-    if (label == request.end() || !label->is_string() || !valid_id(label->get<std::string>()))
+    if (!request.label || !valid_id(*request.label))
         return fail("\"label\" must be a window label");
-    if (name == request.end() || !name->is_string())
-        return fail(std::string("\"") + name_key + "\" must be a string");
-    job.page = page->get<std::string>();
-    job.label = label->get<std::string>();
-    job.text = name->get<std::string>();
+    const std::optional<std::string>& name = kind == Job::Kind::Invoke ? request.cmd : request.event;
+    if (!name)
+        return fail(kind == Job::Kind::Invoke ? "\"cmd\" must be a string" : "\"event\" must be a string");
+    job.page = std::move(*request.page);
+    job.label = std::move(*request.label);
+    job.text = *name;
     if (kind == Job::Kind::Invoke) {
-        const auto id = request.find("id");
-        if (id == request.end() || !id->is_number_unsigned())
+        if (!request.id)
             return fail("\"id\" must be an unsigned integer");
-        job.id = id->get<std::uint64_t>();
-        if (const auto args = request.find("args"); args != request.end())
-            job.args_json = json::write_value(*args);
+        job.id = *request.id;
+        job.args_json = platform::args_text(request);
     }
     return job;
 }
@@ -480,9 +452,9 @@ int serve(FakePlatform& fake, const ServeOptions& options, std::ostream& out, st
 
     server.Get("/__tolvane/bridge.js",
         [](const httplib::Request&, httplib::Response& res) { res.set_content(kBridgeScript, "text/javascript"); });
-    const auto page_request = [&host](Job::Kind kind, const char* key) {
-        return [&host, kind, key](const httplib::Request& req, httplib::Response& res) {
-            Result<Job> job = read_page_request(req.body, kind, key);
+    const auto page_request = [&host](Job::Kind kind) {
+        return [&host, kind](const httplib::Request& req, httplib::Response& res) {
+            Result<Job> job = read_page_request(req.body, kind);
             if (!job)
                 return answer_error(res, 400, job.error());
             // An invoke is answered through the page's messages; a subscription is in place once
@@ -493,9 +465,9 @@ int serve(FakePlatform& fake, const ServeOptions& options, std::ostream& out, st
             answer_json(res, 200, "{}");
         };
     };
-    server.Post("/__tolvane/invoke", page_request(Job::Kind::Invoke, "cmd"));
-    server.Post("/__tolvane/listen", page_request(Job::Kind::Listen, "event"));
-    server.Post("/__tolvane/unlisten", page_request(Job::Kind::Unlisten, "event"));
+    server.Post("/__tolvane/invoke", page_request(Job::Kind::Invoke));
+    server.Post("/__tolvane/listen", page_request(Job::Kind::Listen));
+    server.Post("/__tolvane/unlisten", page_request(Job::Kind::Unlisten));
     server.Get("/__tolvane/poll", [&host](const httplib::Request& req, httplib::Response& res) {
         const std::string page = req.get_param_value("page");
         const std::string label = req.get_param_value("label");

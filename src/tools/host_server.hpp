@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
-#include "lib/dispatcher.hpp"
+#include "lib/bridge/dispatcher.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace app::tools {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/time/local_text.hpp"
-#include "work_reminders/texts.hpp"
+#include "work_reminders/work_reminder_texts.hpp"
 
 namespace app::work_reminders {
 

@@ -4,7 +4,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "sql/open_database.hpp"
-#include "work_reminders/texts.hpp"
+#include "work_reminders/work_reminder_texts.hpp"
 
 namespace app::work_reminders {
 

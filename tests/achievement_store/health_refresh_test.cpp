@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "achievement_store/achievement_progress.hpp"
+#include "achievement_store/achievement_fold.hpp"
 #include "achievement_store/health_day_record.hpp"
 #include "achievement_store/health_refresh.hpp"
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 #include "base/time/local_text.hpp"
 #include "health_fixture.hpp"
 

@@ -1,5 +1,5 @@
 list(APPEND APP_DOMAIN_TEST_SOURCES
-    calendar_test.cpp
+    national_calendar_test.cpp
     schedule_test.cpp
     snapshot_test.cpp
 )

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/poison_mutex.hpp"
-#include "lib/app.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/setup.hpp"
+#include "lib/app/app.hpp"
+#include "lib/app/setup.hpp"
+#include "lib/bridge/dispatcher.hpp"
 #include "lib_test_support.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "store/app_store.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/app.hpp"
+#include "lib/app/app.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/temp_dir.hpp"
 

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "lib/app/data_dir.hpp"
+#include "lib/app/setup.hpp"
 #include "lib/command_fixture.hpp"
-#include "lib/data_dir.hpp"
-#include "lib/setup.hpp"
 #include "native_backup/backup_document.hpp"
 #include "native_backup/backup_file.hpp"
 #include "native_backup/backup_import.hpp"

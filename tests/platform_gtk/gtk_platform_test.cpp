@@ -28,9 +28,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app_context/app_context.hpp"
-#include "lib/app.hpp"
-#include "lib/dispatcher.hpp"
-#include "lib/setup.hpp"
+#include "lib/app/app.hpp"
+#include "lib/app/setup.hpp"
+#include "lib/bridge/dispatcher.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 
 extern const app::context::EmbeddedAssetTable kTestPages;

@@ -1,4 +1,4 @@
-#include "lib/store_steps.hpp"
+#include "lib/app/composed_store_steps.hpp"
 
 // The store reaches the modules above it (care tasks, health days, character ownership, the
 // achievement fold) through steps that start-up installs. The suites that run store operations link

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/store_steps.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "store/open_store.hpp"
 #include "store/schema.hpp"
 #include "store/state_store.hpp"

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/time/rfc3339.hpp"
-#include "lib/store_steps.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "schema_fixtures.hpp"
 #include "store/open_store.hpp"
 #include "support/temp_dir.hpp"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/time/rfc3339.hpp"
-#include "domain/calendar.hpp"
+#include "domain/national_calendar.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/state.hpp"
 #include "support/instants.hpp"

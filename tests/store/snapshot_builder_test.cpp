@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "achievement_store/achievement_progress.hpp"
+#include "achievement_store/achievement_fold.hpp"
 #include "operation_frame_fixture.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_json.hpp"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "store/operation_frame_fixture.hpp"
-#include "task_replanning/health_day_inputs.hpp"
 #include "task_replanning/task_refresh.hpp"
+#include "task_replanning/task_table_health_inputs.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/time/calendar.hpp"
+#include "base/time/local_date_time.hpp"
 
 namespace app {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "base/time/calendar.hpp"
 #include "base/time/digits.hpp"
+#include "base/time/local_date_time.hpp"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 # Sources of the time core, relative to src/base.
 list(APPEND APP_BASE_SOURCES
-    time/calendar.cpp
+    time/local_date_time.cpp
     time/instant.cpp
     time/instant_json.cpp
     time/local_text.cpp

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "base/time/calendar.hpp"
 #include "base/time/instant.hpp"
+#include "base/time/local_date_time.hpp"
 
 namespace date {
 class time_zone;

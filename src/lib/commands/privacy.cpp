@@ -5,15 +5,53 @@
 #include <string_view>
 #include <utility>
 
-#include "lib/command_bodies.hpp"
-#include "lib/commands/arguments.hpp"
-#include "lib/events.hpp"
+#include "lib/bridge/command_bodies.hpp"
+#include "lib/bridge/events.hpp"
+#include "lib/commands/privacy_args.hpp"
+#include "lib/commands/services.hpp"
 #include "lib/runtime/co_return.hpp"
 #include "privacy/credentials.hpp"
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
 
 namespace app::lib {
+
+const ArgsDecl<SetupPrivacyArgs>& command_args_decl(ArgsTag<SetupPrivacyArgs>)
+{
+    static const ArgsDecl<SetupPrivacyArgs> decl { {
+        arg("password", &SetupPrivacyArgs::password),
+        arg("confirmation", &SetupPrivacyArgs::confirmation),
+    } };
+    return decl;
+}
+
+const ArgsDecl<UnlockPrivacyArgs>& command_args_decl(ArgsTag<UnlockPrivacyArgs>)
+{
+    static const ArgsDecl<UnlockPrivacyArgs> decl { {
+        arg("password", &UnlockPrivacyArgs::password),
+    } };
+    return decl;
+}
+
+const ArgsDecl<RecoverPrivacyArgs>& command_args_decl(ArgsTag<RecoverPrivacyArgs>)
+{
+    static const ArgsDecl<RecoverPrivacyArgs> decl { {
+        arg("recoveryCode", &RecoverPrivacyArgs::recovery_code),
+        arg("newPassword", &RecoverPrivacyArgs::new_password),
+        arg("confirmation", &RecoverPrivacyArgs::confirmation),
+    } };
+    return decl;
+}
+
+const ArgsDecl<ChangePrivacyPasswordArgs>& command_args_decl(ArgsTag<ChangePrivacyPasswordArgs>)
+{
+    static const ArgsDecl<ChangePrivacyPasswordArgs> decl { {
+        arg("currentPassword", &ChangePrivacyPasswordArgs::current_password),
+        arg("newPassword", &ChangePrivacyPasswordArgs::new_password),
+        arg("confirmation", &ChangePrivacyPasswordArgs::confirmation),
+    } };
+    return decl;
+}
 
 namespace {
 
@@ -23,11 +61,6 @@ constexpr std::string_view kSetupNotCompleted = "密码设置未完成，请重�
 constexpr std::string_view kUnlockNotCompleted = "密码验证未完成，请重试。";
 constexpr std::string_view kRecoverNotCompleted = "恢复未完成，请重试。";
 constexpr std::string_view kChangeNotCompleted = "密码修改未完成，请重试。";
-
-Result<privacy::PrivacyService*> privacy_service(App& app, const CommandCall& call)
-{
-    return call.service<privacy::PrivacyService>(app, "privacy");
-}
 
 privacy::PrivacyChangedSink privacy_changed_sink(App& app)
 {

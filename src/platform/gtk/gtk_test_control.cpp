@@ -15,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/errno_message.hpp"
+#include "base/json/value_reader.hpp"
+#include "base/json/writer.hpp"
 #include "platform/gtk/gtk_services.hpp"
 #include "platform/gtk/gtk_web_windows.hpp"
 
@@ -65,7 +67,7 @@ std::string ok_line(const std::string& value_json)
 
 std::string error_line(const std::string& text)
 {
-    return json { { "error", text } }.dump();
+    return app::json::write_value(json { { "error", text } });
 }
 
 bool same_user(int fd)
@@ -125,7 +127,7 @@ struct TestControl::State {
                     client->send(error_line(std::get<ReplyError>(reply).text));
             });
             const std::string command = request["invoke"].get<std::string>();
-            if (!windows.invoke({ command, args.dump(), window, responder }))
+            if (!windows.invoke({ command, app::json::write_value(args), window, responder }))
                 responder.reject(command_not_found_text(command));
             return;
         }
@@ -136,7 +138,7 @@ struct TestControl::State {
         }
         if (request.contains("trayIcon")) {
             const auto [name, theme_path] = tray.icon();
-            client->send(ok_line(json { { "name", name }, { "themePath", theme_path } }.dump()));
+            client->send(ok_line(app::json::write_value(json { { "name", name }, { "themePath", theme_path } })));
             return;
         }
         if (request.contains("window") && request["window"].is_string()) {
@@ -146,10 +148,9 @@ struct TestControl::State {
                 client->send(error_line(visible.error()));
                 return;
             }
-            client->send(ok_line(json { { "x11", windows.x11_id(label) }, { "visible", *visible },
-                { "loaded", windows.page_loaded(label) }, { "rendered", windows.page_rendered(label) },
-                { "painted", windows.page_painted(label) } }
-                                     .dump()));
+            client->send(ok_line(app::json::write_value(json { { "x11", windows.x11_id(label) },
+                { "visible", *visible }, { "loaded", windows.page_loaded(label) },
+                { "rendered", windows.page_rendered(label) }, { "painted", windows.page_painted(label) } })));
             return;
         }
         if (request.contains("monitors")) {
@@ -168,7 +169,7 @@ struct TestControl::State {
                 entry["name"] = monitor.name ? json(*monitor.name) : json(nullptr);
                 list.push_back(std::move(entry));
             }
-            client->send(ok_line(list.dump()));
+            client->send(ok_line(app::json::write_value(list)));
             return;
         }
         if (request.contains("idleOffsetMs") && request["idleOffsetMs"].is_number_unsigned()) {
@@ -191,12 +192,12 @@ struct TestControl::State {
         std::optional<std::string> line = read_line(fd);
         if (!line)
             return G_SOURCE_CONTINUE;
-        const json request = json::parse(*line, nullptr, false);
-        if (request.is_discarded() || !request.is_object()) {
+        const Result<json> request = app::json::parse_value(*line);
+        if (!request || !request->is_object()) {
             client->send(error_line("a request is one JSON object"));
             return G_SOURCE_CONTINUE;
         }
-        state->serve(client, request);
+        state->serve(client, *request);
         return G_SOURCE_CONTINUE;
     }
 };

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include <gtk/gtk.h>
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include "base/random.hpp"
+#include "platform/page_messages.hpp"
 
 namespace app::platform::gtk {
 
@@ -41,8 +41,6 @@ struct GtkWebWindows::View {
 };
 
 namespace {
-
-using json = nlohmann::json;
 
 std::string unknown_window_text(std::string_view label)
 {
@@ -281,16 +279,16 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   });
   Object.defineProperty(window, '__tolvane_deliver', { value: (key, m) => {
     if (key !== token) return;
-    if (m.k === 'r') {
+    if (m.kind === 'reply') {
       const p = pending.get(m.id);
       if (!p) return;
       pending.delete(m.id);
-      if (m.ok) p.resolve(m.v); else p.reject(m.e);
-    } else if (m.k === 'e') {
+      if ('ok' in m) p.resolve(m.ok); else p.reject(m.err);
+    } else if (m.kind === 'event') {
       const set = listeners.get(m.event);
       if (!set) return;
       for (const fn of Array.from(set)) {
-        try { fn({ event: m.event, id: m.id, payload: m.payload }); } catch (error) { console.error(error); }
+        try { fn({ event: m.event, id: m.seq, payload: m.payload }); } catch (error) { console.error(error); }
       }
     }
   } });
@@ -425,7 +423,7 @@ std::string GtkWebWindows::bridge_script(const View& view) const
 {
     std::string script(kBridgeScript);
     const auto put = [&script](std::string_view key, const std::string& value) {
-        script.replace(script.find(key), key.size(), json(value).dump());
+        script.replace(script.find(key), key.size(), json_string_literal(value));
     };
     put("@TOKEN@", m_token);
     put("@LABEL@", view.label);
@@ -864,9 +862,7 @@ Result<void> GtkWebWindows::emit(
     // Through the main thread's queue, like every reply, so the page sees both in the order sent.
     return m_main_thread.post(
         [this, window = std::move(window), event = std::string(event), payload = std::string(payload_json)] {
-            const std::uint64_t id = ++m_event_seq;
-            const std::string message = R"({"k":"e","event":)" + json(event).dump() + R"(,"id":)" + std::to_string(id)
-                + R"(,"payload":)" + (payload.empty() ? std::string("null") : payload) + "}";
+            const std::string message = write_event_message(++m_message_seq, event, payload);
             for (const auto& [label, view] : m_views) {
                 if (window && label != *window)
                     continue;
@@ -877,19 +873,13 @@ Result<void> GtkWebWindows::emit(
         });
 }
 
-void GtkWebWindows::send_to_page(std::uint64_t view_id, std::string message)
-{
-    // A refused post means the loop has ended: no page is left to answer.
-    (void)m_main_thread.post([this, view_id, message = std::move(message)] { deliver_now(view_id, message); });
-}
-
 void GtkWebWindows::deliver_now(std::uint64_t view_id, const std::string& message)
 {
     for (const auto& [label, view] : m_views) {
         if (view->id != view_id)
             continue;
-        const std::string script
-            = "window.__tolvane_deliver && window.__tolvane_deliver(" + json(m_token).dump() + "," + message + ");";
+        const std::string script = "window.__tolvane_deliver && window.__tolvane_deliver("
+            + json_string_literal(m_token) + "," + message + ");";
         webkit_web_view_evaluate_javascript(
             view->web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
         return;
@@ -910,15 +900,13 @@ void GtkWebWindows::on_page_message(View& view, const std::string& text)
         return;
     }
     const std::string page_origin = origin_of(webkit_web_view_get_uri(view.web));
-    json message = json::parse(text, nullptr, false);
-    if (page_origin != m_context->origin || message.is_discarded() || !message.is_object()
-        || message.value("token", std::string()) != m_token || !message.contains("id")
-        || !message["id"].is_number_unsigned()) {
+    Result<PageMessage> message = read_page_message(text);
+    if (page_origin != m_context->origin || !message || message->token != m_token || !message->id) {
         ++m_refused;
         return;
     }
-    const std::uint64_t call_id = message["id"].get<std::uint64_t>();
-    const std::string kind = message.value("kind", std::string());
+    const std::uint64_t call_id = *message->id;
+    const std::string kind = message->kind.value_or(std::string());
     if (kind == "rendered") {
         on_page_rendered(view);
         return;
@@ -930,16 +918,15 @@ void GtkWebWindows::on_page_message(View& view, const std::string& text)
     const std::uint64_t view_id = view.id;
 
     Responder responder([this, view_id, call_id](Reply reply) {
-        std::string out = R"({"k":"r","id":)" + std::to_string(call_id);
-        if (auto* ok = std::get_if<ReplyOk>(&reply))
-            out += R"(,"ok":true,"v":)" + (ok->json.empty() ? std::string("null") : ok->json) + "}";
-        else
-            out += R"(,"ok":false,"e":)" + json(std::get<ReplyError>(reply).text).dump() + "}";
-        send_to_page(view_id, std::move(out));
+        // Numbered when it is sent, on the main thread, like the events. A refused post means the loop
+        // has ended: no page is left to answer.
+        (void)m_main_thread.post([this, view_id, call_id, reply = std::move(reply)] {
+            deliver_now(view_id, write_reply_message(++m_message_seq, call_id, reply));
+        });
     });
 
     if (kind == "listen" || kind == "unlisten") {
-        const std::string event = message.value("event", std::string());
+        const std::string event = message->event.value_or(std::string());
         const auto permission
             = kind == "listen" ? context::Permission::EventListen : context::Permission::EventUnlisten;
         if (!m_context->grants(view.label, page_origin, permission)) {
@@ -951,13 +938,12 @@ void GtkWebWindows::on_page_message(View& view, const std::string& text)
         responder.resolve("null");
         return;
     }
-    if (kind != "invoke" || !message.contains("cmd") || !message["cmd"].is_string()) {
+    if (kind != "invoke" || !message->cmd) {
         ++m_refused;
         return;
     }
-    const std::string command = message["cmd"].get<std::string>();
-    json args = message.contains("args") ? message["args"] : json::object();
-    Invocation invocation { command, args.dump(), view.label, responder };
+    const std::string command = *message->cmd;
+    Invocation invocation { command, args_text(*message), view.label, responder };
     if (!m_invoke || !m_invoke(std::move(invocation)))
         responder.reject(command_not_found_text(command));
 }

@@ -122,8 +122,6 @@ private:
     void request_map(View& view);
     void hide_view(View& view);
     [[nodiscard]] Result<View*> need(std::string_view label) const;
-    // Queues one message to a view's page behind everything queued before it.
-    void send_to_page(std::uint64_t view_id, std::string message);
     void deliver_now(std::uint64_t view_id, const std::string& message);
     [[nodiscard]] Result<void> emit(
         std::optional<std::string> window, std::string_view event, std::string_view payload_json);
@@ -139,7 +137,9 @@ private:
     std::function<void(const std::string&)> m_page_loaded;
     std::string m_token; // Proves a message comes from our injected script.
     std::size_t m_refused = 0;
-    std::uint64_t m_event_seq = 0;
+    // Numbers every message to the pages, replies and events alike, in the order they are delivered.
+    // Main thread only.
+    std::uint64_t m_message_seq = 0;
     bool m_automation = false;
 };
 
