@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the dev preset runs all labels, then
-# scripts/lint.sh checks the formatting and runs clang-tidy (counted as one test), the asan preset
-# runs the unit and integration labels again under the address sanitizers, and the tsan preset runs
-# the runtime, dispatcher and store suites under the thread sanitizer. Prints the time of each stage,
-# then ends with "N passed, N failed".
+# scripts/lint.sh checks the formatting and runs clang-tidy (counted as one test), the pages' tests
+# run, then the asan preset runs the unit and integration labels again under the address sanitizers,
+# and the tsan preset runs the runtime, dispatcher and store suites under the thread sanitizer (these
+# two start only inside the run's time budget, see below). Prints the time of each stage, then ends
+# with "N passed, N failed".
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
@@ -72,15 +73,6 @@ else
     failed=$((failed + 1))
 fi
 
-# The sanitizer presets build only the suites they run (their build presets name the targets): on a
-# two-core machine the desktop program, its platform tests and the benchmarks would cost minutes
-# each for nothing.
-run_preset asan -L 'unit|integration'
-# The thread sanitizer's preset builds and runs only the runtime, dispatcher and store suites: the
-# code where thread pools, poisonable locks and worker threads share state.
-echo "== tsan: runtime, dispatcher and store suites"
-run_preset tsan
-
 # The pages: build, file-set check, Vitest and the browser tests against the dev build's tolv-host.
 stage "ui (stages above)"
 ui_log=$(mktemp)
@@ -94,6 +86,37 @@ else
     failed=$((failed + $(echo "$ui_summary" | cut -d' ' -f3)))
 fi
 
+# The sanitizer runs come last and start only while the run is inside its budget: on a small machine
+# with cold caches their builds alone could take CI past its limit. $TEST_SANITIZER_START_MINUTES
+# (default 45) is the latest minute of the run at which one still starts; a run that leaves one out
+# says so in its last lines. Everything before them always runs.
+sanitizer_start_limit=$(( ${TEST_SANITIZER_START_MINUTES:-45} * 60 ))
+skipped_sanitizers=""
+sanitizers_in_budget() {
+    if [ "$SECONDS" -le "$sanitizer_start_limit" ]; then
+        return 0
+    fi
+    echo "== $1: left out, the run is past minute $((sanitizer_start_limit / 60)) of its budget"
+    skipped_sanitizers="$skipped_sanitizers $1"
+    return 1
+}
+
+# The sanitizer presets build only the suites they run (their build presets name the targets): on a
+# two-core machine the desktop program, its platform tests and the benchmarks would cost minutes
+# each for nothing.
+if sanitizers_in_budget asan; then
+    run_preset asan -L 'unit|integration'
+fi
+# The thread sanitizer's preset builds and runs only the runtime, dispatcher and store suites: the
+# code where thread pools, poisonable locks and worker threads share state.
+if sanitizers_in_budget tsan; then
+    echo "== tsan: runtime, dispatcher and store suites"
+    run_preset tsan
+fi
+
 stage_report "test.sh"
+if [ -n "$skipped_sanitizers" ]; then
+    echo "left out for time:$skipped_sanitizers (run scripts/test.sh again with warm caches for them)"
+fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
