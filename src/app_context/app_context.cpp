@@ -67,9 +67,6 @@ Result<AppContext> build_app_context(std::shared_ptr<const AssetProvider> assets
     main.visible = false;
     main.centered = true;
     main.file_drop = false;
-    // The main window is large and at rest moves only its clock and countdown digits; it has no 3-D
-    // view and no running animation, so painting just the changed region is the cheaper way.
-    main.gpu_compositing = false;
 
     context.origin = std::string(kOrigin);
     context.base_policy = base_policy(development);

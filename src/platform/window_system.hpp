@@ -37,12 +37,6 @@ struct WindowOptions {
     bool focused = true; // Takes the focus when first shown.
     bool focusable = true;
     bool file_drop = true;
-    // False paints the page in software, region by region, instead of through the GPU compositor. On
-    // a machine without a GPU every composited frame recomposites the whole window in software, so a
-    // large window whose page changes a few digits a second costs far more composited than painted.
-    // Scripted 3-D still draws either way. Pages that share a process are left composited: a view
-    // painted so beside the pet's kept the pet's page from reporting it had loaded.
-    bool gpu_compositing = true;
     // The label of a window made earlier whose page process this window's page joins. The small
     // windows share one, which costs far less memory than a process each; a window that is not there
     // leaves this one with a process of its own.

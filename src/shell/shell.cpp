@@ -250,7 +250,6 @@ platform::WindowOptions main_window_options()
     options.min_height = 620;
     options.visible = false;
     options.centered = true;
-    options.gpu_compositing = false;
     return options;
 }
 

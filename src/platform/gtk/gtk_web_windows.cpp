@@ -510,9 +510,6 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     GdkRGBA background
         = options.transparent ? GdkRGBA { 0, 0, 0, 0 } : rgba_of(options.background_rgba.value_or(0xFFFFFFFFu));
     webkit_web_view_set_background_color(view->web, &background);
-    if (!options.gpu_compositing)
-        webkit_settings_set_hardware_acceleration_policy(
-            webkit_web_view_get_settings(view->web), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view->web, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
     g_signal_connect(view->web, "load-changed", G_CALLBACK(on_load_changed), view.get());
     g_signal_connect(view->web, "load-failed", G_CALLBACK(on_load_failed), view.get());
