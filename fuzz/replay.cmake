@@ -15,6 +15,8 @@ function(app_add_fuzz_replay name)
     target_link_libraries(${name}_fuzz_replay PRIVATE ${ARG_LIBS} app_warnings)
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_fuzz_replay ${inputs})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS ${ARG_LABEL})
+    # Built by the sanitizer presets' suite targets with the other suites of its label.
+    set_property(GLOBAL APPEND PROPERTY APP_TEST_SUITES_${ARG_LABEL} ${name}_fuzz_replay)
 endfunction()
 
 app_add_fuzz_replay(json_reader LABEL unit LIBS app::base)
