@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { equal, workdaySettings } from "./support/harness.mjs";
-import { desktopSteps, onOwnDisplay, startProgram } from "./support/desktop.mjs";
+import { desktopSteps, onOwnDisplay, removeHome, startProgram } from "./support/desktop.mjs";
 import { hostSession } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
 import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
@@ -116,7 +116,7 @@ try {
   fail(error);
 } finally {
   await run?.stop();
-  rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  removeHome(home);
 }
 
 finish("desktop closet", shots, run?.errors());

@@ -19,7 +19,14 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { desktopSteps, onOwnDisplay, programWindows, startProgram, tryWithoutAutomation } from "./support/desktop.mjs";
+import {
+  desktopSteps,
+  onOwnDisplay,
+  programWindows,
+  removeHome,
+  startProgram,
+  tryWithoutAutomation,
+} from "./support/desktop.mjs";
 import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
 import { RUN_MS, WAIT_MS } from "./support/patience.mjs";
 
@@ -195,7 +202,7 @@ try {
   fail(error);
 } finally {
   await run?.stop();
-  rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  removeHome(home);
 }
 
 finish("desktop program", shots, run?.errors());

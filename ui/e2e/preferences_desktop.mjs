@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, workdaySettings } from "./support/harness.mjs";
-import { onOwnDisplay, programWindows, startProgram } from "./support/desktop.mjs";
+import { onOwnDisplay, programWindows, removeHome, startProgram } from "./support/desktop.mjs";
 import { RUN_MS, until } from "./support/patience.mjs";
 
 const self = fileURLToPath(import.meta.url);
@@ -146,7 +146,7 @@ try {
 } finally {
   await run?.stop();
   windowManager.kill("SIGTERM");
-  rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  removeHome(home);
 }
 
 if (results.includes(false) && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);

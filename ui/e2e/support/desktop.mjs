@@ -213,3 +213,16 @@ export function desktopSteps(screenRegion) {
   }
   return { step, fail: (error) => report("", error), finish };
 }
+
+/**
+ * Removes a test's home folder once the program has gone. The program's web processes can still be
+ * writing their shader cache for a moment after it ended; a folder that will not go is left to the
+ * system's temporary-file cleaning with a warning, never failing the steps that passed.
+ */
+export function removeHome(home) {
+  try {
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 250 });
+  } catch (error) {
+    console.warn(`left ${home} behind: ${error.message}`);
+  }
+}
