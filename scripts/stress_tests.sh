@@ -44,21 +44,37 @@ trap 'exit 130' INT TERM
 
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 
-# One run: the two ctest labels, then every browser test file; returns non-zero when any failed and
-# names them in the run's log.
-one_run() {
-    local log=$1 status=0 spec
-    if ! ctest --preset dev -j "$test_jobs" -L 'platform|integration' >>"$log" 2>&1; then
-        echo "ctest: $(grep -E '^\s+[0-9]+ - ' "$log" | sed -E 's/^\s+[0-9]+ - //' | tr '\n' ';')" >>"$log.failed"
-        status=1
-    fi
-    for spec in "$root"/ui/e2e/*.mjs; do
-        if ! (cd "$root/ui" && TOLV_HOST="$host" node "$spec") >>"$log" 2>&1; then
+# One run: the two ctest labels and every browser test file. The files that need only Chromium and
+# tolv-host run one after another in a lane beside the rest, as scripts/test_ui.sh runs them; the
+# ctest labels and then the desktop program's files run in the other lane, so that no two of them
+# start xvfb-run at the same moment beyond what ctest -j already does. Returns non-zero when any
+# failed and names them in the run's log.
+e2e_lane() {
+    local log=$1 spec
+    shift
+    for spec in "$@"; do
+        if ! (cd "$root/ui" && TOLV_HOST="$host" node "$spec") >"$log.$(basename "$spec")" 2>&1; then
             echo "e2e: $(basename "$spec")" >>"$log.failed"
-            status=1
         fi
     done
-    return $status
+}
+one_run() {
+    local log=$1 spec browser_specs=() lanes=()
+    for spec in "$root"/ui/e2e/*.mjs; do
+        case "$spec" in */desktop_*) ;; *) browser_specs+=("$spec") ;; esac
+    done
+    e2e_lane "$log" "${browser_specs[@]}" &
+    lanes+=($!)
+    if ! ctest --preset dev -j "$test_jobs" -L 'platform|integration' >>"$log" 2>&1; then
+        echo "ctest: $(grep -E '^\s+[0-9]+ - ' "$log" | sed -E 's/^\s+[0-9]+ - //' | tr '\n' ';')" >>"$log.failed"
+    fi
+    e2e_lane "$log" "$root"/ui/e2e/desktop_*.mjs
+    wait "${lanes[@]}"
+    for spec in "$root"/ui/e2e/*.mjs; do
+        cat "$log.$(basename "$spec")" >>"$log" 2>/dev/null
+        rm -f "$log.$(basename "$spec")"
+    done
+    [ ! -s "$log.failed" ]
 }
 
 echo "stress: $runs runs; loading build with $load_jobs jobs; ctest -j $test_jobs; $(nproc) cores"
