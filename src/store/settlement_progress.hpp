@@ -22,7 +22,7 @@ namespace app::store {
 // and the settlement at quit.
 //
 // Why five minutes and not one: each commit of the document costs its changed pages in the WAL, the
-// shared-memory index pages it dirties and an fsync, about 25 KiB reaching the disk, which at one a
+// shared-memory index pages it dirties and an fsync, about 40 KiB reaching the disk, which at one a
 // minute is well over a MiB an hour for a program the user is not using. The price is that the clock
 // warning, which compares with the stored clock, misses a clock set back by less than the time since
 // the last save.
