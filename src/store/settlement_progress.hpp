@@ -26,7 +26,7 @@ namespace app::store {
 // minute is well over a MiB an hour for a program the user is not using. The price is that the clock
 // warning, which compares with the stored clock, misses a clock set back by less than the time since
 // the last save.
-inline constexpr std::int64_t kProgressSaveIntervalSeconds = 5 * 60;
+inline constexpr std::int64_t kProgressSaveIntervalSeconds = 300; // five minutes
 
 enum class ProgressSave {
     at_intervals, // reads: pure settlement progress waits until it is an interval ahead
