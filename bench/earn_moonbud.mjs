@@ -6,6 +6,7 @@
 //   node bench/earn_moonbud.mjs TOLV_HOST DATA_DIR
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
+import { workdaySettings } from "../ui/e2e/support/harness.mjs";
 import { WEEK_START, earnMoonbud } from "../ui/e2e/support/week.mjs";
 
 const [host, data] = process.argv.slice(2);
@@ -13,22 +14,7 @@ if (!host || !data) {
   console.error("usage: node bench/earn_moonbud.mjs TOLV_HOST DATA_DIR");
   process.exit(2);
 }
-const SETTINGS = {
-  petName: "小禾",
-  salaryMinor: "1200000",
-  salaryBasis: "gross",
-  workStart: "09:00",
-  breakStart: "12:00",
-  breakEnd: "13:30",
-  workEnd: "18:00",
-  weekdays: [1, 2, 3, 4, 5],
-  timezone: "Asia/Shanghai",
-  confirmedMonths: [],
-  overrides: [],
-  privacyMode: false,
-  alwaysOnTop: true,
-  reduceMotion: false,
-};
+const SETTINGS = workdaySettings();
 
 const child = spawn(host, ["--data", data, "--clock", WEEK_START], { stdio: ["pipe", "pipe", "inherit"] });
 const waiting = [];

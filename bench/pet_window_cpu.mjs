@@ -19,6 +19,7 @@ import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { onOwnDisplay, startProgram } from "../ui/e2e/support/desktop.mjs";
+import { workdaySettings } from "../ui/e2e/support/harness.mjs";
 import { WEEK_START, earnMoonbud } from "../ui/e2e/support/week.mjs";
 
 const [programArg, hostArg, secondsArg] = process.argv.slice(2);
@@ -34,22 +35,7 @@ const seconds = Number(secondsArg ?? 60);
 const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim());
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
-const SETTINGS = {
-  petName: "小禾",
-  salaryMinor: "1200000",
-  salaryBasis: "gross",
-  workStart: "09:00",
-  breakStart: "12:00",
-  breakEnd: "13:30",
-  workEnd: "18:00",
-  weekdays: [1, 2, 3, 4, 5],
-  timezone: "Asia/Shanghai",
-  confirmedMonths: [],
-  overrides: [],
-  privacyMode: false,
-  alwaysOnTop: true,
-  reduceMotion: false,
-};
+const SETTINGS = workdaySettings();
 
 /** tolv-host over its JSON lines: one command at a time, its reply (the envelope's data) or its error. */
 function lineHost(dataDir) {

@@ -14,7 +14,9 @@ ensure_debian_packages() {
     local missing=()
     local pkg
     for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        # A here-string, not a pipe: under pipefail, grep -q leaving before the writer has finished
+        # fails the pipe now and then, and the package would count as missing.
+        if ! grep -q 'install ok installed' <<<"$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)"; then
             missing+=("$pkg")
         fi
     done

@@ -114,8 +114,8 @@ wait_for() {
 is_at() { [ "$(geometry "$1" | cut -d' ' -f1-2)" = "$2 $3" ]; }
 # The window's size as X has it, "WxH".
 size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-is_shown() { geometry "$1" | grep -q ' viewable$'; }
-is_hidden() { geometry "$1" | grep -q ' unmapped$'; }
+is_shown() { grep -q ' viewable$' <<<"$(geometry "$1")"; }
+is_hidden() { grep -q ' unmapped$' <<<"$(geometry "$1")"; }
 program_ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # Quits through `how` (a command or tray request) and checks the exit status 0.

@@ -9,6 +9,8 @@ trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" NO_AT_BRIDGE=1
 
 fail() { echo "FAIL: $*"; exit 1; }
+# Text is matched through here-strings, never `echo | grep -q`: under pipefail, grep -q leaving before
+# echo has written fails the pipe now and then (4 in 5,000 on a busy machine).
 
 "$program" 2>"$home/stderr" &
 pid=$!
@@ -30,15 +32,15 @@ done
 # The window is made at the origin and then moved to the centre; wait for the move to land.
 deadline=$((SECONDS + patience))
 while [ $SECONDS -lt $deadline ]; do
-    xwininfo -id "$window" | grep -q 'Absolute upper-left X:  240' && break
+    grep -q 'Absolute upper-left X:  240' <<<"$(xwininfo -id "$window")" && break
     sleep 0.1
 done
 info=$(xwininfo -id "$window")
 # The window is created hidden; on a fresh data folder the shell then opens it for the adoption.
-echo "$info" | grep -q 'Absolute upper-left X:  240' || fail "not centred within $patience s: $info"
-echo "$info" | grep -q 'Absolute upper-left Y:  90' || fail "not centred: $info"
-xprop -id "$window" | grep -q 'program specified minimum size: 720 by 620' || fail "minimum size: $(xprop -id "$window" WM_NORMAL_HINTS)"
-xprop -id "$window" _NET_WM_NAME | grep -q '禾朔桌宠' || fail "title: $(xprop -id "$window" _NET_WM_NAME)"
+grep -q 'Absolute upper-left X:  240' <<<"$info" || fail "not centred within $patience s: $info"
+grep -q 'Absolute upper-left Y:  90' <<<"$info" || fail "not centred: $info"
+grep -q 'program specified minimum size: 720 by 620' <<<"$(xprop -id "$window")" || fail "minimum size: $(xprop -id "$window" WM_NORMAL_HINTS)"
+grep -q '禾朔桌宠' <<<"$(xprop -id "$window" _NET_WM_NAME)" || fail "title: $(xprop -id "$window" _NET_WM_NAME)"
 [ -f "$XDG_DATA_HOME/cn.tolvane/assistant/tolv-assistant.sqlite3" ] || fail "setup did not open the main store"
 
 # The shell builds the pet, hover and reminder windows after the main window: wait until the count of

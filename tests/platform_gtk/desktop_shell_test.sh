@@ -21,7 +21,7 @@ shown_once_painted() {
     opacity=$(xprop -id "$main" _NET_WM_WINDOW_OPACITY)
     page=$(ctl '{"window":"main"}')
     [ "$(field "$page" rendered 2>/dev/null)" = true ] || fail "the main window was mapped before its page drew anything"
-    echo "$opacity" | grep -q ' = 0$' && return 1
+    grep -q ' = 0$' <<<"$opacity" && return 1
     [ "$(field "$page" painted)" = true ] || fail "the main window was shown before its page had painted: $opacity"
 }
 wait_for "the main window to open for the adoption" shown_once_painted
@@ -34,11 +34,11 @@ is_shown "$pet" || fail "the pet is not shown"
 [ "$(size_of "$pet")" = 180x210 ] || fail "the pet window is $(size_of "$pet")"
 hints=$(xprop -id "$pet" WM_NORMAL_HINTS)
 for limit in minimum maximum; do
-    echo "$hints" | grep -q "program specified $limit size: 180 by 210" || fail "the pet's size hints: $hints"
+    grep -q "program specified $limit size: 180 by 210" <<<"$hints" || fail "the pet's size hints: $hints"
 done
 state=$(xprop -id "$pet" _NET_WM_STATE)
 for flag in ABOVE SKIP_TASKBAR; do
-    echo "$state" | grep -q "_NET_WM_STATE_$flag" || fail "the pet lacks $flag: $state"
+    grep -q "_NET_WM_STATE_$flag" <<<"$state" || fail "the pet lacks $flag: $state"
 done
 # Each of the four windows carries the program's own icon, pixel for pixel in both sizes it ships,
 # for the window manager and the task switcher; the hover and reminder windows too, though hidden.

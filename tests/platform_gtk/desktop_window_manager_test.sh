@@ -10,7 +10,7 @@ command -v openbox >/dev/null || fail "openbox is missing (scripts/setup.sh inst
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 trap 'desktop_stop; kill "$wm" 2>/dev/null; rm -rf "$home" 2>/dev/null' EXIT
-wm_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wm_runs() { grep -q 'window id' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"; }
 wait_for "the window manager to start" wm_runs
 
 desktop_start

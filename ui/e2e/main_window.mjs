@@ -9,11 +9,12 @@
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/main_window.mjs
 //
 // Screenshots of every step land in test-results/main-window/. Ends with "N passed, N failed".
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { hostControl, launchChromium, shellContext } from "./support/browser.mjs";
+import { assert, equal, requireHost, stepRunner } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -24,20 +25,7 @@ const shots = join(ui, "test-results", "main-window");
 const MORNING = "2026-03-02T00:00:00Z";
 const PASSWORD = "tolv2026";
 
-if (!host || !existsSync(host)) {
-  console.error("e2e: set TOLV_HOST to the built tolv-host");
-  console.log("0 passed, 1 failed");
-  process.exit(1);
-}
-
-const assert = (condition, message) => {
-  if (!condition) throw new Error(message);
-};
-const equal = (actual, expected, what) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  assert(a === e, `${what}: expected ${e}, got ${a}`);
-};
+requireHost(host);
 
 /** Minor-unit text as the page shows money: grouped by thousands, two decimals. */
 function money(minor) {
@@ -50,28 +38,8 @@ function money(minor) {
   return `${negative ? "−" : ""}${whole}.${digits.slice(-2)}`;
 }
 
-const results = [];
-let shotNumber = 0;
-async function step(name, page, body) {
-  try {
-    await body();
-    results.push({ name, ok: true });
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push({ name, ok: false });
-    console.log(
-      `  FAIL ${name}\n       ${String(error?.message ?? error)
-        .split("\n")
-        .join("\n       ")}`,
-    );
-  }
-  const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-  await page.screenshot({ path: file }).catch(() => {});
-}
-
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-main-"));
-rmSync(shots, { recursive: true, force: true });
-mkdirSync(shots, { recursive: true });
+const { step, finish } = stepRunner(shots);
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: MORNING, pages });
 const browser = await launchChromium();
@@ -386,7 +354,4 @@ try {
   rmSync(dataDir, { recursive: true, force: true });
 }
 
-const passed = results.filter((r) => r.ok).length;
-console.log(`main window screenshots: ${shots}`);
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(passed === results.length ? 0 : 1);
+finish("main window");

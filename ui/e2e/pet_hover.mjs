@@ -13,11 +13,12 @@
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/pet_hover.mjs
 //
 // Screenshots land in test-results/pet-hover/. Ends with "N passed, N failed".
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 import { WEEK_START, claimMoonbud, liveWeek } from "./support/week.mjs";
 import { WAIT_MS, patient, until } from "./support/patience.mjs";
@@ -29,62 +30,12 @@ const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "pet-hover");
 const MORNING = "2026-03-09T02:30:00Z"; // The Monday after the week of care, 10:30 in Shanghai.
 const PASSWORD = "tolv2026";
-const SETTINGS = {
-  petName: "小禾",
-  salaryMinor: "1200000",
-  salaryBasis: "gross",
-  workStart: "09:00",
-  breakStart: "12:00",
-  breakEnd: "13:30",
-  workEnd: "18:00",
-  weekdays: [1, 2, 3, 4, 5],
-  timezone: "Asia/Shanghai",
-  confirmedMonths: [],
-  overrides: [],
-  privacyMode: false,
-  alwaysOnTop: true,
-  reduceMotion: false,
-};
+const SETTINGS = workdaySettings();
 
-if (!host || !existsSync(host)) {
-  console.error("e2e: set TOLV_HOST to the built tolv-host");
-  console.log("0 passed, 1 failed");
-  process.exit(1);
-}
-
-const assert = (condition, message) => {
-  if (!condition) throw new Error(message);
-};
-const equal = (actual, expected, what) => {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  assert(a === e, `${what}: expected ${e}, got ${a}`);
-};
-
-const results = [];
-let shotNumber = 0;
-async function step(name, page, body, shot = {}) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    console.log(
-      `  FAIL ${name}\n       ${String(error?.message ?? error)
-        .split("\n")
-        .join("\n       ")}`,
-    );
-  }
-  if (page) {
-    const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-    await page.screenshot({ path: file, ...shot }).catch(() => {});
-  }
-}
+requireHost(host);
 
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-pet-"));
-rmSync(shots, { recursive: true, force: true });
-mkdirSync(shots, { recursive: true });
+const { step, finish, shotPath } = stepRunner(shots);
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: WEEK_START, pages });
 const browser = await chromium.launch({
   executablePath: browserPath,
@@ -336,7 +287,7 @@ try {
       await moon.page.reload();
       await moon.page.locator('.native-pet-button img.pet-art[data-character="moonbud"]').waitFor();
       await moon.page.screenshot({
-        path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-poster.png`),
+        path: shotPath("moonbud-poster"),
         omitBackground: true,
       });
       release();
@@ -354,7 +305,7 @@ try {
         before,
       );
       await moon.page.screenshot({
-        path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-3d.png`),
+        path: shotPath("moonbud-3d"),
         omitBackground: true,
       });
       // The back end's presenter registered the view and answers its heartbeats.
@@ -431,7 +382,7 @@ try {
       `order ${seen.join(" → ")}`,
     );
     await moon.page.screenshot({
-      path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-asleep.png`),
+      path: shotPath("moonbud-asleep"),
       omitBackground: true,
     });
     await moon.page.close();
@@ -541,7 +492,7 @@ try {
       "unregister",
     );
     await moon.page.screenshot({
-      path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-context-lost.png`),
+      path: shotPath("moonbud-context-lost"),
       omitBackground: true,
     });
     await moon.page.evaluate(() => window.__lose.restoreContext());
@@ -575,7 +526,7 @@ try {
     await moon.locator(".companion-poster").waitFor();
     equal(await moon.locator(".companion-canvas canvas").count(), 0, "no canvas");
     await moon.screenshot({
-      path: join(shots, `${String(++shotNumber).padStart(2, "0")}-moonbud-missing-clip.png`),
+      path: shotPath("moonbud-missing-clip"),
       omitBackground: true,
     });
     await moon.close();
@@ -676,7 +627,7 @@ try {
       equal(await menu.getByRole("button").allTextContents(), ["标为已完成", "编辑提醒", "取消本次"], "menu buttons");
       equal(await more.getAttribute("aria-expanded"), "true", "expanded");
       await hover.page.screenshot({
-        path: join(shots, `${String(++shotNumber).padStart(2, "0")}-menu-open.png`),
+        path: shotPath("menu-open"),
         omitBackground: true,
       });
       hover.sent.length = 0;
@@ -737,7 +688,4 @@ try {
   rmSync(dataDir, { recursive: true, force: true });
 }
 
-const passed = results.filter(Boolean).length;
-console.log(`pet and hover screenshots: ${shots}`);
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(passed === results.length ? 0 : 1);
+finish("pet and hover");

@@ -8,11 +8,12 @@
 //   TOLV_HOST=/path/to/tolv-host node e2e/run.mjs
 //
 // Ends with "N passed, N failed".
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 import { patient } from "./support/patience.mjs";
 
@@ -22,38 +23,9 @@ const browserPath = process.env.CHROMIUM ?? "/usr/bin/chromium";
 const shots = join(ui, "test-results", "e2e");
 const START = "2026-03-02T00:00:00Z"; // A Monday, 08:00 in Shanghai.
 const BROWSER_PREVIEW = "这是浏览器预览。请从桌面应用打开，以使用本地数据与桌宠窗口。";
-const SETTINGS = {
-  petName: "小禾",
-  salaryMinor: "1200000",
-  salaryBasis: "gross",
-  workStart: "09:00",
-  breakStart: "12:00",
-  breakEnd: "13:30",
-  workEnd: "18:00",
-  weekdays: [1, 2, 3, 4, 5],
-  timezone: "Asia/Shanghai",
-  confirmedMonths: [],
-  overrides: [],
-  privacyMode: false,
-  alwaysOnTop: true,
-  reduceMotion: false,
-};
+const SETTINGS = workdaySettings();
 
-if (!host || !existsSync(host)) {
-  console.error("e2e: set TOLV_HOST to the built tolv-host");
-  console.log("0 passed, 1 failed");
-  process.exit(1);
-}
-
-function assert(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-function equal(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  assert(a === e, `${what}: expected ${e}, got ${a}`);
-}
+requireHost(host);
 
 async function control(url, path, body) {
   const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
@@ -64,31 +36,8 @@ async function control(url, path, body) {
   assert(reply.ok, `${path}: ${reply.status} ${await reply.text()}`);
 }
 
-const results = [];
-let shotNumber = 0;
-
-async function step(name, page, body) {
-  try {
-    await body();
-    results.push({ name, ok: true });
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push({ name, ok: false });
-    console.log(
-      `  FAIL ${name}\n       ${String(error?.message ?? error)
-        .split("\n")
-        .join("\n       ")}`,
-    );
-  }
-  if (page) {
-    const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-    await page.screenshot({ path: file }).catch(() => {});
-  }
-}
-
 const dataDir = mkdtempSync(join(tmpdir(), "tolvane-e2e-"));
-rmSync(shots, { recursive: true, force: true });
-mkdirSync(shots, { recursive: true });
+const { step, finish } = stepRunner(shots);
 
 const { child, url } = await startHost(host, { data: join(dataDir, "data"), clock: START, pages: join(ui, "dist") });
 const browser = await chromium.launch({
@@ -239,8 +188,4 @@ try {
   rmSync(dataDir, { recursive: true, force: true });
 }
 
-const passed = results.filter((r) => r.ok).length;
-const failed = results.length - passed;
-console.log(`e2e screenshots: ${shots}`);
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish("e2e");

@@ -42,8 +42,8 @@ export const workdaySettings = (changes = {}) => ({
 });
 
 /**
- * Steps that each end with a numbered screenshot in `shots` (emptied first); `finish` prints the
- * summary and ends the process with its status.
+ * Steps that each end with a numbered screenshot in `shots` (emptied first; `shot` adds screenshot
+ * options for one step); `finish` prints the summary and ends the process with its status.
  */
 export function stepRunner(shots, { omitBackground = false } = {}) {
   rmSync(shots, { recursive: true, force: true });
@@ -51,7 +51,10 @@ export function stepRunner(shots, { omitBackground = false } = {}) {
   let passed = 0;
   let failed = 0;
   let shotNumber = 0;
-  async function step(name, page, body) {
+  // The next numbered file name in `shots`, also for pictures a step takes itself.
+  const shotPath = (name) =>
+    join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
+  async function step(name, page, body, shot = {}) {
     try {
       await body();
       passed += 1;
@@ -64,15 +67,12 @@ export function stepRunner(shots, { omitBackground = false } = {}) {
           .join("\n       ")}`,
       );
     }
-    if (page) {
-      const file = join(shots, `${String(++shotNumber).padStart(2, "0")}-${name.replace(/[^a-z0-9]+/gi, "-")}.png`);
-      await page.screenshot({ path: file, omitBackground }).catch(() => {});
-    }
+    if (page) await page.screenshot({ path: shotPath(name), omitBackground, ...shot }).catch(() => {});
   }
   function finish(label) {
     console.log(`${label} screenshots: ${shots}`);
     console.log(`${passed} passed, ${failed} failed`);
     process.exit(failed === 0 ? 0 : 1);
   }
-  return { step, finish };
+  return { step, finish, shotPath };
 }
