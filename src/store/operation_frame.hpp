@@ -158,12 +158,12 @@ template<typename Family>
 // The snapshot transaction and the task list and reminder marks write without a request id: no
 // lookup, no adoption check, nothing recorded. `work` brings the loaded state up to its time and
 // builds the reply; the state is then saved (unless it writes exactly the text it was loaded from, or,
-// as `progress` allows, it moved only by settlement progress of less than a minute) and the
+// as `progress` allows, it moved only by settlement progress of less than the save interval) and the
 // transaction committed, or everything is rolled back on the first failure.
 template<typename Reply>
 [[nodiscard]] Result<Reply> run_without_request(sql::Connection& connection,
     const std::function<Result<Reply>(sql::Transaction&, State&)>& work,
-    ProgressSave progress = ProgressSave::within_a_minute)
+    ProgressSave progress = ProgressSave::at_intervals)
 {
     APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
     APP_ASSIGN_OR_RETURN(LoadedState loaded, load_state_keeping_text(connection));
@@ -172,7 +172,7 @@ template<typename Reply>
     APP_ASSIGN_OR_RETURN(Reply reply, work(transaction, loaded.state));
     // Rows written beside the document (ledger, tasks) are committed with the document they belong to.
     bool may_wait = false;
-    if (progress == ProgressSave::within_a_minute) {
+    if (progress == ProgressSave::at_intervals) {
         APP_ASSIGN_OR_RETURN(const std::int64_t rows_after, rows_changed(connection));
         may_wait = rows_after == rows_before && progress_may_wait(loaded.state, stored_progress, loaded.stored_text);
     }

@@ -38,6 +38,6 @@ inline constexpr char kUnconfiguredStatusText[] = "等待领养";
 // leaves the salary unsettled. Settlement progress alone is saved as `progress` says. The caller holds
 // the store lock.
 [[nodiscard]] Result<domain::Snapshot> refresh_snapshot(
-    sql::Connection& connection, Instant now, ProgressSave progress = ProgressSave::within_a_minute);
+    sql::Connection& connection, Instant now, ProgressSave progress = ProgressSave::at_intervals);
 
 } // namespace app::store

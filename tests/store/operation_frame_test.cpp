@@ -4,6 +4,7 @@
 #include "operation_frame_fixture.hpp"
 #include "store/operation_frame.hpp"
 #include "store/snapshot_builder.hpp"
+#include "store/state_json.hpp"
 #include "store/wallet_ledger.hpp"
 
 namespace app::store {
@@ -86,6 +87,26 @@ TEST_F(OperationFrameTest, RepeatedRequestReplaysTheFirstReplyAndActsOnce)
     EXPECT_EQ(other.error(), "相同请求标识不能用于不同操作。");
     EXPECT_EQ(stored_state(), state_after_first);
     EXPECT_EQ(ledger(), ledger_after_first);
+}
+
+// Reads leave the clock progress of a pet at rest unsaved for a while; the next write commits it with
+// its own change, so nothing the user did waits for the interval.
+TEST_F(OperationFrameTest, AWriteCommitsTheProgressReadsLeftUnsaved)
+{
+    ASSERT_TRUE(refresh_snapshot(db(), at("2026-03-02T10:00:00+08:00")));
+    auto shown = refresh_snapshot(db(), at("2026-03-02T10:02:00+08:00"));
+    ASSERT_TRUE(shown) << shown.error();
+    auto unsaved = read_state(stored_state());
+    ASSERT_TRUE(unsaved) << unsaved.error();
+    ASSERT_EQ(unsaved->last_clock, at("2026-03-02T10:00:00+08:00"));
+
+    auto granted = run(db(), coin_operation("g-1", 1000, at("2026-03-02T10:02:00+08:00")));
+    ASSERT_TRUE(granted) << granted.error();
+    auto saved = read_state(stored_state());
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->last_clock, at("2026-03-02T10:02:00+08:00"));
+    EXPECT_EQ(granted->growth, shown->growth);
+    EXPECT_EQ(std::to_string(saved->balance), granted->wallet.balance_minor);
 }
 
 TEST_F(OperationFrameTest, FailedOperationRecordsNothingAndCanBeRetriedUnderItsId)

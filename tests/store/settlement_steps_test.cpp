@@ -16,7 +16,7 @@ namespace {
 
 using app::testing::at;
 
-// Reads that only move the clock fields are written at most once a minute, so the next settlement
+// Reads that only move the clock fields are written at most once per save interval, so the next settlement
 // often starts from an older stored state than the one the last read computed. That is only sound if
 // settling from A to C in one step leaves exactly what settling from A to B and then from B to C
 // leaves, whatever B is: these tests try that on random histories.

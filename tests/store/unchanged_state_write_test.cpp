@@ -41,7 +41,7 @@ private:
 
 class UnchangedStateWriteTest : public StoreFixture { };
 
-TEST_F(UnchangedStateWriteTest, APollWithNothingToSettleWritesNothingAndTheNextMinuteDoes)
+TEST_F(UnchangedStateWriteTest, APollWithNothingToSettleWritesNothingAndOneAnIntervalLaterDoes)
 {
     store(adopted_state(at("2026-03-02T09:00:00+08:00"), 1));
     Observer observer(path());
@@ -62,26 +62,27 @@ TEST_F(UnchangedStateWriteTest, APollWithNothingToSettleWritesNothingAndTheNextM
     EXPECT_EQ(again->growth, first->growth);
     EXPECT_FALSE(db().in_transaction());
 
-    // A minute later there is work to settle: the document and a ledger row are written and committed.
-    auto later = refresh_snapshot(db(), at("2026-03-02T12:01:00.250+08:00"));
+    // A save interval later the settled time is written and committed.
+    const Instant interval_later = at("2026-03-02T12:00:00+08:00").plus_seconds(kProgressSaveIntervalSeconds);
+    auto later = refresh_snapshot(db(), interval_later);
     ASSERT_TRUE(later) << later.error();
     EXPECT_GT(rows_changed(db()), changed);
     EXPECT_NE(observer.data_version(), version);
     auto saved = read_state(stored_state());
     ASSERT_TRUE(saved) << saved.error();
-    EXPECT_EQ(saved->last_clock, at("2026-03-02T12:01:00+08:00"));
+    EXPECT_EQ(saved->last_clock, interval_later);
     EXPECT_EQ(std::to_string(saved->balance), later->wallet.balance_minor);
 }
 
 // Reads at rest settle every few seconds. What only moves the clock fields and the day's growth is
-// saved once the working clock is a minute ahead of the stored one, or at once when asked; the reply
-// is the same either way.
-TEST_F(UnchangedStateWriteTest, ClockProgressAloneIsSavedOnceAMinuteOfWorkingTime)
+// saved once the working clock is the save interval ahead of the stored one, or at once when asked;
+// the reply is the same either way.
+TEST_F(UnchangedStateWriteTest, ClockProgressAloneIsSavedOncePerIntervalOfWorkingTime)
 {
     store(adopted_state(at("2026-03-02T09:00:00+08:00"))); // economy 2: settlement writes no ledger rows
     Observer observer(path());
-    const auto read = [&](const char* now, ProgressSave progress) {
-        auto snapshot = refresh_snapshot(db(), at(now), progress);
+    const auto read = [&](Instant now, ProgressSave progress) {
+        auto snapshot = refresh_snapshot(db(), now, progress);
         EXPECT_TRUE(snapshot) << snapshot.error();
         EXPECT_FALSE(db().in_transaction());
         return snapshot.value_or(domain::Snapshot {});
@@ -92,29 +93,32 @@ TEST_F(UnchangedStateWriteTest, ClockProgressAloneIsSavedOnceAMinuteOfWorkingTim
         return saved ? saved->last_clock : std::nullopt;
     };
 
-    read("2026-03-02T10:00:00.250+08:00", ProgressSave::within_a_minute); // an hour ahead: saved
+    read(at("2026-03-02T10:00:00.250+08:00"), ProgressSave::at_intervals); // an hour ahead: saved
     EXPECT_EQ(stored_clock(), at("2026-03-02T10:00:00+08:00"));
     const std::string saved = stored_state();
     const std::int64_t version = observer.data_version();
 
+    // A pet at rest reads every three seconds; none of those reads within the interval commits.
+    const Instant just_before = at("2026-03-02T10:00:00+08:00").plus_seconds(kProgressSaveIntervalSeconds - 1);
     domain::Snapshot shown;
-    for (const char* now : { "2026-03-02T10:00:03+08:00", "2026-03-02T10:00:30+08:00" })
-        shown = read(now, ProgressSave::within_a_minute);
+    for (Instant now = at("2026-03-02T10:00:03+08:00"); now < just_before; now = now.plus_seconds(3))
+        shown = read(now, ProgressSave::at_intervals);
+    shown = read(just_before, ProgressSave::at_intervals);
     EXPECT_EQ(stored_state(), saved);
     EXPECT_EQ(observer.data_version(), version);
 
     // Saving it now gives the same reply and stores the clock the read had reached.
-    EXPECT_EQ(read("2026-03-02T10:00:30+08:00", ProgressSave::now).growth, shown.growth);
-    EXPECT_EQ(stored_clock(), at("2026-03-02T10:00:30+08:00"));
+    EXPECT_EQ(read(just_before, ProgressSave::now).growth, shown.growth);
+    EXPECT_EQ(stored_clock(), just_before);
 
-    // The minute counts from the stored clock.
-    read("2026-03-02T10:01:20+08:00", ProgressSave::within_a_minute);
-    EXPECT_EQ(stored_clock(), at("2026-03-02T10:00:30+08:00"));
-    read("2026-03-02T10:01:30+08:00", ProgressSave::within_a_minute);
-    EXPECT_EQ(stored_clock(), at("2026-03-02T10:01:30+08:00"));
+    // The interval counts from the stored clock.
+    read(just_before.plus_seconds(kProgressSaveIntervalSeconds - 10), ProgressSave::at_intervals);
+    EXPECT_EQ(stored_clock(), just_before);
+    read(just_before.plus_seconds(kProgressSaveIntervalSeconds), ProgressSave::at_intervals);
+    EXPECT_EQ(stored_clock(), just_before.plus_seconds(kProgressSaveIntervalSeconds));
 }
 
-// Within the minute, a read that changed anything besides settlement progress is saved at once, with
+// Within the interval, a read that changed anything besides settlement progress is saved at once, with
 // the rows it wrote beside the document.
 TEST_F(UnchangedStateWriteTest, AReadThatChangedMoreThanTheClockIsSavedAtOnce)
 {
