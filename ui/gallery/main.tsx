@@ -12,7 +12,7 @@ import {
 } from "../src/controls";
 import { characterIds, characterNames, defaultEquipment, PetArt } from "../src/pet";
 import type { Equipment } from "../src/pet";
-import "../src/petwindow/PetMotionFrame.css";
+import { PetMotionFrame } from "../src/petwindow/PetMotionFrame";
 import { RemindersGallery } from "./reminders";
 // Last, so that the gallery's own layout rules keep the last word as they always had.
 import "./gallery.css";
@@ -241,8 +241,8 @@ function Items() {
   );
 }
 
-// A stand-in for a small window: the same markup hooks as the pet page, so the
-// style sheet's frame, motion and reduced-motion rules can be checked.
+// A stand-in for a small window around the pet page's own motion frame, so the style sheet's frame,
+// float, motion and reduced-motion rules are checked on the markup the pet window renders.
 function SmallWindow({ kind }: { kind: string }) {
   useEffect(() => {
     document.documentElement.setAttribute("data-window", kind);
@@ -251,19 +251,9 @@ function SmallWindow({ kind }: { kind: string }) {
   return (
     <div className="native-pet">
       <button type="button" className="native-pet-button" aria-label="棉棉">
-        <div className="pet-motion-frame" data-activity={activity} data-facing="left">
-          <div className="pet-motion-facing">
-            <div className="pet-motion-body">
-              <PetArt className="pet-float" />
-            </div>
-            {activity === "run" ? (
-              <svg className="pet-motion-trails" viewBox="0 0 42 30" aria-hidden="true">
-                <path d="M4 8h14M2 16h18M6 24h12" />
-              </svg>
-            ) : null}
-            {activity === "play" ? <span className="pet-play-ball" aria-hidden="true" /> : null}
-          </div>
-        </div>
+        <PetMotionFrame activity={{ activity, facing: -1, active: activity !== "rest" }}>
+          <PetArt />
+        </PetMotionFrame>
       </button>
       <p className="native-pet-label">
         棉棉<span>Lv. 3</span>

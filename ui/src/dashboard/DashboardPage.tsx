@@ -107,7 +107,7 @@ const CompanionScene = memo(function CompanionScene({
         <span aria-hidden="true">✿</span>
       </div>
       <div className="scene-pet" title={petName}>
-        <div className="scene-pet-art">
+        <div className="scene-pet-art pet-float">
           <PetArt characterId={character} equipment={equipment} sleeping={sleeping} label={petName} />
         </div>
         <p>

@@ -1,5 +1,5 @@
 // The frame that moves a two-dimensional character: the style sheet reads the activity and facing
-// from its attributes and gives the body its step, run or play motion.
+// from its attributes and gives the body its step, run or play motion; at rest the drawing floats.
 import type { ReactNode } from "react";
 import type { PetActivity } from "../client/wire";
 import "./PetMotionFrame.css";
@@ -16,7 +16,9 @@ export function PetMotionFrame({ activity, children }: { activity: MotionRecord;
   return (
     <div className="pet-motion-frame" data-activity={name} data-facing={facing}>
       <div className="pet-motion-facing">
-        <div className="pet-motion-body">{children}</div>
+        <div className="pet-motion-body">
+          <div className="pet-float">{children}</div>
+        </div>
         {active && name === "run" && (
           <svg className="pet-motion-trails" viewBox="0 0 42 30" aria-hidden="true">
             <path d="M4 7h22M10 15h28M4 23h20" />
