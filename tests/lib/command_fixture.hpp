@@ -21,6 +21,13 @@ namespace app::lib::testing {
 // 08:00 on Monday 2 March 2026 in Asia/Shanghai.
 inline constexpr auto kMondayMorning = std::chrono::sys_days { std::chrono::year { 2026 } / 3 / 2 };
 
+// adopt_pet's arguments for a Monday-to-Friday day of 09:00–18:00 in Shanghai with a lunch break.
+inline const std::string kAdoptWorkday
+    = R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
+      R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
+      R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
+      R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})";
+
 // A set-up application whose databases live in a temporary folder, called through the fake bridge as
 // the pages call it, with the clock at 08:00 Shanghai time on a working Monday.
 class CommandTest : public ::testing::Test {
@@ -38,6 +45,15 @@ protected:
         Result<void> setup = setup_app(app);
         ASSERT_TRUE(setup) << setup.error();
         fake.journal.clear();
+    }
+
+    // Sets up the privacy protection with the password "abcd1234", unlocks it and adopts the pet with
+    // kAdoptWorkday.
+    void adopt_unlocked()
+    {
+        ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
+        ASSERT_TRUE(call("unlock_privacy", R"({"password":"abcd1234"})").starts_with("ok "));
+        ASSERT_TRUE(call("adopt_pet", kAdoptWorkday).starts_with("ok "));
     }
 
     std::string call(const std::string& command, const std::string& args = "{}")

@@ -27,12 +27,6 @@
 namespace app::lib {
 namespace {
 
-const std::string kAdopt
-    = R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
-      R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
-      R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
-      R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})";
-
 std::string read_all(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -48,9 +42,7 @@ class ExportCommandTest : public testing::CommandTest {
 protected:
     void unlock_and_adopt()
     {
-        ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
-        ASSERT_TRUE(call("unlock_privacy", R"({"password":"abcd1234"})").starts_with("ok "));
-        ASSERT_TRUE(call("adopt_pet", kAdopt).starts_with("ok "));
+        adopt_unlocked();
         take_events();
     }
 
@@ -246,7 +238,7 @@ TEST(ExportThroughHost, ADialogLineAnswersTheSaveDialog)
     const std::filesystem::path target = dir.path() / "host-backup.json";
     const std::string script
         = std::string(R"({"cmd":"setup_privacy","args":{"password":"abcd1234","confirmation":"abcd1234"}})")
-        + "\n{\"cmd\":\"adopt_pet\",\"args\":" + kAdopt + "}\n" + R"({"dialog":null})" + "\n"
+        + "\n{\"cmd\":\"adopt_pet\",\"args\":" + testing::kAdoptWorkday + "}\n" + R"({"dialog":null})" + "\n"
         + R"({"cmd":"export_backup_file"})" + "\n" + R"({"dialog":)" + quoted(target) + "}\n"
         + R"({"cmd":"export_backup_file"})" + "\n";
     const std::filesystem::path input = dir.path() / "input.jsonl";
@@ -314,7 +306,7 @@ TEST(BackupDialogsThroughHost, AFolderPipeSocketOrDeviceIsRefusedAndTheNextComma
     app::testing::RunningHost host(TOLV_HOST_PATH, dir.path() / "data", "2026-03-02T01:00:00Z");
     ASSERT_TRUE(host.call(R"({"cmd":"setup_privacy","args":{"password":"abcd1234","confirmation":"abcd1234"}})")
                     .starts_with(R"({"ok":)"));
-    ASSERT_TRUE(host.call(R"({"cmd":"adopt_pet","args":)" + kAdopt + "}").starts_with(R"({"ok":)"));
+    ASSERT_TRUE(host.call(R"({"cmd":"adopt_pet","args":)" + testing::kAdoptWorkday + "}").starts_with(R"({"ok":)"));
 
     for (const std::filesystem::path& path : { folder, pipe, socket, device }) {
         const mode_t kind = file_kind(path);

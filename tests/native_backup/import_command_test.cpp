@@ -23,12 +23,6 @@
 namespace app::lib {
 namespace {
 
-const std::string kAdopt
-    = R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
-      R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
-      R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
-      R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})";
-
 std::string read_all(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -62,7 +56,7 @@ protected:
     {
         expect_ok("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})");
         expect_ok("unlock_privacy", R"({"password":"abcd1234"})");
-        expect_ok("adopt_pet", kAdopt);
+        expect_ok("adopt_pet", testing::kAdoptWorkday);
         expect_ok("apply_public_settings",
             R"({"patch":{"petName":"阿禾"},"effective":"now","requestId":"p-1","expectedRevision":1})");
         expect_ok("create_manual_reminder",

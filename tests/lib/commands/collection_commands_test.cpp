@@ -11,12 +11,6 @@ namespace {
 
 constexpr char kStoreUnavailable[] = "本地存档暂时不可用，请重启应用。";
 
-const std::string kAdopt
-    = R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
-      R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
-      R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
-      R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})";
-
 using CollectionCommandsTest = testing::CommandTest;
 
 TEST_F(CollectionCommandsTest, TheCatalogueComesInTheEnvelopeWithoutTouchingTheStore)
@@ -37,7 +31,7 @@ TEST_F(CollectionCommandsTest, TheCollectionStatusJudgesAFreshSnapshotAndPassesT
 {
     ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
     ASSERT_TRUE(call("unlock_privacy", R"({"password":"abcd1234"})").starts_with("ok "));
-    ASSERT_TRUE(call("adopt_pet", kAdopt).starts_with("ok "));
+    ASSERT_TRUE(call("adopt_pet", testing::kAdoptWorkday).starts_with("ok "));
     take_events();
 
     // Unlocked, the snapshot inside the status shows the salary; only privacy_changed goes out even

@@ -16,12 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kAdopt
-    = R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
-      R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
-      R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
-      R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})";
-
 // Shanghai is 8 hours ahead of UTC; kMondayMorning is 08:00 there.
 platform::WallTime local(std::chrono::sys_days day, std::chrono::seconds time_of_day)
 {
@@ -35,9 +29,7 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
-        ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
-        ASSERT_TRUE(call("unlock_privacy", R"({"password":"abcd1234"})").starts_with("ok "));
-        ASSERT_TRUE(call("adopt_pet", kAdopt).starts_with("ok "));
+        adopt_unlocked();
         shell = app.services().get<shell::ShellState>();
         ASSERT_NE(shell, nullptr);
     }

@@ -14,20 +14,12 @@
 namespace app::lib {
 namespace {
 
-const std::string kAdopt
-    = R"({"settings":{"petName":"小禾","salaryMinor":"1200000","salaryBasis":"gross","workStart":"09:00",)"
-      R"("breakStart":"12:00","breakEnd":"13:30","workEnd":"18:00","weekdays":[1,2,3,4,5],)"
-      R"("timezone":"Asia/Shanghai","confirmedMonths":[],"overrides":[],"privacyMode":false,)"
-      R"("alwaysOnTop":true,"reduceMotion":false},"requestId":"adopt-1"})";
-
 class ShopCommandsTest : public testing::CommandTest {
 protected:
     void SetUp() override
     {
         CommandTest::SetUp();
-        ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
-        ASSERT_TRUE(call("unlock_privacy", R"({"password":"abcd1234"})").starts_with("ok "));
-        ASSERT_TRUE(call("adopt_pet", kAdopt).starts_with("ok "));
+        adopt_unlocked();
         give_coins(200000);
         take_events();
     }
