@@ -67,6 +67,8 @@ Result<AppContext> build_app_context(std::shared_ptr<const AssetProvider> assets
     main.visible = false;
     main.centered = true;
     main.file_drop = false;
+    // Until the user first opens the window, its page and the page process cost nothing.
+    main.page_when_shown = true;
 
     context.origin = std::string(kOrigin);
     context.base_policy = base_policy(development);

@@ -37,6 +37,10 @@ struct WindowOptions {
     bool focused = true; // Takes the focus when first shown.
     bool focusable = true;
     bool file_drop = true;
+    // The page loads when the window is first shown rather than when it is made, so a window the
+    // user may never open costs no page process until then. Events sent to it before its page
+    // listens are held, the latest of each kind, and handed over as the page starts listening.
+    bool page_when_shown = false;
     // The label of a window made earlier whose page process this window's page joins. The small
     // windows share one, which costs far less memory than a process each; a window that is not there
     // leaves this one with a process of its own.

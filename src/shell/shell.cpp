@@ -250,6 +250,7 @@ platform::WindowOptions main_window_options()
     options.min_height = 620;
     options.visible = false;
     options.centered = true;
+    options.page_when_shown = true;
     return options;
 }
 

@@ -43,16 +43,19 @@ desktop_start() {
     wait_for "the pet page to load" page_loaded pet
 }
 
-# Waits for every page: until then the main thread is busy loading them, and the pet's motion,
-# which takes a stall of its ticks for a sleeping machine, would wait another three minutes.
+# Waits for every page that loads: until then the main thread is busy loading them, and the pet's
+# motion, which takes a stall of its ticks for a sleeping machine, would wait another three minutes.
+# The main window's page loads when the window is first shown, so a hidden one is not waited for.
 all_pages_loaded() {
     local label
     for label in main pet hover reminder; do
+        [ "$label" = main ] && ! window_visible main && continue
         wait_for "the $label page to load" page_loaded "$label"
     done
 }
 
 page_loaded() { [ "$(field "$(ctl "{\"window\":\"$1\"}")" loaded)" = true ]; }
+window_visible() { [ "$(field "$(ctl "{\"window\":\"$1\"}")" visible)" = true ]; }
 
 # Sets up the view password (which unlocks the amounts) and adopts the pet, as the first run does.
 adopt() {

@@ -321,6 +321,7 @@ TEST_F(BridgeTest, APageCallsCommandsAndHearsEventsInOrderWithErrorsAsPlainText)
     ASSERT_TRUE(setup) << setup.error();
     WindowOptions options = context.main_window;
     options.page = "index.html?check=1";
+    options.page_when_shown = false; // The page runs in the hidden window.
     ASSERT_TRUE(gtk.windows.create_window(options));
     ASSERT_TRUE(pump_until(gtk, "the check page's two reports", [&] { return reports.size() >= 2; }))
         << ::testing::PrintToString(calls);
@@ -336,6 +337,25 @@ TEST_F(BridgeTest, APageCallsCommandsAndHearsEventsInOrderWithErrorsAsPlainText)
     EXPECT_EQ(report["unknown"], "Command no_such_command not found");
     // The page tried to leave for another origin and was kept.
     EXPECT_EQ(reports[1]["still"], "app://localhost/index.html?check=1");
+}
+
+TEST_F(BridgeTest, AWindowWhosePageLoadsWhenShownGetsTheLatestOfWhatWasSentBefore)
+{
+    ASSERT_TRUE(setup) << setup.error();
+    WindowOptions options = context.main_window;
+    ASSERT_TRUE(options.page_when_shown);
+    options.page = "index.html?check=held";
+    ASSERT_TRUE(gtk.windows.create_window(options));
+    ASSERT_TRUE(gtk.windows.emit_all("held_event", R"("settings")"));
+    ASSERT_TRUE(gtk.windows.emit_all("held_event", R"("dashboard")"));
+    pump_for(gtk, std::chrono::milliseconds(300));
+    EXPECT_FALSE(gtk.windows.page_loaded("main")) << "the page loaded before its window was shown";
+
+    ASSERT_TRUE(gtk.windows.show("main"));
+    ASSERT_TRUE(pump_until(gtk, "the page's report of the held event", [&] { return !reports.empty(); }))
+        << ::testing::PrintToString(calls);
+    EXPECT_EQ(reports[0]["held"], json::array({ "dashboard" }));
+    EXPECT_TRUE(gtk.windows.page_loaded("main"));
 }
 
 TEST_F(BridgeTest, APageOfAnotherOriginReachesNoCommand)

@@ -165,6 +165,7 @@ try {
     const page = await open(`view=window&kind=pet&activity=${activity}`, { width: 180, height: 210 });
     const moving = await style(page, ".pet-motion-body", "animation-name");
     check(`the pet body moves while it is ${activity}ing`, moving !== "none", moving);
+    check(`the float stops while the pet is ${activity}ing`, (await style(page, ".pet-float", "transform")) === "none");
     check(
       `a pet facing left is mirrored while ${activity}ing`,
       (await style(page, ".pet-motion-facing", "transform")) !== "none",
@@ -182,7 +183,7 @@ try {
   }
   {
     const page = await open("view=window&kind=pet&activity=rest", { width: 180, height: 210 });
-    check("the resting pet floats", (await style(page, ".pet-float", "animation-name")) === "pet-float");
+    check("the resting pet floats", (await style(page, ".pet-float", "transform")) !== "none");
     check("a resting pet is never mirrored", (await style(page, ".pet-motion-facing", "transform")) === "none");
     await page.close();
   }
@@ -205,7 +206,7 @@ try {
       "prefers-reduced-motion stops the play motion",
       (await style(page, ".pet-motion-body", "animation-name")) === "none",
     );
-    check("prefers-reduced-motion stops the float", (await style(page, ".pet-float", "animation-name")) === "none");
+    check("prefers-reduced-motion stops the float", (await style(page, ".pet-float", "transform")) === "none");
     check("prefers-reduced-motion hides the ball", (await style(page, ".pet-play-ball", "display")) === "none");
     await page.close();
   }

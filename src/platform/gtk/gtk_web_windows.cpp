@@ -38,6 +38,11 @@ struct GtkWebWindows::View {
     // where a compositor runs (veiled).
     bool painted = false;
     bool veiled = false;
+    // A page that loads when its window is first shown: its address until then, and the events sent
+    // to it before it listened (event name → the latest message), while it is still to paint.
+    std::string page_when_shown;
+    bool holding_events = false;
+    std::map<std::string, std::string, std::less<>> held_events;
 };
 
 namespace {
@@ -545,7 +550,13 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
         }
     }
 
-    webkit_web_view_load_uri(view->web, (m_context->origin + "/" + options.page).c_str());
+    const std::string uri = m_context->origin + "/" + options.page;
+    if (options.page_when_shown && !options.visible) {
+        view->page_when_shown = uri;
+        view->holding_events = true;
+    } else {
+        webkit_web_view_load_uri(view->web, uri.c_str());
+    }
     if (options.visible)
         request_map(*view);
     m_views.emplace(options.label, std::move(view));
@@ -566,6 +577,10 @@ Result<void> GtkWebWindows::show(std::string_view label)
 
 void GtkWebWindows::request_map(View& view)
 {
+    if (!view.page_when_shown.empty()) {
+        webkit_web_view_load_uri(view.web, view.page_when_shown.c_str());
+        view.page_when_shown.clear();
+    }
     // A window counts as shown from here on (is_visible), but X maps it only once its page has
     // drawn something: a first start on a busy machine would otherwise show a blank window for as
     // long as the page's script takes to run.
@@ -866,6 +881,8 @@ Result<void> GtkWebWindows::emit(
                 auto listening = view->subscriptions.find(event);
                 if (listening != view->subscriptions.end() && listening->second > 0)
                     deliver_now(view->id, message);
+                else if (view->holding_events)
+                    view->held_events[event] = message;
             }
         });
 }
@@ -933,6 +950,12 @@ void GtkWebWindows::on_page_message(View& view, const std::string& text)
         int& count = view.subscriptions[event];
         count = kind == "listen" ? count + 1 : std::max(0, count - 1);
         responder.resolve("null");
+        // After the reply, which the page awaits before it takes events.
+        if (auto held = view.held_events.find(event); held != view.held_events.end() && count > 0) {
+            (void)m_main_thread.post(
+                [this, id = view.id, message = std::move(held->second)] { deliver_now(id, message); });
+            view.held_events.erase(held);
+        }
         return;
     }
     if (kind != "invoke" || !message->cmd) {
@@ -980,6 +1003,7 @@ void GtkWebWindows::on_page_rendered(View& view)
 void GtkWebWindows::on_page_painted(View& view)
 {
     view.painted = true;
+    view.holding_events = false;
     on_page_rendered(view);
     if (view.veiled) {
         view.veiled = false;

@@ -166,7 +166,10 @@ export async function startProgram(program, home) {
   const findPages = async () => {
     for (const handle of await session.handles()) {
       await session.switchTo(handle);
-      const kind = new URL(await session.url()).searchParams.get("window") ?? "main";
+      // The main window's page loads when the window is first shown; until then it has no address.
+      const url = await session.url();
+      if (!URL.canParse(url)) continue;
+      const kind = new URL(url).searchParams.get("window") ?? "main";
       pages[kind] = handle;
     }
   };

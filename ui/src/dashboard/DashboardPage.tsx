@@ -10,7 +10,7 @@ import type { Equipment, Growth, Snapshot } from "../client/wire";
 import { LiveClock, LiveCountdown, type CountdownProps } from "../clock/LiveTime";
 import { AppDrawer } from "../controls";
 import { formatDuration, formatMoney, formatPercent } from "../format";
-import { PetArt } from "../pet";
+import { PetArt, PetFloat } from "../pet";
 import { IncomePrivacyToggle } from "../privacy/IncomePrivacyToggle";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 import { SALARY_FORM_ID, SalarySettingsForm } from "./SalarySettingsForm";
@@ -107,9 +107,9 @@ const CompanionScene = memo(function CompanionScene({
         <span aria-hidden="true">✿</span>
       </div>
       <div className="scene-pet" title={petName}>
-        <div className="scene-pet-art pet-float">
+        <PetFloat className="scene-pet-art">
           <PetArt characterId={character} equipment={equipment} sleeping={sleeping} label={petName} />
-        </div>
+        </PetFloat>
         <p>
           <strong>{petName}</strong> <span>Lv. {level}</span>
         </p>

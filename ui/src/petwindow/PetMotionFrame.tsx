@@ -2,6 +2,7 @@
 // from its attributes and gives the body its step, run or play motion; at rest the drawing floats.
 import type { ReactNode } from "react";
 import type { PetActivity } from "../client/wire";
+import { PetFloat } from "../pet";
 import "./PetMotionFrame.css";
 
 type MotionRecord = Pick<PetActivity, "activity" | "facing" | "active">;
@@ -17,7 +18,7 @@ export function PetMotionFrame({ activity, children }: { activity: MotionRecord;
     <div className="pet-motion-frame" data-activity={name} data-facing={facing}>
       <div className="pet-motion-facing">
         <div className="pet-motion-body">
-          <div className="pet-float">{children}</div>
+          <PetFloat floating={name === "rest"}>{children}</PetFloat>
         </div>
         {active && name === "run" && (
           <svg className="pet-motion-trails" viewBox="0 0 42 30" aria-hidden="true">

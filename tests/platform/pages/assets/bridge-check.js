@@ -55,11 +55,29 @@ async function check() {
   setTimeout(() => bridge.invoke('test_report', { still: location.href }), 700);
 }
 
+// With "check=held": the events sent before the page listened, as they arrive once it listens.
+async function checkHeld() {
+  const seen = [];
+  let arrived;
+  const first = new Promise((done) => (arrived = done));
+  await bridge.listen('held_event', (record) => {
+    seen.push(record.payload);
+    arrived();
+  });
+  await first;
+  // A round trip, so that a second delivery of the same event would have arrived by now.
+  await bridge.invoke('get_privacy_status', {});
+  await bridge.invoke('test_report', { held: seen });
+}
+
 if (!bridge) {
   show('这是浏览器预览。请从桌面应用打开，以使用本地数据与桌宠窗口。');
 } else if (params.get('check') === '1') {
   show('');
   check();
+} else if (params.get('check') === 'held') {
+  show('');
+  checkHeld();
 } else if (kind === 'main') {
   show('正在连接本地数据…');
   bridge.invoke('get_privacy_status', {}).then(

@@ -1,0 +1,35 @@
+// The float of a pet at rest: 5 px up and back, tilting from -1° to 1°, every 5 s, eased at the ends.
+// It holds one pose a second and moves on with the page's shared seconds clock, so its window draws
+// at most one frame a second for it, and the same frame as a countdown that ticks beside it. On a
+// machine that composites in software every drawn frame of a window costs about as much as a busy
+// page's; a float eased frame by frame took close to half a core.
+import type { ReactNode } from "react";
+import { useWallClock } from "../data/useWallClock";
+import "./PetArt.css";
+
+/** Poses in one 5 s cycle, one a second (the style sheet draws each `data-float-pose`). */
+export const FLOAT_POSES = 5;
+
+/** The pose the float shows at a wall-clock time in ms. */
+export const floatPoseAt = (wall: number) => Math.floor(wall / 1000) % FLOAT_POSES;
+
+export function PetFloat({
+  className,
+  floating = true,
+  children,
+}: {
+  className?: string;
+  /** False while something else moves the pet: the float stops and its clock with it. */
+  floating?: boolean;
+  children: ReactNode;
+}) {
+  const wall = useWallClock(1000, floating);
+  return (
+    <div
+      className={className ? `pet-float ${className}` : "pet-float"}
+      data-float-pose={floating ? floatPoseAt(wall) : undefined}
+    >
+      {children}
+    </div>
+  );
+}
