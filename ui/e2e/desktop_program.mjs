@@ -158,6 +158,14 @@ try {
   await step("the pointer on the pet maps the hover panel beside it; leaving hides it", async () => {
     const hover = windowOfSize(360, 548);
     equal(windowState(hover.id).viewable, false, "hover panel mapped before the pointer came");
+    // The program runs on the real clock, so a care or work card may have come due during the run;
+    // a card up holds the hover panel back. It is put away first, and none comes up once the pointer
+    // rests on the pet.
+    await on("reminder");
+    const { data: card } = await invoke("get_reminder_delivery");
+    if (card.task || card.work || card.manual)
+      await invoke("dismiss_reminder_delivery", { generation: card.generation });
+    await on("pet");
     const petState = windowState(pet.id);
     const box = await session.run(() => {
       const r = document.querySelector(".native-pet-button").getBoundingClientRect();
