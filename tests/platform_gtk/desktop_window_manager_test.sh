@@ -7,10 +7,22 @@ set -uo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 desktop_init "$1"
 command -v openbox >/dev/null || fail "openbox is missing (scripts/setup.sh installs it)"
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-trap 'desktop_stop; kill "$wm" 2>/dev/null; rm -rf "$home" 2>/dev/null' EXIT
-wm_runs() { grep -q 'window id' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"; }
+wm_log="$home/openbox.log"
+start_wm() {
+    openbox --sm-disable >>"$wm_log" 2>&1 &
+    wm=$!
+}
+# A window manager that ended as it started (on a busy machine) is started again; a run that fails
+# shows what it said.
+wm_runs() {
+    grep -q 'window id' <<<"$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && return 0
+    kill -0 "$wm" 2>/dev/null || start_wm
+    return 1
+}
+start_wm
+trap 'status=$?
+[ $status -ne 0 ] && [ -s "$wm_log" ] && sed "s/^/  openbox: /" "$wm_log" | head -20
+desktop_stop; kill "$wm" 2>/dev/null; rm -rf "$home" 2>/dev/null' EXIT
 wait_for "the window manager to start" wm_runs
 
 desktop_start
