@@ -195,12 +195,14 @@ Result<std::shared_ptr<ShellState>> setup_desktop_shell(
     platform::WindowSystem& windows = platform.windows;
 
     APP_TRY(windows.create_window(shell_window(kPetWindow, platform::kAppName, kPetWidth, kPetHeight)));
-    // The hover panel and the reminder cards join the pet's page process. Their pages are loaded now,
-    // not when first shown: the panel must show 130 ms after the pointer rests on the pet, sooner than
-    // a page loads, and in the shared process a loaded page at rest costs little memory.
+    // The hover panel and the reminder cards join the pet's page process. The panel's page is loaded
+    // now: it must show 130 ms after the pointer rests on the pet, sooner than a page loads. The
+    // cards' page loads when the first card comes up, which it reads as it starts; many days see no
+    // card at all, and until then the page's script heap costs nothing.
     platform::WindowOptions hover = shell_window(kHoverWindow, "禾朔桌宠 · 活跃概览", 360, 548);
     platform::WindowOptions reminder = shell_window(kReminderWindow, "禾朔桌宠 · 日常陪伴", 360, 290);
     hover.shares_process_with = reminder.shares_process_with = std::string(kPetWindow);
+    reminder.page_when_shown = true;
     APP_TRY(windows.create_window(hover));
     APP_TRY(windows.create_window(reminder));
 

@@ -49,7 +49,8 @@ desktop_start() {
 all_pages_loaded() {
     local label
     for label in main pet hover reminder; do
-        [ "$label" = main ] && ! window_visible main && continue
+        # The main window and the reminder cards load their pages when first shown.
+        case "$label" in main | reminder) window_visible "$label" || continue ;; esac
         wait_for "the $label page to load" page_loaded "$label"
     done
 }

@@ -38,7 +38,9 @@ expected_x=$((pet_x - 370))
 expected_y=$((pet_y + pet_h - 290))
 is_at "$reminder" "$expected_x" "$expected_y" ||
     fail "reminder window at $(geometry "$reminder"), pet at $pet_x,$pet_y ($pet_w × $pet_h)"
-# The page reads its card after the window maps; give it a moment so the picture shows the card.
+# The page loads with the first card and reads it as it starts; give it a moment after it has loaded
+# so the picture shows the card.
+wait_for "the reminder page to load" page_loaded reminder
 sleep 2
 shot card
 

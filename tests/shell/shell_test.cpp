@@ -46,6 +46,13 @@ TEST_F(ShellTest, StartBuildsTheThreeWindowsHiddenAndShowsThePet)
             || o.focusable || o.file_drop)
             << e.label;
     }
+    // The panel and the cards share the pet's page process; only the panel, which must show within
+    // 130 ms, loads its page before it is first shown.
+    for (const std::string label : { "hover", "reminder" })
+        EXPECT_EQ(fake.windows.window(label)->options.shares_process_with, std::optional<std::string>("pet"));
+    EXPECT_FALSE(fake.windows.window("pet")->options.page_when_shown);
+    EXPECT_FALSE(fake.windows.window("hover")->options.page_when_shown);
+    EXPECT_TRUE(fake.windows.window("reminder")->options.page_when_shown);
     EXPECT_TRUE(visible("pet"));
     EXPECT_FALSE(visible("hover"));
     EXPECT_FALSE(visible("reminder"));

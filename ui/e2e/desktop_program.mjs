@@ -71,7 +71,7 @@ let run = null;
 try {
   run = await startProgram(program, home);
   session = run.session;
-  const on = run.on;
+  const { on, has } = run;
 
   // Page-side finders, passed to the page as function sources.
   // Text as it is read out: without the decorations hidden from assistive technology.
@@ -160,11 +160,13 @@ try {
     equal(windowState(hover.id).viewable, false, "hover panel mapped before the pointer came");
     // The program runs on the real clock, so a care or work card may have come due during the run;
     // a card up holds the hover panel back. It is put away first, and none comes up once the pointer
-    // rests on the pet.
-    await on("reminder");
-    const { data: card } = await invoke("get_reminder_delivery");
-    if (card.task || card.work || card.manual)
-      await invoke("dismiss_reminder_delivery", { generation: card.generation });
+    // rests on the pet. The cards' page loads with the first card, so without it none came up.
+    if (await has("reminder")) {
+      await on("reminder");
+      const { data: card } = await invoke("get_reminder_delivery");
+      if (card.task || card.work || card.manual)
+        await invoke("dismiss_reminder_delivery", { generation: card.generation });
+    }
     await on("pet");
     const petState = windowState(pet.id);
     const box = await session.run(() => {

@@ -120,8 +120,9 @@ export async function tryWithoutAutomation(program, home, started, timeoutMs) {
 }
 /**
  * Starts the program with its data, configuration and cache under `home`, attaches WebKit's driver
- * and opens a session. Resolves with { app, session, errors(), on(kind), stop() }: `on` switches
- * the session to the page of a window ("main", "pet", "hover", "reminder").
+ * and opens a session. Resolves with { app, session, errors(), on(kind), has(kind), stop() }: `on`
+ * switches the session to the page of a window ("main", "pet", "hover", "reminder"), `has` tells
+ * whether that window's page has loaded.
  */
 export async function startProgram(program, home) {
   const inspectorPort = await freePort();
@@ -166,20 +167,25 @@ export async function startProgram(program, home) {
   const findPages = async () => {
     for (const handle of await session.handles()) {
       await session.switchTo(handle);
-      // The main window's page loads when the window is first shown; until then it has no address.
+      // The main window's and the reminder cards' pages load when their windows are first shown;
+      // until then they have no address.
       const url = await session.url();
       if (!URL.canParse(url)) continue;
       const kind = new URL(url).searchParams.get("window") ?? "main";
       pages[kind] = handle;
     }
   };
-  const on = async (kind) => {
+  const has = async (kind) => {
     if (!pages[kind]) await findPages();
-    if (!pages[kind]) throw new Error(`no page for the ${kind} window among ${JSON.stringify(Object.keys(pages))}`);
+    return Boolean(pages[kind]);
+  };
+  const on = async (kind) => {
+    if (!(await has(kind)))
+      throw new Error(`no page for the ${kind} window among ${JSON.stringify(Object.keys(pages))}`);
     await session.switchTo(pages[kind]);
   };
   await findPages();
-  return { app, session, errors: () => errors, on, stop };
+  return { app, session, errors: () => errors, on, has, stop };
 }
 
 /**
