@@ -15,8 +15,9 @@ stage "setup"
 "$root/scripts/setup.sh" || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
 
 jobs=$(nproc 2>/dev/null || echo 2)
-# Tests labelled "platform" drive the desktop backend on a virtual display: CTest starts each under
-# xvfb-run. GTK's accessibility bus stays off, so no helper daemon outlives them.
+# Tests labelled "platform" drive the desktop backend on a virtual display: CTest starts each on an
+# Xvfb server of its own (scripts/on_own_display.sh). GTK's accessibility bus stays off, so no helper
+# daemon outlives them.
 export NO_AT_BRIDGE=1
 passed=0
 failed=0

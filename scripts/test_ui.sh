@@ -139,8 +139,8 @@ if [ ! -x "$host" ]; then
 fi
 # Every browser test file ends with its own "N passed, N failed" line. They run in two lanes at once,
 # as they spend most of their time waiting on a browser or a window: the desktop program's files one
-# after another on displays of their own (two xvfb-run at once may pick the same display), and the
-# files that need only Chromium and tolv-host one after another beside them. Each file's output is
+# after another, each on a display of its own, and the files that need only Chromium and tolv-host
+# one after another beside them. Each file's output is
 # shown whole once both lanes are done.
 stage "ui: e2e, two files at a time"
 e2e_logs=$(mktemp -d)

@@ -1,5 +1,5 @@
 # Helpers of the desktop program's tests: source it, then `desktop_init PROGRAM`. Each test runs the
-# real program (a development build, which takes --test-control) on the X server of xvfb-run, in a
+# real program (a development build, which takes --test-control) on an Xvfb server of its own, in a
 # data folder of its own, and drives it through the control socket as its pages and tray would.
 
 desktop_init() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The desktop program as a user starts it, on the X server of xvfb-run: the main window exists
+# The desktop program as a user starts it, on an Xvfb server of its own: the main window exists
 # hidden, centred, at 1120 × 820 with a minimum of 720 × 620; a second launch hands over its
 # arguments and ends with 0 while the first keeps running.
 set -uo pipefail
@@ -24,7 +24,10 @@ deadline=$((SECONDS + patience))
 while [ $SECONDS -lt $deadline ]; do
     window=$(xwininfo -root -tree 2>/dev/null | grep '"Tolvane-desktop-assistant")' | grep ' 1120x820+' | awk '{print $1}' | head -1)
     [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$home/stderr")"
+    if ! kill -0 "$pid" 2>/dev/null; then
+        answers=$(xdpyinfo >/dev/null 2>&1 && echo answers || echo "does not answer")
+        fail "the program ended early: $(cat "$home/stderr") (the display $DISPLAY $answers)"
+    fi
     sleep 0.1
 done
 [ -n "$window" ] || fail "no main window of 1120x820 appeared within $patience s"

@@ -4,12 +4,15 @@ import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { newSession } from "./webdriver.mjs";
 
+const onOwnDisplayScript = join(dirname(fileURLToPath(import.meta.url)), "../../../scripts/on_own_display.sh");
+
 /**
- * Runs the script `self` again under xvfb-run and dbus-run-session, and ends this process with its
- * status; returns at once when already there. The display and the bus are private to the run, so
+ * Runs the script `self` again on an Xvfb server of its own (scripts/on_own_display.sh) under
+ * dbus-run-session, and ends this process with its status; returns at once when already there. The display and the bus are private to the run, so
  * the program's single-instance lock meets no other copy on the machine, and the bus activates
  * nothing (no accessibility daemons to outlive the run).
  */
@@ -30,23 +33,13 @@ export function onOwnDisplay(self, timeoutMs) {
 `,
   );
   const run = spawnSync(
-    "xvfb-run",
-    [
-      "-a",
-      "-s",
-      "-screen 0 1600x1000x24",
-      "dbus-run-session",
-      `--config-file=${busConfig}`,
-      "--",
-      process.execPath,
-      self,
-      ...process.argv.slice(2),
-    ],
+    onOwnDisplayScript,
+    ["dbus-run-session", `--config-file=${busConfig}`, "--", process.execPath, self, ...process.argv.slice(2)],
     { stdio: "inherit", env: { ...process.env, TOLVANE_DESKTOP_E2E: "1", NO_AT_BRIDGE: "1" }, timeout: timeoutMs },
   );
   rmSync(busDir, { recursive: true, force: true });
   if (run.error || run.status === null) {
-    console.error(`could not run under xvfb-run: ${run.error ?? run.signal}`);
+    console.error(`could not run on a display of its own: ${run.error ?? run.signal}`);
     console.log("0 passed, 1 failed");
     process.exit(1);
   }
