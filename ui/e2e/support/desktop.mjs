@@ -12,9 +12,9 @@ const onOwnDisplayScript = join(dirname(fileURLToPath(import.meta.url)), "../../
 
 /**
  * Runs the script `self` again on an Xvfb server of its own (scripts/on_own_display.sh) under
- * dbus-run-session, and ends this process with its status; returns at once when already there. The display and the bus are private to the run, so
- * the program's single-instance lock meets no other copy on the machine, and the bus activates
- * nothing (no accessibility daemons to outlive the run).
+ * dbus-run-session, and ends this process with its status; returns at once when already there. The
+ * display and the bus are private to the run, so the program's single-instance lock meets no other
+ * copy on the machine, and the bus activates nothing (no accessibility daemons to outlive the run).
  */
 export function onOwnDisplay(self, timeoutMs) {
   if (process.env.TOLVANE_DESKTOP_E2E) return;
