@@ -4,7 +4,7 @@
 # run, then the asan preset runs the unit and integration labels again under the address sanitizers,
 # and the tsan preset runs the runtime, dispatcher and store suites under the thread sanitizer (these
 # two start only inside the run's time budget, see below). Prints the time of each stage, then ends
-# with "N passed, N failed".
+# with the names of what failed, if anything did, and "N passed, N failed".
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(repo_root)
@@ -21,6 +21,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export NO_AT_BRIDGE=1
 passed=0
 failed=0
+# What failed, a line each, repeated at the end: a run's last lines are often all that is kept of it.
+failures=$(mktemp)
+trap 'rm -f "$failures"' EXIT
 
 # run_preset <preset> [ctest args...]: configure, build and test one preset, adding to the totals.
 run_preset() {
@@ -30,6 +33,7 @@ run_preset() {
     echo "== $preset: configure and build"
     if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset" -j "$jobs"; then
         echo "== $preset: build failed"
+        echo "$preset: build" >>"$failures"
         failed=$((failed + 1))
         return
     fi
@@ -42,6 +46,7 @@ run_preset() {
     summary=$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
     if [ -z "$summary" ]; then
         echo "== $preset: no test summary"
+        echo "$preset: no test summary" >>"$failures"
         failed=$((failed + 1))
     else
         local bad total
@@ -50,6 +55,8 @@ run_preset() {
         passed=$((passed + total - bad))
         failed=$((failed + bad))
     fi
+    # CTest lists the tests that failed, timed out or could not run after "The following tests FAILED:".
+    sed -n '/The following tests FAILED:/,/^$/s/^[[:space:]]*[0-9][0-9]* - /'"$preset"': /p' "$log" >>"$failures"
     rm -f "$log"
 }
 
@@ -71,6 +78,7 @@ tidy_since=$(cat "$root/scripts/tidy_clean_at" 2>/dev/null)
 if TIDY_JOBS="${TIDY_JOBS:-$jobs}" TIDY_SINCE="${TIDY_SINCE-$tidy_since}" "$root/scripts/lint.sh"; then
     passed=$((passed + 1))
 else
+    echo "lint" >>"$failures"
     failed=$((failed + 1))
 fi
 
@@ -79,8 +87,13 @@ stage "ui (stages above)"
 ui_log=$(mktemp)
 "$root/scripts/test_ui.sh" "$root/build/dev/src/tools/tolv-host" 2>&1 | tee "$ui_log"
 ui_summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$ui_log" | tail -1)
+# The runners mark each failed check with FAIL (Vitest, the browser tests, the gallery, the assets);
+# a step without a runner of its own says "== ui: ... failed". Vitest may colour its lines.
+sed -E 's/\x1b\[[0-9;]*m//g' "$ui_log" | grep -E '^ *FAIL |^== ui: .* failed' |
+    sed -E 's/^ *FAIL +/ui: /; s/^== ui: (.*) failed$/ui: \1/' >>"$failures"
 rm -f "$ui_log"
 if [ -z "$ui_summary" ]; then
+    echo "ui: no summary" >>"$failures"
     failed=$((failed + 1))
 else
     passed=$((passed + $(echo "$ui_summary" | cut -d' ' -f1)))
@@ -118,6 +131,10 @@ fi
 stage_report "test.sh"
 if [ -n "$skipped_sanitizers" ]; then
     echo "left out for time:$skipped_sanitizers (run scripts/test.sh again with warm caches for them)"
+fi
+if [ -s "$failures" ]; then
+    echo "what failed:"
+    sed 's/^/   /' "$failures"
 fi
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
