@@ -47,8 +47,7 @@ loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 # One run: the two ctest labels and every browser test file. The files that need only Chromium and
 # tolv-host run one after another in a lane beside the rest, as scripts/test_ui.sh runs them; the
 # ctest labels and then the desktop program's files run in the other lane, as scripts/test.sh
-# orders them. Returns non-zero when any
-# failed and names them in the run's log.
+# orders them. Returns non-zero when any failed and names them in the run's log.
 e2e_lane() {
     local log=$1 spec
     shift

@@ -140,8 +140,7 @@ fi
 # Every browser test file ends with its own "N passed, N failed" line. They run in two lanes at once,
 # as they spend most of their time waiting on a browser or a window: the desktop program's files one
 # after another, each on a display of its own, and the files that need only Chromium and tolv-host
-# one after another beside them. Each file's output is
-# shown whole once both lanes are done.
+# one after another beside them. Each file's output is shown whole once both lanes are done.
 stage "ui: e2e, two files at a time"
 e2e_logs=$(mktemp -d)
 # lane FILES...: runs the files in turn, each into its log, with its time in seconds beside it.
