@@ -2,7 +2,6 @@
 // properties, the embedded pages, the page bridge end to end with the real command layer, the
 // single-instance hand-over and the autostart file.
 
-// GoogleTest first: the X headers define macros (None, Bool) that clash with its names.
 // clang-format off
 // GoogleTest first: the X headers define macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "app_context/asset_provider.hpp"
+#include "platform/gtk/software_rendering.hpp"
 
 extern const app::context::EmbeddedAssetTable kAppIcons;
 
@@ -57,6 +58,7 @@ bool init_toolkit(int& argc, char**& argv)
 {
     // The windows are X11 windows: idle time, pointer state and window properties are read there.
     gdk_set_allowed_backends("x11");
+    prefer_cpu_painting_without_gpu();
     return gtk_init_check(&argc, &argv) == TRUE;
 }
 

@@ -1,0 +1,51 @@
+#include "platform/gtk/software_rendering.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+namespace app::platform::gtk {
+
+namespace {
+
+// Mesa reads its boolean variables this way: anything but these means no.
+bool mesa_true(const char* value)
+{
+    if (value == nullptr)
+        return false;
+    constexpr std::array<std::string_view, 4> kTrue { "1", "true", "y", "yes" };
+    for (std::string_view yes : kTrue) {
+        if (value == yes)
+            return true;
+    }
+    return false;
+}
+
+bool has_render_node(const std::filesystem::path& dri_dir)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(dri_dir, error), end; !error && it != end; it.increment(error)) {
+        if (it->path().filename().string().starts_with("renderD"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool draws_in_software(const std::filesystem::path& dri_dir, const char* always_software)
+{
+    return mesa_true(always_software) || !has_render_node(dri_dir);
+}
+
+void prefer_cpu_painting_without_gpu()
+{
+    if (!draws_in_software("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))
+        return;
+    // setenv with overwrite 0 keeps a value the user chose.
+    (void)setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+    (void)setenv("LP_NUM_THREADS", "2", 0);
+}
+
+} // namespace app::platform::gtk
