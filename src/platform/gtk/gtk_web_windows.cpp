@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "base/random.hpp"
+#include "platform/gtk/x11_geometry.hpp"
 #include "platform/page_messages.hpp"
 
 namespace app::platform::gtk {
@@ -43,6 +44,7 @@ struct GtkWebWindows::View {
     std::string page_when_shown;
     bool holding_events = false;
     std::map<std::string, std::string, std::less<>> held_events;
+    FrameExtents frame;
 };
 
 namespace {
@@ -72,13 +74,12 @@ int to_logical(double physical, double scale)
     return static_cast<int>(std::lround(physical / scale));
 }
 
-Monitor monitor_of(GdkMonitor* monitor)
+Monitor monitor_of(GdkMonitor* monitor, WorkAreas& work_areas)
 {
     const double scale = gdk_monitor_get_scale_factor(monitor);
     GdkRectangle geometry;
-    GdkRectangle work;
     gdk_monitor_get_geometry(monitor, &geometry);
-    gdk_monitor_get_workarea(monitor, &work);
+    const GdkRectangle work = work_areas.of(monitor);
     Monitor result;
     if (const char* model = gdk_monitor_get_model(monitor); model != nullptr)
         result.name = model;
@@ -362,6 +363,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
 
 GtkWebWindows::GtkWebWindows(MainThread& main_thread)
     : m_main_thread(main_thread)
+    , m_work_areas(std::make_unique<WorkAreas>())
     , m_token(random_token())
 {
     WebKitWebContext* web_context = webkit_web_context_new();
@@ -526,6 +528,7 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     gtk_widget_show(GTK_WIDGET(view->web));
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), view.get());
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), view.get());
+    view->frame.watch(window);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), view.get());
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), view.get());
     // Realized at once with its size, minimum and place, so the hidden window already carries them
@@ -674,8 +677,7 @@ Result<PhysPoint> GtkWebWindows::outer_position(std::string_view label) const
     GdkWindow* gdk = gtk_widget_get_window(view->window);
     if (gdk == nullptr)
         return fail("window has no native window yet: " + std::string(label));
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk, &frame);
+    const GdkRectangle frame = view->frame.of(gdk);
     const double scale = scale_of(view->window);
     return PhysPoint { to_phys(frame.x, scale), to_phys(frame.y, scale) };
 }
@@ -686,8 +688,7 @@ Result<PhysSize> GtkWebWindows::outer_size(std::string_view label) const
     GdkWindow* gdk = gtk_widget_get_window(view->window);
     if (gdk == nullptr)
         return fail("window has no native window yet: " + std::string(label));
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(gdk, &frame);
+    const GdkRectangle frame = view->frame.of(gdk);
     const double scale = scale_of(view->window);
     return PhysSize { to_phys_size(frame.width, scale), to_phys_size(frame.height, scale) };
 }
@@ -698,6 +699,7 @@ Result<void> GtkWebWindows::set_outer_position(std::string_view label, PhysPoint
     const double scale = scale_of(view->window);
     const int x = to_logical(position.x, scale);
     const int y = to_logical(position.y, scale);
+    view->frame.forget();
     gtk_window_move(GTK_WINDOW(view->window), x, y);
     if (gtk_widget_get_visible(view->window) == TRUE) {
         view->hidden_position.reset();
@@ -721,6 +723,7 @@ Result<void> GtkWebWindows::set_outer_size(std::string_view label, PhysSize size
         SizeHints pinned = pinned_size(width, height);
         gtk_window_set_geometry_hints(GTK_WINDOW(view->window), nullptr, &pinned.geometry, pinned.mask);
     }
+    view->frame.forget();
     gtk_window_resize(GTK_WINDOW(view->window), width, height);
     return {};
 }
@@ -752,10 +755,10 @@ Result<std::optional<Monitor>> GtkWebWindows::current_monitor(std::string_view l
     GdkWindow* gdk = gtk_widget_get_window(view->window);
     if (gdk == nullptr)
         return std::optional<Monitor>();
-    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gtk_widget_get_display(view->window), gdk);
+    GdkMonitor* monitor = monitor_at(gtk_widget_get_display(view->window), view->frame.of(gdk));
     if (monitor == nullptr)
         return std::optional<Monitor>();
-    return std::optional<Monitor>(monitor_of(monitor));
+    return std::optional<Monitor>(monitor_of(monitor, *m_work_areas));
 }
 
 Result<std::optional<Monitor>> GtkWebWindows::primary_monitor() const
@@ -766,7 +769,7 @@ Result<std::optional<Monitor>> GtkWebWindows::primary_monitor() const
         monitor = gdk_display_get_monitor(display, 0);
     if (monitor == nullptr)
         return std::optional<Monitor>();
-    return std::optional<Monitor>(monitor_of(monitor));
+    return std::optional<Monitor>(monitor_of(monitor, *m_work_areas));
 }
 
 Result<std::vector<Monitor>> GtkWebWindows::monitors() const
@@ -778,7 +781,7 @@ Result<std::vector<Monitor>> GtkWebWindows::monitors() const
     const int count = gdk_display_get_n_monitors(display);
     result.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
-        result.push_back(monitor_of(gdk_display_get_monitor(display, i)));
+        result.push_back(monitor_of(gdk_display_get_monitor(display, i), *m_work_areas));
     return result;
 }
 

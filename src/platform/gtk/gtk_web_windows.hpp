@@ -16,6 +16,8 @@
 
 namespace app::platform::gtk {
 
+class WorkAreas;
+
 // The windows of the program, each a GtkWindow holding one WebKitWebView, and the bridge between
 // their pages and the back end. Both live in one object because the bridge must know which window
 // and page a call came from, and must refuse anything else.
@@ -129,6 +131,7 @@ private:
 
     const context::AppContext* m_context = nullptr;
     MainThread& m_main_thread;
+    std::unique_ptr<WorkAreas> m_work_areas; // Read on the main thread only.
     void* m_web_context = nullptr; // WebKitWebContext*
     std::map<std::string, std::unique_ptr<View>, std::less<>> m_views;
     std::uint64_t m_next_view_id = 1;
