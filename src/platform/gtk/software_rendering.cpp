@@ -43,9 +43,10 @@ void prefer_cpu_painting_without_gpu()
 {
     if (!draws_in_software("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))
         return;
-    // setenv with overwrite 0 keeps a value the user chose.
-    (void)setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
-    (void)setenv("LP_NUM_THREADS", "2", 0);
+    // setenv with overwrite 0 keeps a value the user chose. It runs before the toolkit, so before
+    // any thread that could read the environment.
+    (void)setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0); // NOLINT(concurrency-mt-unsafe)
+    (void)setenv("LP_NUM_THREADS", "2", 0); // NOLINT(concurrency-mt-unsafe)
 }
 
 } // namespace app::platform::gtk
