@@ -1,14 +1,13 @@
 // Which machines the program treats as drawing OpenGL on the CPU, and that the painting settings it
 // chooses there never replace the user's own.
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "platform/gtk/software_rendering.hpp"
 

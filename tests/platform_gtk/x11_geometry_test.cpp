@@ -30,8 +30,8 @@ Display* g_other = nullptr;
 void publish_work_area(int x, int y, int width, int height)
 {
     const std::array<long, 4> area { x, y, width, height };
-    XChangeProperty(g_other, DefaultRootWindow(g_other), XInternAtom(g_other, "_NET_WORKAREA", False), XA_CARDINAL,
-        32, PropModeReplace, reinterpret_cast<const unsigned char*>(area.data()), 4);
+    XChangeProperty(g_other, DefaultRootWindow(g_other), XInternAtom(g_other, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+        PropModeReplace, reinterpret_cast<const unsigned char*>(area.data()), 4);
     XSync(g_other, False);
 }
 
@@ -42,8 +42,8 @@ void pretend_window_manager()
     const Window check = XCreateSimpleWindow(g_other, root, 0, 0, 1, 1, 0, 0, 0);
     const Atom check_atom = XInternAtom(g_other, "_NET_SUPPORTING_WM_CHECK", False);
     for (Window on : { root, check })
-        XChangeProperty(g_other, on, check_atom, XA_WINDOW, 32, PropModeReplace,
-            reinterpret_cast<const unsigned char*>(&check), 1);
+        XChangeProperty(
+            g_other, on, check_atom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
     const Atom supported = XInternAtom(g_other, "_NET_WORKAREA", False);
     XChangeProperty(g_other, root, XInternAtom(g_other, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
         reinterpret_cast<const unsigned char*>(&supported), 1);

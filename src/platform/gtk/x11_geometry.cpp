@@ -31,7 +31,8 @@ WorkAreas::WorkAreas()
     , m_root(gdk_get_default_root_window())
 {
     if (m_root != nullptr) {
-        gdk_window_set_events(m_root, static_cast<GdkEventMask>(gdk_window_get_events(m_root) | GDK_PROPERTY_CHANGE_MASK));
+        gdk_window_set_events(
+            m_root, static_cast<GdkEventMask>(gdk_window_get_events(m_root) | GDK_PROPERTY_CHANGE_MASK));
         gdk_window_add_filter(m_root, on_root_event, this);
     }
     if (m_display != nullptr) {
@@ -55,7 +56,8 @@ GdkRectangle WorkAreas::of(GdkMonitor* monitor)
     // A monitor whose geometry changed may keep its object: its work area is read again as well.
     GdkRectangle geometry;
     gdk_monitor_get_geometry(monitor, &geometry);
-    if (auto found = m_areas.find(monitor); found != m_areas.end() && gdk_rectangle_equal(&found->second.geometry, &geometry))
+    if (auto found = m_areas.find(monitor);
+        found != m_areas.end() && gdk_rectangle_equal(&found->second.geometry, &geometry))
         return found->second.area;
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
