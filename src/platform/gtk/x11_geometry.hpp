@@ -7,10 +7,10 @@
 
 namespace app::platform::gtk {
 
-// Window and monitor geometry read without asking the X server each time. Asking costs a round trip
-// per reading (GDK reads the frame of a window and the work area of a monitor from the server on
-// every call), and the wandering pet reads both thirty times a second. Each reading is kept until X
-// says it may have changed.
+// Window and monitor geometry read without asking the X server each time. Each reading costs
+// several round trips (GDK reads the frame of a window and the work area of a monitor from the
+// server on every call), and the wandering pet reads both thirty times a second. Each reading is
+// kept until X says it may have changed.
 
 // The work areas of the display's monitors (gdk_monitor_get_workarea), read again after any
 // property of the root window changes (window managers publish the work area there) or a monitor
