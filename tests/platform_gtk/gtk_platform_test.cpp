@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,15 @@
 #include "platform/gtk/gtk_platform.hpp"
 
 extern const app::context::EmbeddedAssetTable kTestPages;
+
+namespace app::platform {
+// How a failed check prints a point.
+void PrintTo(const PhysPoint& point, std::ostream* out);
+void PrintTo(const PhysPoint& point, std::ostream* out)
+{
+    *out << point.x << "," << point.y;
+}
+} // namespace app::platform
 
 namespace app::platform::gtk {
 namespace {
@@ -267,6 +277,41 @@ TEST_F(GtkPlatformTest, TheSmallWindowsAreTransparentUndecoratedAboveAndOutOfThe
         EXPECT_FALSE(hints->input); // Never takes the keyboard focus.
         XFree(hints);
     }
+}
+
+// Whoever hears that a window moved reads it at its new place, though its frame is kept between
+// readings (the shell saves the pet's placement from the frame as it hears each step of a drag).
+TEST_F(GtkPlatformTest, AListenerToAMoveReadsTheWindowAtItsNewPlace)
+{
+    WindowOptions options;
+    options.label = "pet";
+    options.page = context::page_of("pet");
+    options.title = "pet";
+    options.width = 200;
+    options.height = 160;
+    options.transparent = true;
+    options.decorations = false;
+    options.visible = true;
+    ASSERT_TRUE(gtk.windows.create_window(options));
+    const Window id = gtk.windows.x11_id("pet");
+    ASSERT_TRUE(pump_until(gtk, "the window to map", [&] {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes(x_display(), id, &attributes) != 0 && attributes.map_state == IsViewable;
+    }));
+    ASSERT_TRUE(gtk.windows.outer_position("pet")); // The frame is now kept.
+    std::vector<std::pair<PhysPoint, PhysPoint>> heard; // What each move said, and what was read then.
+    gtk.windows.set_event_handler([&](const std::string& label, const WindowEvent& event) {
+        if (const auto* moved = std::get_if<window_event::Moved>(&event); moved && label == "pet")
+            heard.emplace_back(moved->position, gtk.windows.outer_position("pet").value_or(PhysPoint {}));
+        return WindowEventDecision {};
+    });
+    XMoveWindow(x_display(), id, 310, 220);
+    XFlush(x_display());
+    ASSERT_TRUE(pump_until(gtk, "the move to be heard", [&] {
+        return !heard.empty() && heard.back().first == PhysPoint { 310, 220 };
+    }));
+    for (const auto& [said, read] : heard)
+        EXPECT_EQ(read, said);
 }
 
 // The page of the test set opened with check=1 calls through the bridge and reports what it saw.

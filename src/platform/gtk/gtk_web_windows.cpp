@@ -527,8 +527,9 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view->web));
     gtk_widget_show(GTK_WIDGET(view->web));
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), view.get());
-    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), view.get());
+    // The kept frame is forgotten before on_configure runs: its listeners read the window's new place.
     view->frame.watch(window);
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), view.get());
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), view.get());
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), view.get());
     // Realized at once with its size, minimum and place, so the hidden window already carries them
