@@ -42,7 +42,8 @@ private:
 // its frame in one), and after the program moves or resizes it (`forget`).
 class FrameExtents {
 public:
-    // Watches `window` (a GtkWindow) for as long as it lives.
+    // Watches `window` (a GtkWindow) for as long as it lives. Handlers connected to those signals
+    // after this call read the new frame; those connected before it may read the one kept.
     void watch(GtkWidget* window);
     [[nodiscard]] GdkRectangle of(GdkWindow* window);
     void forget() { m_frame.reset(); }
