@@ -22,8 +22,27 @@ export NO_AT_BRIDGE=1
 passed=0
 failed=0
 # What failed, a line each, repeated at the end: a run's last lines are often all that is kept of it.
+# So are the last lines that the first few failed tests printed.
 failures=$(mktemp)
-trap 'rm -f "$failures"' EXIT
+failure_tails=$(mktemp)
+trap 'rm -f "$failures" "$failure_tails"' EXIT
+
+# keep_failure_tails <preset> <ctest output>: the last lines of each failed test's output, from
+# CTest's log of the run, for the end of this run.
+keep_failure_tails() {
+    local preset=$1 log=$2 name
+    sed -n '/The following tests FAILED:/,/^$/s/^[[:space:]]*[0-9][0-9]* - \([^ ]*\) .*/\1/p' "$log" | head -3 |
+        while read -r name; do
+            echo "-- $preset: $name, its last lines:"
+            awk -v name="$name" '
+                $0 ~ ("^[0-9]+/[0-9]+ Testing: ") && $NF == name { inside = 1; started = 0; next }
+                inside && /^Output:/ { started = 1; getline; next }
+                inside && started && /^<end of output>$/ { exit }
+                inside && started { lines[n++ % 15] = $0 }
+                END { for (i = (n > 15 ? n - 15 : 0); i < n; ++i) print "   " lines[i % 15] }
+            ' "build/$preset/Testing/Temporary/LastTest.log" 2>/dev/null
+        done >>"$failure_tails"
+}
 
 # run_preset <preset> [ctest args...]: configure, build and test one preset, adding to the totals.
 run_preset() {
@@ -57,6 +76,7 @@ run_preset() {
     fi
     # CTest lists the tests that failed, timed out or could not run after "The following tests FAILED:".
     sed -n '/The following tests FAILED:/,/^$/s/^[[:space:]]*[0-9][0-9]* - /'"$preset"': /p' "$log" >>"$failures"
+    keep_failure_tails "$preset" "$log"
     rm -f "$log"
 }
 
@@ -131,6 +151,9 @@ fi
 stage_report "test.sh"
 if [ -n "$skipped_sanitizers" ]; then
     echo "left out for time:$skipped_sanitizers (run scripts/test.sh again with warm caches for them)"
+fi
+if [ -s "$failure_tails" ]; then
+    cat "$failure_tails"
 fi
 if [ -s "$failures" ]; then
     echo "what failed:"

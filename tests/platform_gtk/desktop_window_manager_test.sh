@@ -56,7 +56,14 @@ invoke start_pet_drag '{}' pet >/dev/null
 for step in 1 2 3 4; do
     xdotool mousemove $((1349 - 100 - 75 * step)) $((751 + 105 - 50 * step))
 done
-wait_for "the pet to follow the pointer to 1049,551: $(geometry "$pet")" is_at "$pet" 1049 551
+# The window manager takes the move over when it reads the program's request, which on a busy
+# machine may come after the last step: the pointer keeps stirring at its end, as a hand does, so a
+# move that starts late still brings the pet along.
+pet_follows() {
+    xdotool mousemove 950 656 mousemove 949 656
+    is_at "$pet" 1049 551
+}
+wait_for "the pet to follow the pointer to 1049,551: $(geometry "$pet")" pet_follows
 xdotool mouseup 1 mousemove 5 5
 saved() { [ -f "$data/window-preferences.json" ] && grep -q '"xFraction": 0.7' "$data/window-preferences.json"; }
 wait_for "the placement saved after the drag" saved

@@ -100,6 +100,41 @@ TEST(FrameExtents, AWindowAnotherClientMovesIsReadAtItsNewPlace)
     gtk_widget_destroy(window);
 }
 
+// While the user drags a window, the window manager's last step may still be on its way when the
+// button comes up: the place read then is the one in X, not the one kept from the step before.
+TEST(FrameExtents, AWindowInTheUsersHandIsReadFromXUntilTheProgramMovesIt)
+{
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_default_size(GTK_WINDOW(window), 120, 90);
+    FrameExtents frame;
+    frame.watch(window);
+    gtk_widget_show(window);
+    GdkWindow* gdk = gtk_widget_get_window(window);
+    ASSERT_NE(gdk, nullptr);
+    ASSERT_TRUE(pump_until("the window to map", [&] { return gdk_window_is_viewable(gdk) == TRUE; }));
+    const Window xid = gdk_x11_window_get_xid(gdk);
+    const auto move_unheard = [&](int x, int y) {
+        // Moved by another client, and nothing of it read by GTK yet.
+        XMoveWindow(g_other, xid, x, y);
+        XSync(g_other, False);
+    };
+
+    frame.follow_user_move();
+    move_unheard(300, 200);
+    EXPECT_TRUE(same(frame.of(gdk), 300, 200, 120, 90));
+    move_unheard(310, 220);
+    EXPECT_TRUE(same(frame.of(gdk), 310, 220, 120, 90));
+
+    // The program takes the window back: its frame is kept again until X says it changed.
+    frame.moved_by_program();
+    EXPECT_TRUE(same(frame.of(gdk), 310, 220, 120, 90));
+    move_unheard(20, 30);
+    EXPECT_TRUE(same(frame.of(gdk), 310, 220, 120, 90));
+    EXPECT_TRUE(pump_until("the moved frame", [&] { return same(frame.of(gdk), 20, 30, 120, 90); }));
+    gtk_widget_destroy(window);
+}
+
 } // namespace
 } // namespace app::platform::gtk
 

@@ -700,7 +700,7 @@ Result<void> GtkWebWindows::set_outer_position(std::string_view label, PhysPoint
     const double scale = scale_of(view->window);
     const int x = to_logical(position.x, scale);
     const int y = to_logical(position.y, scale);
-    view->frame.forget();
+    view->frame.moved_by_program();
     gtk_window_move(GTK_WINDOW(view->window), x, y);
     if (gtk_widget_get_visible(view->window) == TRUE) {
         view->hidden_position.reset();
@@ -724,7 +724,7 @@ Result<void> GtkWebWindows::set_outer_size(std::string_view label, PhysSize size
         SizeHints pinned = pinned_size(width, height);
         gtk_window_set_geometry_hints(GTK_WINDOW(view->window), nullptr, &pinned.geometry, pinned.mask);
     }
-    view->frame.forget();
+    view->frame.moved_by_program();
     gtk_window_resize(GTK_WINDOW(view->window), width, height);
     return {};
 }
@@ -746,6 +746,7 @@ Result<void> GtkWebWindows::start_system_move(std::string_view label)
     int x = 0;
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
+    view->frame.follow_user_move();
     gtk_window_begin_move_drag(GTK_WINDOW(view->window), 1, x, y, GDK_CURRENT_TIME);
     return {};
 }

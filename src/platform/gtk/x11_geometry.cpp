@@ -76,6 +76,8 @@ GdkRectangle FrameExtents::of(GdkWindow* window)
     if (!m_frame) {
         GdkRectangle frame;
         gdk_window_get_frame_extents(window, &frame);
+        if (m_user_moving)
+            return frame;
         m_frame = frame;
     }
     return *m_frame;

@@ -39,7 +39,7 @@ private:
 
 // The frame extents of one toplevel (gdk_window_get_frame_extents), read again after the window is
 // configured, mapped, unmapped or has a property changed (a window manager publishes the size of
-// its frame in one), and after the program moves or resizes it (`forget`).
+// its frame in one), and after the program moves or resizes it (`moved_by_program`).
 class FrameExtents {
 public:
     // Watches `window` (a GtkWindow) for as long as it lives. Handlers connected to those signals
@@ -47,9 +47,23 @@ public:
     void watch(GtkWidget* window);
     [[nodiscard]] GdkRectangle of(GdkWindow* window);
     void forget() { m_frame.reset(); }
+    // The user moves the window (the window manager runs the move): until the program next moves
+    // or resizes it, each reading asks X. When the button comes up, the window manager's last step
+    // may not have reached the program yet, and the frame kept would be the step before.
+    void follow_user_move()
+    {
+        m_frame.reset();
+        m_user_moving = true;
+    }
+    void moved_by_program()
+    {
+        m_frame.reset();
+        m_user_moving = false;
+    }
 
 private:
     std::optional<GdkRectangle> m_frame;
+    bool m_user_moving = false;
 };
 
 // The monitor a window rectangle lies on the most (GDK's own rule for a window), nearest its centre
