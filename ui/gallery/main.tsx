@@ -13,6 +13,7 @@ import {
 import { characterIds, characterNames, defaultEquipment, PetArt } from "../src/pet";
 import type { Equipment } from "../src/pet";
 import { PetMotionFrame } from "../src/petwindow/PetMotionFrame";
+import "../src/petwindow/NativePet.css";
 import { RemindersGallery } from "./reminders";
 // Last, so that the gallery's own layout rules keep the last word as they always had.
 import "./gallery.css";
