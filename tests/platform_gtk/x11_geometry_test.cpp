@@ -80,59 +80,59 @@ TEST(WorkAreas, AWorkAreaTheWindowManagerMovesIsReadAgain)
     EXPECT_TRUE(pump_until("the new work area", [&] { return same(areas.of(monitor), 0, 40, 800, 520); }));
 }
 
-TEST(FrameExtents, AWindowAnotherClientMovesIsReadAtItsNewPlace)
-{
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(window), 120, 90);
+// A shown window of 120x90 whose frame is kept, and another client that moves it.
+class FrameExtentsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+        gtk_window_set_default_size(GTK_WINDOW(window), 120, 90);
+        frame.watch(window);
+        gtk_widget_show(window);
+        gdk = gtk_widget_get_window(window);
+        ASSERT_NE(gdk, nullptr);
+        ASSERT_TRUE(pump_until("the window to map", [&] { return gdk_window_is_viewable(gdk) == TRUE; }));
+    }
+    void TearDown() override { gtk_widget_destroy(window); }
+
+    // Moved by the other client; GTK has read nothing of it yet.
+    void move_by_other(int x, int y)
+    {
+        XMoveWindow(g_other, gdk_x11_window_get_xid(gdk), x, y);
+        XSync(g_other, False);
+    }
+    bool frame_at(int x, int y) { return same(frame.of(gdk), x, y, 120, 90); }
+
+    GtkWidget* window = nullptr;
+    GdkWindow* gdk = nullptr;
     FrameExtents frame;
-    frame.watch(window);
-    gtk_widget_show(window);
-    GdkWindow* gdk = gtk_widget_get_window(window);
-    ASSERT_NE(gdk, nullptr);
-    ASSERT_TRUE(pump_until("the window to map", [&] { return gdk_window_is_viewable(gdk) == TRUE; }));
-    XMoveWindow(g_other, gdk_x11_window_get_xid(gdk), 300, 200);
-    XSync(g_other, False);
-    EXPECT_TRUE(pump_until("the moved frame", [&] { return same(frame.of(gdk), 300, 200, 120, 90); }));
-    XMoveWindow(g_other, gdk_x11_window_get_xid(gdk), 20, 30);
-    XSync(g_other, False);
-    EXPECT_TRUE(pump_until("the frame moved back", [&] { return same(frame.of(gdk), 20, 30, 120, 90); }));
-    gtk_widget_destroy(window);
+};
+
+TEST_F(FrameExtentsTest, AWindowAnotherClientMovesIsReadAtItsNewPlace)
+{
+    move_by_other(300, 200);
+    EXPECT_TRUE(pump_until("the moved frame", [&] { return frame_at(300, 200); }));
+    move_by_other(20, 30);
+    EXPECT_TRUE(pump_until("the frame moved back", [&] { return frame_at(20, 30); }));
 }
 
 // While the user drags a window, the window manager's last step may still be on its way when the
 // button comes up: the place read then is the one in X, not the one kept from the step before.
-TEST(FrameExtents, AWindowInTheUsersHandIsReadFromXUntilTheProgramMovesIt)
+TEST_F(FrameExtentsTest, AWindowInTheUsersHandIsReadFromXUntilTheProgramMovesIt)
 {
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-    gtk_window_set_default_size(GTK_WINDOW(window), 120, 90);
-    FrameExtents frame;
-    frame.watch(window);
-    gtk_widget_show(window);
-    GdkWindow* gdk = gtk_widget_get_window(window);
-    ASSERT_NE(gdk, nullptr);
-    ASSERT_TRUE(pump_until("the window to map", [&] { return gdk_window_is_viewable(gdk) == TRUE; }));
-    const Window xid = gdk_x11_window_get_xid(gdk);
-    const auto move_unheard = [&](int x, int y) {
-        // Moved by another client, and nothing of it read by GTK yet.
-        XMoveWindow(g_other, xid, x, y);
-        XSync(g_other, False);
-    };
-
     frame.follow_user_move();
-    move_unheard(300, 200);
-    EXPECT_TRUE(same(frame.of(gdk), 300, 200, 120, 90));
-    move_unheard(310, 220);
-    EXPECT_TRUE(same(frame.of(gdk), 310, 220, 120, 90));
+    move_by_other(300, 200);
+    EXPECT_TRUE(frame_at(300, 200));
+    move_by_other(310, 220);
+    EXPECT_TRUE(frame_at(310, 220));
 
     // The program takes the window back: its frame is kept again until X says it changed.
     frame.moved_by_program();
-    EXPECT_TRUE(same(frame.of(gdk), 310, 220, 120, 90));
-    move_unheard(20, 30);
-    EXPECT_TRUE(same(frame.of(gdk), 310, 220, 120, 90));
-    EXPECT_TRUE(pump_until("the moved frame", [&] { return same(frame.of(gdk), 20, 30, 120, 90); }));
-    gtk_widget_destroy(window);
+    EXPECT_TRUE(frame_at(310, 220));
+    move_by_other(20, 30);
+    EXPECT_TRUE(frame_at(310, 220));
+    EXPECT_TRUE(pump_until("the moved frame", [&] { return frame_at(20, 30); }));
 }
 
 } // namespace
