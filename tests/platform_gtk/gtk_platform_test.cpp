@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 // clang-format on
 
 #include <atomic>
@@ -32,6 +33,7 @@
 #include "lib/app/setup.hpp"
 #include "lib/bridge/dispatcher.hpp"
 #include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/software_rendering.hpp"
 
 extern const app::context::EmbeddedAssetTable kTestPages;
 
@@ -571,6 +573,31 @@ TEST(Autostart, TheDesktopFileCarriesTheCommandAndAWithdrawnApprovalReadsAsSuch)
     ASSERT_TRUE(store.remove(AutostartPlace::Command));
     EXPECT_FALSE(std::filesystem::exists(store.file()));
     EXPECT_TRUE(store.remove(AutostartPlace::Command)); // Already absent.
+}
+
+bool scrolls_in_layers(WebKitSettings* settings)
+{
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    std::optional<bool> enabled;
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::string(webkit_feature_get_identifier(feature)) == "AsyncOverflowScrolling")
+            enabled = webkit_settings_get_feature_enabled(settings, feature) != FALSE;
+    }
+    webkit_feature_list_unref(features);
+    EXPECT_TRUE(enabled.has_value()) << "this WebKit no longer names the feature";
+    return enabled.value_or(false);
+}
+
+TEST(SoftwarePainting, WithoutAGpuAScrolledAreaIsPaintedWithThePage)
+{
+    if (!draws_in_software("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))
+        GTEST_SKIP() << "this machine has a GPU render node";
+    WebKitSettings* settings = webkit_settings_new();
+    EXPECT_TRUE(scrolls_in_layers(settings)) << "WebKit's own default";
+    paint_scrolling_with_the_page_without_gpu(settings);
+    EXPECT_FALSE(scrolls_in_layers(settings));
+    g_object_unref(settings);
 }
 
 } // namespace

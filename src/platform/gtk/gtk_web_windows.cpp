@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "base/random.hpp"
+#include "platform/gtk/software_rendering.hpp"
 #include "platform/gtk/x11_geometry.hpp"
 #include "platform/page_messages.hpp"
 
@@ -517,6 +518,7 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     GdkRGBA background
         = options.transparent ? GdkRGBA { 0, 0, 0, 0 } : rgba_of(options.background_rgba.value_or(0xFFFFFFFFu));
     webkit_web_view_set_background_color(view->web, &background);
+    paint_scrolling_with_the_page_without_gpu(webkit_web_view_get_settings(view->web));
     g_signal_connect(view->web, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
     g_signal_connect(view->web, "load-changed", G_CALLBACK(on_load_changed), view.get());
     g_signal_connect(view->web, "load-failed", G_CALLBACK(on_load_failed), view.get());

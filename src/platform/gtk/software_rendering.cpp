@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <webkit2/webkit2.h>
+
 namespace app::platform::gtk {
 
 namespace {
@@ -47,6 +49,19 @@ void prefer_cpu_painting_without_gpu()
     // any thread that could read the environment.
     (void)setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0); // NOLINT(concurrency-mt-unsafe)
     (void)setenv("LP_NUM_THREADS", "2", 0); // NOLINT(concurrency-mt-unsafe)
+}
+
+void paint_scrolling_with_the_page_without_gpu(WebKitSettings* settings)
+{
+    if (!draws_in_software("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))
+        return;
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::string_view(webkit_feature_get_identifier(feature)) == "AsyncOverflowScrolling")
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
 }
 
 } // namespace app::platform::gtk

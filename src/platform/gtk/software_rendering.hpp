@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+// WebKit's own type, declared here so that this header needs no WebKit headers.
+using WebKitSettings = struct _WebKitSettings; // NOLINT(bugprone-reserved-identifier)
+
 namespace app::platform::gtk {
 
 // Whether OpenGL on this machine is drawn by the CPU (Mesa's llvmpipe): there is no GPU render node
@@ -15,5 +18,12 @@ namespace app::platform::gtk {
 // moving, a pose of the pet) by about half. A value the user set stays; a machine with a GPU is left
 // as it is.
 void prefer_cpu_painting_without_gpu();
+
+// Where the CPU draws OpenGL, an area of a page that scrolls by itself (the main window's content
+// beside its side bar) is painted with the page instead of kept as a layer of its own. Every frame
+// then composites one window-sized layer less: the dashboard's frame once a second costs about an
+// eighth less. Scrolling is then painted by the page's own thread, which pages this light do not
+// notice. A machine with a GPU keeps composited scrolling.
+void paint_scrolling_with_the_page_without_gpu(WebKitSettings* settings);
 
 } // namespace app::platform::gtk
