@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdlib.h>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/time/rfc3339.hpp"
 #include "fuzz_entry.hpp"
@@ -23,14 +25,18 @@ app::sql::Connection& store()
 {
     static std::optional<app::sql::Connection> connection = [] {
         // The catch-up of an accepted document reaches the care tasks and the health days through
-        // the steps the program installs at start-up.
+        // the store's steps of the modules above it, as the program installs them at start-up.
         app::lib::install_composed_store_steps();
-        char folder[] = "/tmp/backup-import-fuzz-XXXXXX";
+        static char folder[] = "/tmp/backup-import-fuzz-XXXXXX";
         if (::mkdtemp(folder) == nullptr)
             std::abort();
-        // The store's steps of the modules above it (the task refresh, the migration's steps), as the
-        // program installs them at start-up.
-        app::lib::install_composed_store_steps();
+        // Registered before the connection is complete, so it runs after the connection has closed.
+        if (std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            })
+            != 0)
+            std::abort();
         auto opened = app::store::open_store(std::string(folder) + "/main.db");
         if (!opened) {
             std::fprintf(stderr, "cannot open the store: %s\n", opened.error().c_str());
