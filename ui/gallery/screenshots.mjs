@@ -69,6 +69,23 @@ async function scrollbarOffenders(page) {
 
 const style = (page, selector, property) =>
   page.$eval(selector, (el, prop) => getComputedStyle(el).getPropertyValue(prop), property);
+// The distinct values a style takes over `ms`, read at every animation frame.
+const stylesOver = (page, selector, property, ms) =>
+  page.$eval(
+    selector,
+    (el, [prop, span]) =>
+      new Promise((done) => {
+        const seen = new Set();
+        const end = performance.now() + span;
+        const read = () => {
+          seen.add(getComputedStyle(el).getPropertyValue(prop));
+          if (performance.now() < end) requestAnimationFrame(read);
+          else done([...seen]);
+        };
+        read();
+      }),
+    [property, ms],
+  );
 
 try {
   // Screenshots of the gallery.
@@ -163,8 +180,12 @@ try {
   // Reduced motion: by the user's setting (the root's class) and by the system.
   for (const activity of ["walk", "run", "play"]) {
     const page = await open(`view=window&kind=pet&activity=${activity}`, { width: 180, height: 210 });
-    const moving = await style(page, ".pet-motion-body", "animation-name");
-    check(`the pet body moves while it is ${activity}ing`, moving !== "none", moving);
+    const poses = await stylesOver(page, ".pet-motion-body", "transform", 1700);
+    check(
+      `the pet body moves while it is ${activity}ing`,
+      poses.length >= 2 && !poses.includes("none"),
+      poses.join(" | "),
+    );
     check(`the float stops while the pet is ${activity}ing`, (await style(page, ".pet-float", "transform")) === "none");
     check(
       `a pet facing left is mirrored while ${activity}ing`,
@@ -173,7 +194,7 @@ try {
     await page.evaluate(() => document.documentElement.classList.add("reduce-motion"));
     check(
       `the reduce-motion class stops the ${activity} motion`,
-      (await style(page, ".pet-motion-body", "animation-name")) === "none",
+      (await stylesOver(page, ".pet-motion-body", "transform", 700)).join() === "none",
     );
     if (activity !== "walk") {
       const extra = activity === "run" ? ".pet-motion-trails" : ".pet-play-ball";
@@ -204,7 +225,7 @@ try {
     const page = await open("view=window&kind=pet&activity=play", { width: 180, height: 210, reducedMotion: "reduce" });
     check(
       "prefers-reduced-motion stops the play motion",
-      (await style(page, ".pet-motion-body", "animation-name")) === "none",
+      (await stylesOver(page, ".pet-motion-body", "transform", 700)).join() === "none",
     );
     check("prefers-reduced-motion stops the float", (await style(page, ".pet-float", "transform")) === "none");
     check("prefers-reduced-motion hides the ball", (await style(page, ".pet-play-ball", "display")) === "none");
