@@ -1,9 +1,9 @@
 // The frame that moves a two-dimensional character: the style sheet reads the activity and facing
 // from its attributes and draws the held pose of the step, run or play that the page's clock picks
 // (motionPoses); at rest the drawing floats.
-import type { ReactNode } from "react";
+import { useLayoutEffect, useRef, type ReactNode, type RefObject } from "react";
 import type { PetActivity } from "../client/wire";
-import { useWallClock } from "../data/useWallClock";
+import { onWallClockTick } from "../data/useWallClock";
 import { PetFloat } from "../pet";
 import { isMoving, MOTION_CYCLES, motionSlotAt, type MovingActivity } from "./motionPoses";
 import "./PetMotionFrame.css";
@@ -14,24 +14,52 @@ function motionAttributes(record: MotionRecord): { activity: string; facing: "le
   return { activity: record.active ? record.activity : "rest", facing: record.facing < 0 ? "left" : "right" };
 }
 
-/** The body with what moves beside it; the only part of the frame that renders on the motion's clock. */
+// Sets a pose attribute only when it changes, so a tick that keeps the pose touches nothing.
+function showPose(element: Element | null, name: string, pose: number | undefined) {
+  if (element && pose !== undefined && element.getAttribute(name) !== String(pose))
+    element.setAttribute(name, String(pose));
+}
+
+/** The body with what moves beside it. The poses are set on the elements from the clock's ticks,
+ * outside React: a render on every slot would also run React's scheduler, whose message channel
+ * WebKit carries through its network process, several times a second. */
 function MotionPoses({ activity, children }: { activity: MovingActivity | null; children: ReactNode }) {
-  const cycle = activity ? MOTION_CYCLES[activity] : null;
-  const wall = useWallClock(cycle?.slotMs, cycle !== null);
-  const slot = cycle ? motionSlotAt(cycle, wall) : 0;
-  const extra = cycle?.extra?.[slot];
+  const body = useRef<HTMLDivElement>(null);
+  const beside = useRef<Element>(null);
+  useLayoutEffect(() => {
+    if (!activity) return;
+    const cycle = MOTION_CYCLES[activity];
+    const besideName = activity === "run" ? "data-trail-pose" : "data-ball-pose";
+    const show = (wall: number) => {
+      const slot = motionSlotAt(cycle, wall);
+      showPose(body.current, "data-motion-pose", cycle.body[slot]);
+      showPose(beside.current, besideName, cycle.extra?.[slot]);
+    };
+    show(Date.now());
+    const stop = onWallClockTick(cycle.slotMs, show);
+    const element = body.current;
+    return () => {
+      stop();
+      element?.removeAttribute("data-motion-pose");
+    };
+  }, [activity]);
   return (
     <>
-      <div className="pet-motion-body" data-motion-pose={cycle?.body[slot]}>
-        <PetFloat floating={cycle === null}>{children}</PetFloat>
+      <div className="pet-motion-body" ref={body}>
+        <PetFloat floating={activity === null}>{children}</PetFloat>
       </div>
       {activity === "run" && (
-        <svg className="pet-motion-trails" data-trail-pose={extra} viewBox="0 0 42 30" aria-hidden="true">
+        <svg
+          className="pet-motion-trails"
+          ref={beside as RefObject<SVGSVGElement>}
+          viewBox="0 0 42 30"
+          aria-hidden="true"
+        >
           <path d="M4 7h22M10 15h28M4 23h20" />
         </svg>
       )}
       {activity === "play" && (
-        <span className="pet-play-ball" data-ball-pose={extra} aria-hidden="true">
+        <span className="pet-play-ball" ref={beside as RefObject<HTMLSpanElement>} aria-hidden="true">
           <span />
         </span>
       )}

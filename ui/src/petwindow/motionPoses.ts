@@ -1,7 +1,7 @@
 // The held poses of a moving pet, as the page's clock picks them. Each motion is a cycle of equal
 // slots; a slot names the body's pose and, for the run and the play, the pose of the trails or the
 // ball beside it (the style sheet draws each). Every change falls on a slot boundary, so the body and
-// what moves with it change in one render, and the window draws one frame for them, about six a
+// what moves with it change in one tick, and the window draws one frame for them, about six a
 // second. One page timer sets that rate; CSS animations of the same poses left the compositor to
 // find the changes on every refresh of the display, which on a machine that composites in software
 // cost the moving pet's web process about a sixth more.
