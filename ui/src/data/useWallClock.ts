@@ -87,6 +87,13 @@ export function onWallClockTick(periodMs: number, listener: (now: number) => voi
   return clock.subscribe(() => listener(clock.getNow()));
 }
 
+/** Calls `show` with the time now and then on every boundary of `periodMs` while the page is shown,
+ * outside React (for poses set straight on an element); returns the unsubscribe function. */
+export function showOnWallClock(periodMs: number, show: (now: number) => void): () => void {
+  show(Date.now());
+  return onWallClockTick(periodMs, show);
+}
+
 /** Reads the wall clock of `periodMs` again at once (see `WallClock.renew`). */
 export function renewWallClock(periodMs: number): void {
   clockFor(periodMs).renew();

@@ -1,6 +1,6 @@
 export { PetArt, catItemTransforms, moonbudPosterSource } from "./PetArt";
 export type { PetArtProps } from "./PetArt";
-export { FLOAT_POSES, PetFloat, floatPoseAt } from "./PetFloat";
+export { FLOAT_POSES, PetFloat, floatPoseAt, showPose } from "./PetFloat";
 export {
   characterIds,
   characterNames,

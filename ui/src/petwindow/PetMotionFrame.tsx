@@ -3,8 +3,8 @@
 // (motionPoses); at rest the drawing floats.
 import { useLayoutEffect, useRef, type ReactNode, type RefObject } from "react";
 import type { PetActivity } from "../client/wire";
-import { onWallClockTick } from "../data/useWallClock";
-import { PetFloat } from "../pet";
+import { showOnWallClock } from "../data/useWallClock";
+import { PetFloat, showPose } from "../pet";
 import { isMoving, MOTION_CYCLES, motionSlotAt, type MovingActivity } from "./motionPoses";
 import "./PetMotionFrame.css";
 
@@ -14,15 +14,8 @@ function motionAttributes(record: MotionRecord): { activity: string; facing: "le
   return { activity: record.active ? record.activity : "rest", facing: record.facing < 0 ? "left" : "right" };
 }
 
-// Sets a pose attribute only when it changes, so a tick that keeps the pose touches nothing.
-function showPose(element: Element | null, name: string, pose: number | undefined) {
-  if (element && pose !== undefined && element.getAttribute(name) !== String(pose))
-    element.setAttribute(name, String(pose));
-}
-
-/** The body with what moves beside it. The poses are set on the elements from the clock's ticks,
- * outside React: a render on every slot would also run React's scheduler, whose message channel
- * WebKit carries through its network process, several times a second. */
+/** The body with what moves beside it; the poses are set on the elements from the clock's ticks,
+ * outside React (see showPose). */
 function MotionPoses({ activity, children }: { activity: MovingActivity | null; children: ReactNode }) {
   const body = useRef<HTMLDivElement>(null);
   const beside = useRef<Element>(null);
@@ -35,8 +28,7 @@ function MotionPoses({ activity, children }: { activity: MovingActivity | null; 
       showPose(body.current, "data-motion-pose", cycle.body[slot]);
       showPose(beside.current, besideName, cycle.extra?.[slot]);
     };
-    show(Date.now());
-    const stop = onWallClockTick(cycle.slotMs, show);
+    const stop = showOnWallClock(cycle.slotMs, show);
     const element = body.current;
     return () => {
       stop();
