@@ -4,7 +4,7 @@
 // what moves with it change in one tick, and the window draws one frame for them, about six a
 // second. One page timer sets that rate; CSS animations of the same poses left the compositor to
 // find the changes on every refresh of the display, which on a machine that composites in software
-// cost the moving pet's web process about a sixth more.
+// cost the moving pet's web process about a quarter more.
 //
 // Each motion is an ease between two or four key poses drawn as held poses: a segment shows its
 // start, its middle and its end (the run, too quick for a middle, only its ends), and the key poses
