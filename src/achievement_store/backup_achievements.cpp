@@ -41,7 +41,7 @@ Result<void> check_start_points(const store::State& state, Instant now)
     return {};
 }
 
-const store::Rule* find_rule(const std::vector<store::Rule>& rules, std::string_view id, std::size_t& position)
+const store::Rule* find_rule(const store::RuleList& rules, std::string_view id, std::size_t& position)
 {
     for (std::size_t i = 0; i < rules.size(); ++i) {
         if (rules[i].id == id) {

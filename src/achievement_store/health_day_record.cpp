@@ -9,7 +9,7 @@
 
 namespace app::achievement_store {
 
-const store::Rule* rule_for_health_day(const std::vector<store::Rule>& rules, Instant noon, Instant start, Instant now)
+const store::Rule* rule_for_health_day(const store::RuleList& rules, Instant noon, Instant start, Instant now)
 {
     const Instant judged_at = std::max(noon, start);
     for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
@@ -19,7 +19,7 @@ const store::Rule* rule_for_health_day(const std::vector<store::Rule>& rules, In
     return nullptr;
 }
 
-Result<store::HealthDay> record_health_day(HealthDayInputs& inputs, const std::vector<store::Rule>& rules,
+Result<store::HealthDay> record_health_day(HealthDayInputs& inputs, const store::RuleList& rules,
     Instant start, const TimeZone& zone, const LocalDate& date, Instant now)
 {
     const LocalToUtc noon = local_to_utc(zone, LocalDateTime { date, LocalTime { 12, 0, 0 } });

@@ -33,7 +33,7 @@ Result<Rule> new_rule(const domain::Settings& settings, Instant starts_at)
     return rule;
 }
 
-std::optional<std::size_t> rule_index_at(const std::vector<Rule>& rules, Instant instant)
+std::optional<std::size_t> rule_index_at(const RuleList& rules, Instant instant)
 {
     for (std::size_t index = rules.size(); index > 0; --index) {
         if (rules[index - 1].starts_at <= instant)
@@ -85,19 +85,6 @@ Result<RuleCalendar> effective_rule_calendar(const State& state, Instant instant
     return RuleCalendar { domain::apply_national_calendar(state.settings, calendar), std::string {} };
 }
 
-std::size_t first_rule_after_settled(const State& state)
-{
-    const std::vector<Rule>& rules = state.rules;
-    if (!state.settled_through)
-        return rules.size();
-    const Instant settled = *state.settled_through;
-    for (std::size_t index = 0; index < rules.size(); ++index) {
-        if (!(index + 1 < rules.size() && rules[index + 1].starts_at <= settled))
-            return index;
-    }
-    return rules.size();
-}
-
 Result<void> upgrade_rule_calendars(State& state)
 {
     if (!state.settled_through)
@@ -105,7 +92,7 @@ Result<void> upgrade_rule_calendars(State& state)
     const Instant settled = *state.settled_through;
     APP_ASSIGN_OR_RETURN(std::vector<domain::DayOverride> calendar, domain::national_calendar_patches());
 
-    std::vector<Rule>& rules = state.rules;
+    const RuleList& rules = state.rules;
     const auto keeps_as_is = [&](std::size_t index) {
         const Rule& rule = rules[index];
         const bool superseded_in_settled_time = index + 1 < rules.size() && rules[index + 1].starts_at <= settled;
@@ -113,7 +100,7 @@ Result<void> upgrade_rule_calendars(State& state)
             || (rule.calendar_policy == kNationalCalendarPolicy && rule.calendar_snapshot == calendar);
     };
     // Every write runs this on the whole history, and nearly always nothing changes: the rules before
-    // the first one that changes stay where they are instead of being copied into a new list.
+    // the first one that changes stay where they are.
     std::size_t first = 0;
     while (first < rules.size() && keeps_as_is(first))
         ++first;
@@ -125,9 +112,9 @@ Result<void> upgrade_rule_calendars(State& state)
     for (std::size_t index = first; index < rules.size(); ++index) {
         // Decided while the rule is still in place: the test reads the rule itself.
         const bool keep = keeps_as_is(index);
-        Rule& rule = rules[index];
+        const Rule& rule = rules[index];
         if (keep) {
-            tail.push_back(std::move(rule));
+            tail.push_back(rule);
             continue;
         }
         Rule successor = rule;
@@ -136,11 +123,12 @@ Result<void> upgrade_rule_calendars(State& state)
         successor.calendar_policy = kNationalCalendarPolicy;
         successor.calendar_snapshot = calendar;
         if (rule.starts_at <= settled)
-            tail.push_back(std::move(rule));
+            tail.push_back(rule);
         tail.push_back(std::move(successor));
     }
-    rules.erase(rules.begin() + static_cast<std::ptrdiff_t>(first), rules.end());
-    std::move(tail.begin(), tail.end(), std::back_inserter(rules));
+    state.rules.truncate(first);
+    for (Rule& rule : tail)
+        state.rules.push_back(std::move(rule));
     return {};
 }
 

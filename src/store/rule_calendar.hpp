@@ -23,7 +23,7 @@ namespace app::store {
 
 // The index of the rule in force at `instant`: the last one in list order that starts at or before
 // it. None when no rule has started yet.
-std::optional<std::size_t> rule_index_at(const std::vector<Rule>& rules, Instant instant);
+std::optional<std::size_t> rule_index_at(const RuleList& rules, Instant instant);
 
 // The rule's settings for the month "YYYY-MM". When the rule has a patch for exactly that month, the
 // patch's four work times and weekdays replace the rule's, the rule's overrides of the month give way
@@ -46,11 +46,6 @@ struct RuleCalendar {
 // such a rule, the state's own settings over the current built-in calendar, with an empty rule id.
 // Fails with "排班时区无效。" or the calendar's load text.
 [[nodiscard]] Result<RuleCalendar> effective_rule_calendar(const State& state, Instant instant);
-
-// The index of the first rule that still rules time after `settled_through`: every rule before it is
-// followed by one starting at or before `settled_through`. `upgrade_rule_calendars` leaves the rules
-// before it alone. The list's size without `settled_through` (then the upgrade touches nothing).
-std::size_t first_rule_after_settled(const State& state);
 
 // Moves every rule that still rules time after `settled_through` onto the current built-in holiday
 // calendar: such a rule (unless it already carries exactly that calendar) is followed by a successor

@@ -110,25 +110,15 @@ Result<std::vector<Entry>> settle_in_place(State& state, Instant now)
     return entries;
 }
 
-// Runs `settle` on `state` and, when it fails, leaves `state` exactly as it was. The rule list, which
-// grows by a rule with every change made now, is not copied for that: the settlement changes no rule
-// before `keep` (the calendar upgrade replaces only rules from there on, a due pending change is
-// appended), so only the rules from `keep` on are kept aside. The other members are copied whole.
-template<typename Settle> Result<std::vector<Entry>> settle_or_restore(State& state, std::size_t keep, Settle settle)
+// Runs `settle` on a copy of `state` and keeps the copy only when it succeeds, so a failure leaves
+// `state` exactly as it was. Copies share their rules, so the copy does not grow with the history of
+// settings changes.
+template<typename Settle> Result<std::vector<Entry>> settle_or_restore(State& state, Settle settle)
 {
-    std::vector<Rule> kept_tail(state.rules.begin() + static_cast<std::ptrdiff_t>(keep), state.rules.end());
-    std::vector<Rule> rules = std::move(state.rules);
-    state.rules.clear();
     State work = state;
-    work.rules = std::move(rules);
     Result<std::vector<Entry>> entries = settle(work);
-    if (entries) {
+    if (entries)
         state = std::move(work);
-        return entries;
-    }
-    work.rules.erase(work.rules.begin() + static_cast<std::ptrdiff_t>(keep), work.rules.end());
-    std::move(kept_tail.begin(), kept_tail.end(), std::back_inserter(work.rules));
-    state.rules = std::move(work.rules);
     return entries;
 }
 
@@ -138,13 +128,12 @@ Result<std::vector<Entry>> settle_salary(State& state, Instant now)
 {
     if (!state.adopted_at)
         return std::vector<Entry> {};
-    return settle_or_restore(state, state.rules.size(), [now](State& work) { return settle_in_place(work, now); });
+    return settle_or_restore(state, [now](State& work) { return settle_in_place(work, now); });
 }
 
 Result<std::vector<Entry>> settle_state(State& state, Instant now)
 {
-    return settle_or_restore(
-        state, first_rule_after_settled(state), [now](State& work) { return settle_state_in_place(work, now); });
+    return settle_or_restore(state, [now](State& work) { return settle_state_in_place(work, now); });
 }
 
 Result<std::vector<Entry>> settle_state_in_place(State& state, Instant now)

@@ -9,6 +9,7 @@
 #include "base/time/instant.hpp"
 #include "domain/settings.hpp"
 #include "domain/wallet_records.hpp"
+#include "store/rule_list.hpp"
 
 namespace app::store {
 
@@ -69,24 +70,6 @@ struct Pending {
     friend bool operator==(const Pending&, const Pending&) = default;
 };
 
-inline constexpr char kLegacyCalendarPolicy[] = "legacy";
-inline constexpr char kNationalCalendarPolicy[] = "national-v1";
-
-// A dated revision of the settings. The rule in force at an instant is the last one in list order
-// whose `starts_at` is at or before it.
-struct Rule {
-    std::string id; // UUID v4 text
-    Instant starts_at;
-    domain::Settings settings;
-    // Month "YYYY-MM" to settings whose schedule members replace the rule's during that month.
-    std::map<std::string, domain::Settings> calendar_patches;
-    std::string calendar_policy = kLegacyCalendarPolicy;
-    // The built-in holiday calendar as it stood when the rule was made; empty for a legacy rule.
-    std::vector<domain::DayOverride> calendar_snapshot;
-
-    friend bool operator==(const Rule&, const Rule&) = default;
-};
-
 inline constexpr char kDefaultCharacterId[] = "tolv";
 inline constexpr char kDefaultSkinId[] = "skin.lilac";
 inline constexpr std::uint32_t kCurrentEconomyVersion = 2;
@@ -102,7 +85,7 @@ struct State {
     std::optional<Instant> adopted_at; // none: no pet adopted yet
     std::optional<Instant> settled_through;
     std::optional<Instant> last_clock; // the latest working time any operation used
-    std::vector<Rule> rules;
+    RuleList rules;
     std::int64_t balance = 0;
     std::int64_t earned = 0;
     std::int64_t spent = 0;

@@ -76,6 +76,37 @@ const j::RecordDecl<Rule>& json_record(j::Tag<Rule>)
     return decl;
 }
 
+namespace {
+
+// The rules of a state are written from the text each rule keeps (see RuleList), and read like any
+// list of records.
+struct RuleListCodec {
+    using Rules = std::vector<Rule>;
+
+    [[nodiscard]] static Result<RuleList> read(j::Reader& reader)
+    {
+        APP_ASSIGN_OR_RETURN(Rules rules, j::FieldCodec<Rules>::read(reader));
+        return RuleList(std::move(rules));
+    }
+    static void write(j::JsonWriter& writer, const RuleList& rules)
+    {
+        writer.begin_array();
+        for (std::size_t i = 0; i < rules.size(); ++i)
+            writer.raw_value(rules.written_text(i, &write_rule_json));
+        writer.end_array();
+    }
+    [[nodiscard]] static nlohmann::json to_value(const RuleList& rules)
+    {
+        nlohmann::json out = nlohmann::json::array();
+        for (const Rule& rule : rules)
+            out.push_back(rule_to_json_value(rule));
+        return out;
+    }
+    [[nodiscard]] static j::ValueShape shape() { return j::FieldCodec<Rules>::shape(); }
+};
+
+} // namespace
+
 const j::RecordDecl<State>& json_record(j::Tag<State>)
 {
     using Growth = std::map<std::string, std::uint64_t>;
@@ -88,7 +119,7 @@ const j::RecordDecl<State>& json_record(j::Tag<State>)
             j::optional("adoptedAt", &State::adopted_at, InstantCodec {}),
             j::optional("settledThrough", &State::settled_through, InstantCodec {}),
             j::optional("lastClock", &State::last_clock, InstantCodec {}),
-            j::required("rules", &State::rules),
+            j::required("rules", &State::rules, RuleListCodec {}),
             j::required("balance", &State::balance),
             j::required("earned", &State::earned),
             j::required("spent", &State::spent),

@@ -9,7 +9,7 @@ namespace app::task_statistics {
 
 namespace {
 
-template<typename T, typename Pred> const T* first_match(const std::vector<T>& list, Pred pred)
+template<typename List, typename Pred> auto first_match(const List& list, Pred pred) -> decltype(&*list.begin())
 {
     auto found = std::find_if(list.begin(), list.end(), pred);
     return found == list.end() ? nullptr : &*found;
@@ -76,17 +76,17 @@ const TaskTemplate* find_template_entry(const std::vector<TaskTemplate>& templat
     return first_match(templates, [&](const TaskTemplate& t) { return t.id == id; });
 }
 
-const store::Rule* find_rule_by_id(const std::vector<store::Rule>& rules, std::string_view id)
+const store::Rule* find_rule_by_id(const store::RuleList& rules, std::string_view id)
 {
     return first_match(rules, [&](const store::Rule& r) { return r.id == id; });
 }
 
-std::optional<std::size_t> rule_position_by_id(const std::vector<store::Rule>& rules, std::string_view id)
+std::optional<std::size_t> rule_position_by_id(const store::RuleList& rules, std::string_view id)
 {
-    const store::Rule* rule = find_rule_by_id(rules, id);
-    if (!rule)
+    auto found = std::find_if(rules.begin(), rules.end(), [&](const store::Rule& r) { return r.id == id; });
+    if (found == rules.end())
         return std::nullopt;
-    return static_cast<std::size_t>(rule - rules.data());
+    return static_cast<std::size_t>(found - rules.begin());
 }
 
 const store::Request* find_request_by_id(const std::vector<store::Request>& requests, std::string_view id)

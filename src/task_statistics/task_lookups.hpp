@@ -32,8 +32,8 @@ const TaskOccurrence* find_occurrence_by_slot(
 const TaskDayPlan* find_day_plan(
     const std::vector<TaskDayPlan>& plans, std::string_view local_date, Instant created_at, Instant bound);
 const TaskTemplate* find_template_entry(const std::vector<TaskTemplate>& templates, std::string_view id);
-const store::Rule* find_rule_by_id(const std::vector<store::Rule>& rules, std::string_view id);
-std::optional<std::size_t> rule_position_by_id(const std::vector<store::Rule>& rules, std::string_view id);
+const store::Rule* find_rule_by_id(const store::RuleList& rules, std::string_view id);
+std::optional<std::size_t> rule_position_by_id(const store::RuleList& rules, std::string_view id);
 const store::Request* find_request_by_id(const std::vector<store::Request>& requests, std::string_view id);
 
 // Walks the "earn" entries of a ledger list one by one; once past the last it keeps answering none.

@@ -244,7 +244,7 @@ TEST(BackupAchievements, ADayWhoseLocalNoonIsNotOneInstantIsJudgedOnlyByItsStore
         const Instant last_clock = start.plus_seconds(5 * 86400);
         Document d;
         d.state = testing::adopted_state();
-        d.state.rules.front().starts_at = start.minus_seconds(86400);
+        d.state.rules.edit(0).starts_at = start.minus_seconds(86400);
         d.state.adopted_at = start;
         d.state.achievements_start_at = start;
         d.state.work_coin_cutoff = start;

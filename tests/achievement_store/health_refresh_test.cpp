@@ -186,7 +186,7 @@ TEST(HealthRefresh, FailuresPassTheirTextOnAndLeaveTheStateAsItWas)
             "2026-03-03T05:00:00Z", "occurrences broken" },
         { "day plan unreadable", [](store::State&, FakeInputs& in) { in.plan_error = "plan broken"; },
             "2026-03-03T05:00:00Z", "plan broken" },
-        { "rule zone unknown", [](store::State& s, FakeInputs&) { s.rules[0].settings.timezone = "Not/AZone"; },
+        { "rule zone unknown", [](store::State& s, FakeInputs&) { s.rules.edit(0).settings.timezone = "Not/AZone"; },
             "2026-03-03T05:00:00Z", "排班时区无效。" },
         // The only rule starts at 11:00 in Shanghai: before today's noon, but after now (10:00).
         { "no rule started by now",
@@ -230,7 +230,7 @@ TEST(HealthRefresh, FailuresPassTheirTextOnAndLeaveTheStateAsItWas)
 
 TEST(HealthRefresh, PicksTheLastRuleStartedByNoonOrTheStartAndByNow)
 {
-    const std::vector<store::Rule> rules = {
+    const store::RuleList rules = {
         weekday_rule("r1", "2026-03-01T00:00:00Z"),
         weekday_rule("r2", "2026-03-02T06:00:00Z"),
         weekday_rule("r3", "2026-03-03T00:00:00Z"),
@@ -271,7 +271,7 @@ TEST(HealthRefresh, AStoredDayPlanDecidesAndRecordsAreNeverRecomputed)
     const store::State after_first = state;
 
     // Later changes of rules and plans leave recorded dates alone; only the new date is judged.
-    state.rules[0].settings.weekdays = {};
+    state.rules.edit(0).settings.weekdays = {};
     inputs.plans["2026-03-03"] = DayPlanFacts { "Asia/Shanghai", "planned-rule", at("2026-03-03T00:30:00Z"), false };
     inputs.plan_requests.clear();
     ASSERT_TRUE(refresh_health_days(state, at("2026-03-04T05:00:00Z"), inputs));

@@ -62,9 +62,11 @@ TEST(BackupValidation, EveryBoundedListPassesAtItsLimitAndFailsOneAbove)
                 rule.settings = b.state.settings;
                 rule.calendar_policy = store::kLegacyCalendarPolicy;
                 rule.starts_at = at("2026-03-01T00:00:00Z");
-                b.state.rules.resize(n, rule);
-                for (std::size_t i = 0; i < n; ++i)
-                    b.state.rules[i].id = uuid(i);
+                b.state.rules.clear();
+                for (std::size_t i = 0; i < n; ++i) {
+                    rule.id = uuid(i);
+                    b.state.rules.push_back(rule);
+                }
             },
             kNeverAdoptedWithRewards, kTooMany },
         { "entries", 150000, &core,

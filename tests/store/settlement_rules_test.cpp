@@ -101,8 +101,8 @@ TEST(SettlementRules, EffectiveRuleCalendarUsesTheRuleInForceAtTheWorkingTime)
     EXPECT_EQ(calendar->settings, domain::apply_national_calendar(state.settings, current_calendar()));
 
     state.rules = { legacy_rule("first", "2026-03-01T00:00:00Z"), legacy_rule("second", "2026-03-02T01:00:00Z") };
-    state.rules[1].calendar_patches["2026-03"] = state.rules[1].settings;
-    state.rules[1].calendar_patches["2026-03"].work_start = "08:00";
+    state.rules.edit(1).calendar_patches["2026-03"] = state.rules.edit(1).settings;
+    state.rules.edit(1).calendar_patches["2026-03"].work_start = "08:00";
     struct Case {
         const char* now;
         const char* last_clock;
@@ -122,7 +122,7 @@ TEST(SettlementRules, EffectiveRuleCalendarUsesTheRuleInForceAtTheWorkingTime)
     }
     EXPECT_EQ(effective_rule_calendar(state, at("2026-03-02T01:00:00Z"))->settings.work_start, "08:00");
 
-    state.rules[1].settings.timezone = "Nowhere/Land";
+    state.rules.edit(1).settings.timezone = "Nowhere/Land";
     auto bad = effective_rule_calendar(state, at("2026-03-02T01:00:00Z"));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "排班时区无效。");
@@ -133,7 +133,7 @@ TEST(SettlementRules, UpgradeAddsANationalSuccessorAndIsIdempotent)
     State state = default_state();
     state.settled_through = at("2026-03-10T04:00:00Z");
     state.rules = { legacy_rule("old", "2026-03-01T00:00:00Z") };
-    state.rules[0].calendar_patches["2026-03"] = state.rules[0].settings;
+    state.rules.edit(0).calendar_patches["2026-03"] = state.rules.edit(0).settings;
     const Rule old = state.rules[0];
 
     ASSERT_TRUE(upgrade_rule_calendars(state));
@@ -148,7 +148,7 @@ TEST(SettlementRules, UpgradeAddsANationalSuccessorAndIsIdempotent)
     EXPECT_EQ(successor.calendar_policy, "national-v1");
     EXPECT_EQ(successor.calendar_snapshot, current_calendar());
 
-    const std::vector<Rule> once = state.rules;
+    const RuleList once = state.rules;
     ASSERT_TRUE(upgrade_rule_calendars(state));
     EXPECT_EQ(state.rules, once);
 }

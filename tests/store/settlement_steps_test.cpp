@@ -32,7 +32,7 @@ Outcome outcome_of(State state, const std::vector<Entry>& entries)
 {
     Outcome outcome;
     for (std::size_t i = 0; i < state.rules.size(); ++i)
-        state.rules[i].id = "rule-" + std::to_string(i);
+        state.rules.edit(i).id = "rule-" + std::to_string(i);
     outcome.state = std::move(state);
     for (const Entry& entry : entries)
         outcome.earned_by_month[entry.description.substr(0, 7)] += entry.amount;
@@ -100,8 +100,8 @@ History random_history(std::mt19937_64& random)
     EXPECT_TRUE(first) << first.error();
     state.rules.push_back(*first);
     if (random() % 4 == 0) {
-        state.rules[0].calendar_policy = kLegacyCalendarPolicy;
-        state.rules[0].calendar_snapshot.clear();
+        state.rules.edit(0).calendar_policy = kLegacyCalendarPolicy;
+        state.rules.edit(0).calendar_snapshot.clear();
     }
     Instant last_start = adopted_at;
     for (auto changes = pick(random, 3); changes > 0; --changes) {

@@ -208,9 +208,9 @@ TEST(Settlement, DateAtTheGrowthCapGainsNothingButIsStillPaid)
 TEST(Settlement, LegacyRuleStopsQuietlyAtAnUnconfirmedMonth)
 {
     State state = adopted("2026-03-31T10:00:00+08:00");
-    state.rules[0].calendar_policy = kLegacyCalendarPolicy;
-    state.rules[0].calendar_snapshot.clear();
-    state.rules[0].settings.confirmed_months = { "2026-03" };
+    state.rules.edit(0).calendar_policy = kLegacyCalendarPolicy;
+    state.rules.edit(0).calendar_snapshot.clear();
+    state.rules.edit(0).settings.confirmed_months = { "2026-03" };
 
     const std::vector<Entry> entries = settle(state, "2026-04-02T10:00:00+08:00");
     ASSERT_EQ(entries.size(), 1U);
@@ -221,7 +221,7 @@ TEST(Settlement, LegacyRuleStopsQuietlyAtAnUnconfirmedMonth)
 
     // Confirming the month through a patch lets the next settlement go on from where it stopped.
     domain::Settings patch = state.rules[0].settings;
-    state.rules[0].calendar_patches["2026-04"] = patch;
+    state.rules.edit(0).calendar_patches["2026-04"] = patch;
     EXPECT_EQ(settle(state, "2026-04-02T10:00:00+08:00").size(), 1U);
     EXPECT_EQ(state.settled_through, at("2026-04-02T10:00:00+08:00"));
 }
@@ -235,11 +235,13 @@ TEST(Settlement, FailuresNameTheirCauseAndLeaveTheStateAsItWas)
     };
     const Case cases[] = {
         { "no settled start", [](State& s) { s.settled_through.reset(); }, "结算起点缺失。" },
-        { "no rule at the cursor", [](State& s) { s.rules[0].starts_at = s.rules[0].starts_at.plus_seconds(60); },
+        { "no rule at the cursor",
+            [](State& s) { s.rules.edit(0).starts_at = s.rules.edit(0).starts_at.plus_seconds(60); },
             "结算规则缺失。" },
-        { "a zone that is none", [](State& s) { s.rules[0].settings.timezone = "Mars/Olympus"; }, "排班时区无效。" },
+        { "a zone that is none", [](State& s) { s.rules.edit(0).settings.timezone = "Mars/Olympus"; },
+            "排班时区无效。" },
         { "balance at the cap", [](State& s) { s.balance = s.earned = 9'000'000'000'000'000; }, "余额超出支持范围。" },
-        { "a salary text that is no amount", [](State& s) { s.rules[0].settings.salary_minor = "12.00"; },
+        { "a salary text that is no amount", [](State& s) { s.rules.edit(0).settings.salary_minor = "12.00"; },
             "金额必须为规范的非负整数分。" },
         { "revision exhausted by a due change",
             [](State& s) {
@@ -265,9 +267,9 @@ TEST(Settlement, FailuresNameTheirCauseAndLeaveTheStateAsItWas)
 State with_minute_rules(std::size_t count)
 {
     State state = adopted("2026-03-10T00:00:00+08:00");
-    state.rules[0].calendar_policy = kLegacyCalendarPolicy;
-    state.rules[0].calendar_snapshot.clear();
-    state.rules[0].settings.confirmed_months = { "2026-03" };
+    state.rules.edit(0).calendar_policy = kLegacyCalendarPolicy;
+    state.rules.edit(0).calendar_snapshot.clear();
+    state.rules.edit(0).settings.confirmed_months = { "2026-03" };
     const Rule first = state.rules[0];
     for (std::size_t i = 1; i < count; ++i) {
         Rule rule = first;
@@ -388,8 +390,8 @@ TEST(Settlement, MonthWhoseFirstMidnightIsSkippedOrRepeatedStillSettles)
 TEST(Settlement, SettleStateMovesLegacyRulesOntoTheCurrentCalendarFirst)
 {
     State state = adopted("2026-03-31T10:00:00+08:00");
-    state.rules[0].calendar_policy = kLegacyCalendarPolicy;
-    state.rules[0].calendar_snapshot.clear();
+    state.rules.edit(0).calendar_policy = kLegacyCalendarPolicy;
+    state.rules.edit(0).calendar_snapshot.clear();
 
     auto entries = settle_state(state, at("2026-04-01T10:00:00+08:00"));
     ASSERT_TRUE(entries) << entries.error();
@@ -414,7 +416,7 @@ TEST(Settlement, EntriesOfAMonthSumToItsAccruedIncomeForAnyCutPoints)
         SCOPED_TRACE(round);
         testing::execute(*connection, "DELETE FROM wallet_entries");
         State state = adopted("2026-03-01T00:00:00+08:00");
-        state.rules[0].settings.salary_minor = std::to_string(random() % 9'000'000'000ULL + 1);
+        state.rules.edit(0).settings.salary_minor = std::to_string(random() % 9'000'000'000ULL + 1);
         const std::int64_t end_offset = static_cast<std::int64_t>(random() % kMonthSeconds) + 1;
         const Instant end = month_start.plus_seconds(end_offset);
 
@@ -459,8 +461,8 @@ TEST(Settlement, FailureAfterTheRulesChangedRestoresThemExactly)
     const Case cases[] = {
         { "a legacy rule gains a national successor", true,
             [](State& s) {
-                s.rules.back().calendar_policy = kLegacyCalendarPolicy;
-                s.rules.back().calendar_snapshot.clear();
+                s.rules.edit(s.rules.size() - 1).calendar_policy = kLegacyCalendarPolicy;
+                s.rules.edit(s.rules.size() - 1).calendar_snapshot.clear();
             } },
         { "a national rule on an outdated calendar is replaced", true,
             [](State& s) {

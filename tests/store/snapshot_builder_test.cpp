@@ -148,7 +148,7 @@ State state_with_two_rules()
 {
     State state = adopted_state(at("2026-02-01T00:00:00+08:00"));
     state.settings.pet_name = "本名";
-    state.rules[0].settings.pet_name = "甲";
+    state.rules.edit(0).settings.pet_name = "甲";
     Rule second = state.rules[0];
     second.id = "rule-2";
     second.starts_at = at("2026-03-01T08:00:00+08:00");
@@ -203,7 +203,7 @@ TEST(BuildSnapshot, FailsWithTheFirstBadZoneInStepOrder)
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "failed to parse timezone");
 
-    state.rules[0].settings.timezone = "Mars/Olympus";
+    state.rules.edit(0).settings.timezone = "Mars/Olympus";
     failed = build_snapshot(state, at("2026-03-02T10:00:00+08:00"));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "排班时区无效。");

@@ -55,10 +55,12 @@ TEST(RecordLookups, FirstMatchAndExactBytes)
     EXPECT_TRUE(find_reminder_task(tasks, "a")); // the first "a" is not eligible; the search goes on
     EXPECT_FALSE(find_reminder_task(tasks, "b"));
 
-    std::vector<store::Rule> rules(3);
-    rules[0].id = "r0";
-    rules[1].id = "r1";
-    rules[2].id = "r2";
+    store::RuleList rules;
+    for (const char* id : { "r0", "r1", "r2" }) {
+        store::Rule rule;
+        rule.id = id;
+        rules.push_back(rule);
+    }
     EXPECT_EQ(rule_position_by_id(rules, "r2"), 2U);
     EXPECT_FALSE(rule_position_by_id(rules, "r3"));
     EXPECT_EQ(find_rule_by_id(rules, "r1"), &rules[1]);
