@@ -2,6 +2,7 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -81,10 +82,79 @@ CachedStatement::~CachedStatement()
         *m_in_use = false;
 }
 
+// The extensions of one connection, in the order they were made.
+class ConnectionExtensions {
+public:
+    ConnectionExtension* find(std::type_index type) const
+    {
+        for (const auto& [key, extension] : m_items) {
+            if (key == type)
+                return extension.get();
+        }
+        return nullptr;
+    }
+    ConnectionExtension& add(std::type_index type, std::unique_ptr<ConnectionExtension> extension)
+    {
+        m_items.emplace_back(type, std::move(extension));
+        return *m_items.back().second;
+    }
+    template<typename Tell> void tell(Tell tell_one)
+    {
+        for (auto& item : m_items)
+            tell_one(*item.second);
+    }
+
+private:
+    std::vector<std::pair<std::type_index, std::unique_ptr<ConnectionExtension>>> m_items;
+};
+
+namespace {
+
+void tell_row_changed(
+    void* extensions, int /*operation*/, const char* /*database*/, const char* table, sqlite3_int64 /*rowid*/)
+{
+    static_cast<ConnectionExtensions*>(extensions)->tell([table](ConnectionExtension& extension) {
+        extension.row_changed(table);
+    });
+}
+
+} // namespace
+
 Connection::Connection(sqlite3* db)
-    : m_db(db)
+    : m_extensions(std::make_unique<ConnectionExtensions>())
+    , m_db(db)
     , m_cache(std::make_unique<StatementCache>())
 {
+    sqlite3_update_hook(db, &tell_row_changed, m_extensions.get());
+}
+
+ConnectionExtension* Connection::find_extension(std::type_index type) const
+{
+    return m_extensions->find(type);
+}
+
+ConnectionExtension& Connection::add_extension(std::type_index type, std::unique_ptr<ConnectionExtension> extension)
+{
+    return m_extensions->add(type, std::move(extension));
+}
+
+void Connection::tell_transaction_began()
+{
+    m_extensions->tell([](ConnectionExtension& extension) { extension.transaction_began(); });
+}
+
+void Connection::tell_transaction_ended(bool committed)
+{
+    m_extensions->tell([committed](ConnectionExtension& extension) { extension.transaction_ended(committed); });
+}
+
+Result<std::int64_t> Connection::data_version()
+{
+    APP_ASSIGN_OR_RETURN(CachedStatement statement, prepare_cached("PRAGMA data_version"));
+    APP_ASSIGN_OR_RETURN(bool has_row, statement->step());
+    if (!has_row)
+        return fail("PRAGMA data_version returned no row");
+    return statement->column_int64(0);
 }
 
 Connection::Connection(Connection&&) noexcept = default;
@@ -318,6 +388,7 @@ int Statement::column_count() const
 Result<Transaction> Transaction::begin_immediate(Connection& connection)
 {
     APP_TRY(connection.execute_batch("BEGIN IMMEDIATE"));
+    connection.tell_transaction_began();
     return Transaction(connection);
 }
 
@@ -334,8 +405,10 @@ Result<void> Transaction::commit()
     auto committed = m_connection->execute_batch("COMMIT");
     if (!committed) {
         rollback_if_open(*m_connection);
+        m_connection->tell_transaction_ended(false);
         return committed;
     }
+    m_connection->tell_transaction_ended(true);
     return {};
 }
 
@@ -345,6 +418,7 @@ void Transaction::rollback()
         return;
     m_open = false;
     rollback_if_open(*m_connection);
+    m_connection->tell_transaction_ended(false);
 }
 
 void rollback_if_open(Connection& connection)

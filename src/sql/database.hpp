@@ -1,10 +1,12 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 
 #include "base/result.hpp"
 
@@ -20,6 +22,29 @@ namespace app::sql {
 class Statement;
 class CachedStatement;
 class StatementCache;
+class Transaction;
+
+// Something a layer above keeps with one connection for the connection's whole life (the store keeps
+// there the state document it last read or wrote, so that the next operation need not read it again).
+// It hears of what could make that knowledge wrong: the end of every transaction begun through
+// `Transaction`, and every row a statement of the connection changes.
+class ConnectionExtension {
+public:
+    ConnectionExtension() = default;
+    ConnectionExtension(const ConnectionExtension&) = delete;
+    ConnectionExtension& operator=(const ConnectionExtension&) = delete;
+    virtual ~ConnectionExtension() = default;
+
+    // A `Transaction` began.
+    virtual void transaction_began() { }
+    // The `Transaction` ended: its changes are in the database when `committed`, else rolled back.
+    virtual void transaction_ended(bool committed) { (void)committed; }
+    // A statement of this connection inserted, updated or deleted a row of `table`. SQLite's update hook
+    // tells this, so rows cleared all at once by a DELETE without a condition are not told.
+    virtual void row_changed(std::string_view table) { (void)table; }
+};
+
+class ConnectionExtensions;
 
 class Connection {
 public:
@@ -46,6 +71,11 @@ public:
     [[nodiscard]] Result<std::int64_t> query_int(const char* sql);
 
     bool in_transaction() const;
+    // SQLite's "PRAGMA data_version": it changes whenever another connection commits a change to the
+    // database file, and never for this connection's own commits.
+    [[nodiscard]] Result<std::int64_t> data_version();
+    // This connection's extension of type T, made on first use; it lives as long as the connection.
+    template<std::derived_from<ConnectionExtension> T> T& extension();
     std::int64_t changes() const;
     std::int64_t last_insert_rowid() const;
     std::string last_error() const;
@@ -57,6 +87,14 @@ private:
         void operator()(sqlite3* db) const;
     };
     explicit Connection(sqlite3* db);
+    friend class Transaction;
+    ConnectionExtension* find_extension(std::type_index type) const;
+    ConnectionExtension& add_extension(std::type_index type, std::unique_ptr<ConnectionExtension> extension);
+    void tell_transaction_began();
+    void tell_transaction_ended(bool committed);
+
+    // Declared before the handle so that SQLite's update hook, which points at it, never outlives it.
+    std::unique_ptr<ConnectionExtensions> m_extensions;
     std::unique_ptr<sqlite3, Closer> m_db;
     // Declared after the handle so that its statements are finalized before the handle is closed.
     std::unique_ptr<StatementCache> m_cache;
@@ -176,5 +214,12 @@ private:
 
 // Rolls back when the connection is inside a transaction; the result is ignored.
 void rollback_if_open(Connection& connection);
+
+template<std::derived_from<ConnectionExtension> T> T& Connection::extension()
+{
+    if (ConnectionExtension* found = find_extension(typeid(T)))
+        return static_cast<T&>(*found);
+    return static_cast<T&>(add_extension(typeid(T), std::make_unique<T>()));
+}
 
 } // namespace app::sql

@@ -113,13 +113,11 @@ template<typename Family>
         return std::move(*replayed);
     if (operation.after_lookup)
         APP_TRY(operation.after_lookup());
-    APP_ASSIGN_OR_RETURN(LoadedState loaded, load_state_keeping_text(connection));
-    State& state = loaded.state;
+    APP_ASSIGN_OR_RETURN(State state, load_state(connection));
     if (operation.adoption == AdoptionCheck::Required)
         APP_TRY(require_adopted(state));
     APP_ASSIGN_OR_RETURN(Reply reply, operation.work(transaction, state));
-    // The write lock is held since the load, so row 1 still holds the loaded text.
-    APP_TRY(save_state_if_changed(connection, state, loaded.stored_text));
+    APP_TRY(save_loaded_state(connection, std::move(state), ProgressSave::now));
     APP_TRY(Family::record(transaction, operation.request_id, operation.payload, reply));
     APP_TRY(transaction.commit());
     return reply;
@@ -157,28 +155,25 @@ template<typename Family>
 
 // The snapshot transaction and the task list and reminder marks write without a request id: no
 // lookup, no adoption check, nothing recorded. `work` brings the loaded state up to its time and
-// builds the reply; the state is then saved (unless it writes exactly the text it was loaded from, or,
-// as `progress` allows, it moved only by settlement progress of less than the save interval) and the
-// transaction committed, or everything is rolled back on the first failure.
+// builds the reply; the state is then saved (unless it is unchanged, or, as `progress` allows and
+// no other row was written, it moved only by settlement progress of less than the save interval) and
+// the transaction committed, or everything is rolled back on the first failure.
 template<typename Reply>
 [[nodiscard]] Result<Reply> run_without_request(sql::Connection& connection,
     const std::function<Result<Reply>(sql::Transaction&, State&)>& work,
     ProgressSave progress = ProgressSave::at_intervals)
 {
     APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
-    APP_ASSIGN_OR_RETURN(LoadedState loaded, load_state_keeping_text(connection));
-    SettlementProgress stored_progress = settlement_progress_of(loaded.state);
+    APP_ASSIGN_OR_RETURN(State state, load_state(connection));
     APP_ASSIGN_OR_RETURN(const std::int64_t rows_before, rows_changed(connection));
-    APP_ASSIGN_OR_RETURN(Reply reply, work(transaction, loaded.state));
+    APP_ASSIGN_OR_RETURN(Reply reply, work(transaction, state));
     // Rows written beside the document (ledger, tasks) are committed with the document they belong to.
-    bool may_wait = false;
     if (progress == ProgressSave::at_intervals) {
         APP_ASSIGN_OR_RETURN(const std::int64_t rows_after, rows_changed(connection));
-        may_wait = rows_after == rows_before && progress_may_wait(loaded.state, stored_progress, loaded.stored_text);
+        if (rows_after != rows_before)
+            progress = ProgressSave::now;
     }
-    // A poll that finds nothing to settle leaves the document as it was, and then nothing is written.
-    if (!may_wait)
-        APP_TRY(save_state_if_changed(connection, loaded.state, loaded.stored_text));
+    APP_TRY(save_loaded_state(connection, std::move(state), progress));
     APP_TRY(transaction.commit());
     return reply;
 }

@@ -2,17 +2,28 @@
 
 #include <utility>
 
-#include "store/state_json.hpp"
-
 namespace app::store {
 
 namespace {
 
-void swap_progress(State& state, SettlementProgress& progress)
+// The members only settlement progress moves.
+struct Progress {
+    std::optional<Instant> last_clock;
+    std::optional<Instant> settled_through;
+    std::map<std::string, std::uint64_t> growth_seconds;
+};
+
+Progress take_progress(State& state)
 {
-    std::swap(state.last_clock, progress.last_clock);
-    std::swap(state.settled_through, progress.settled_through);
-    std::swap(state.growth_seconds, progress.growth_seconds);
+    return Progress { std::exchange(state.last_clock, std::nullopt), std::exchange(state.settled_through, std::nullopt),
+        std::exchange(state.growth_seconds, {}) };
+}
+
+void put_progress(State& state, Progress& progress)
+{
+    state.last_clock = progress.last_clock;
+    state.settled_through = progress.settled_through;
+    state.growth_seconds = std::move(progress.growth_seconds);
 }
 
 } // namespace
@@ -22,20 +33,14 @@ Result<std::int64_t> rows_changed(sql::Connection& connection)
     return connection.query_int("SELECT total_changes()");
 }
 
-SettlementProgress settlement_progress_of(const State& state)
+bool equal_but_for_progress(State& a, State& b)
 {
-    return SettlementProgress { state.last_clock, state.settled_through, state.growth_seconds };
-}
-
-bool progress_may_wait(State& state, SettlementProgress& stored, const std::optional<std::string>& stored_text)
-{
-    if (!stored_text || !stored.last_clock || !state.last_clock
-        || *state.last_clock >= stored.last_clock->plus_seconds(kProgressSaveIntervalSeconds))
-        return false;
-    swap_progress(state, stored);
-    const bool only_progress = write_state_json(state) == *stored_text;
-    swap_progress(state, stored);
-    return only_progress;
+    Progress of_a = take_progress(a);
+    Progress of_b = take_progress(b);
+    const bool equal = a == b;
+    put_progress(a, of_a);
+    put_progress(b, of_b);
+    return equal;
 }
 
 } // namespace app::store

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "domain/settings.hpp"
+#include "store/held_state.hpp"
 #include "store/state_json.hpp"
 
 namespace app::store {
@@ -33,75 +34,126 @@ Result<void> check_wallet_totals(const State& state)
 
 namespace {
 
+// Steps 3 and 4 of `load_state`.
+Result<void> check_loaded_state(const State& state)
+{
+    APP_TRY(domain::validate_settings(state.settings));
+    return check_wallet_totals(state);
+}
+
 // Steps 2 to 4 of `load_state` on the text of row 1.
 Result<State> read_checked_state(std::string_view text)
 {
     auto state = read_state(text);
     if (!state)
         return fail(std::string(kStateDamagedPrefix) + state.error());
-    APP_TRY(domain::validate_settings(state->settings));
-    APP_TRY(check_wallet_totals(*state));
+    APP_TRY(check_loaded_state(*state));
     return std::move(*state);
 }
 
 constexpr char kSelectStateSql[] = "SELECT json FROM app_state WHERE id=1";
 constexpr char kUpsertStateSql[]
     = "INSERT INTO app_state(id,json) VALUES(1,?1) ON CONFLICT(id) DO UPDATE SET json=excluded.json";
+constexpr char kSkipChecksSql[] = "PRAGMA ignore_check_constraints=ON";
+constexpr char kKeepChecksSql[] = "PRAGMA ignore_check_constraints=OFF";
 
+Result<void> run_cached(sql::Connection& connection, const char* sql)
+{
+    APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(sql));
+    return statement->run();
+}
+
+// The column's CHECK(json_valid(json)) would have SQLite parse the whole document again on every save.
+// The text comes from our own writer, which writes JSON and nothing else, so the check is left out for
+// this one statement; every other write to the table still meets it.
 Result<void> upsert_state_text(sql::Connection& connection, std::string_view text)
 {
-    APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kUpsertStateSql));
-    // `run` resets the statement before returning, so the text outlives the binding.
-    statement->bind_borrowed(1, text);
-    return statement->run();
+    APP_TRY(run_cached(connection, kSkipChecksSql));
+    Result<void> written = [&]() -> Result<void> {
+        APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kUpsertStateSql));
+        // `run` resets the statement before returning, so the text outlives the binding.
+        statement->bind_borrowed(1, text);
+        return statement->run();
+    }();
+    Result<void> restored = run_cached(connection, kKeepChecksSql);
+    APP_TRY(written);
+    return restored;
+}
+
+// Writes row 1 once and holds the state it now holds.
+Result<void> write_state(sql::Connection& connection, HeldState& held, State state)
+{
+    json::JsonWriter writer;
+    writer.reserve(held.text_size_hint());
+    write_state_json(state, writer);
+    {
+        HeldState::OwnWrite own(held);
+        APP_TRY(upsert_state_text(connection, writer.text()));
+    }
+    held.set_text_size_hint(writer.text().size());
+    // What is held must be what a load of row 1 would give, and a load checks what it reads: a state
+    // that would fail those checks is not held, so the next load reads row 1 and reports the failure.
+    if (!check_loaded_state(state)) {
+        held.forget();
+        return {};
+    }
+    const std::optional<Instant> clock = state.last_clock;
+    held.remember(connection, HeldState::Known { std::move(state), RowFit::same, clock });
+    return {};
+}
+
+// Whether `state` may stay unsaved for now: a read changed only its settlement progress, and its
+// working clock is less than the save interval ahead of the clock row 1 holds.
+bool progress_may_wait(const HeldState& held, State& state, HeldState::Known& before)
+{
+    return before.fit != RowFit::other && before.row_clock && state.last_clock
+        && *state.last_clock < before.row_clock->plus_seconds(held.progress_save_interval())
+        && equal_but_for_progress(state, before.state);
 }
 
 } // namespace
 
 Result<State> load_state(sql::Connection& connection)
 {
+    HeldState& held = connection.extension<HeldState>();
+    APP_ASSIGN_OR_RETURN(HeldState::Known * known, held.known(connection));
+    if (known)
+        return known->state;
     APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kSelectStateSql));
     APP_ASSIGN_OR_RETURN(bool has_row, statement->step());
     if (!has_row)
         return fail(kNoStateRow);
-    // The text stays SQLite's until the statement is reset, which happens only after reading it.
-    return read_checked_state(statement->column_text_view(0));
-}
-
-Result<LoadedState> load_state_keeping_text(sql::Connection& connection)
-{
-    APP_ASSIGN_OR_RETURN(sql::CachedStatement statement, connection.prepare_cached(kSelectStateSql));
-    APP_ASSIGN_OR_RETURN(bool has_row, statement->step());
-    if (!has_row)
-        return fail(kNoStateRow);
-    LoadedState loaded;
-    // Only text can be known to write back unchanged: a value of another storage class reads as text
-    // here but would be stored as text by the save, which is a change.
+    // Asked before the text is read: reading it as text converts a value of another storage class.
     const bool is_text = statement->column_type(0) == sql::Statement::Type::Text;
-    std::string text = statement->column_text(0);
-    APP_ASSIGN_OR_RETURN(loaded.state, read_checked_state(text));
-    if (is_text)
-        loaded.stored_text = std::move(text);
-    return loaded;
+    // The text stays SQLite's until the statement is reset, which happens only after these lines.
+    const std::string_view text = statement->column_text_view(0);
+    APP_ASSIGN_OR_RETURN(State state, read_checked_state(text));
+    // Only text that reads and writes back byte for byte is the state's own form: a value of another
+    // storage class, or text in another form, is rewritten by the next save.
+    const std::string written = write_state_json(state);
+    const bool same = is_text && written == text;
+    held.set_text_size_hint(written.size());
+    held.remember(connection, HeldState::Known { state, same ? RowFit::same : RowFit::other, state.last_clock });
+    return state;
 }
 
 Result<void> save_state(sql::Connection& connection, const State& state)
 {
-    return upsert_state_text(connection, write_state_json(state));
+    return write_state(connection, connection.extension<HeldState>(), state);
 }
 
-Result<void> save_state_if_changed(
-    sql::Connection& connection, const State& state, const std::optional<std::string>& stored_text)
+Result<void> save_loaded_state(sql::Connection& connection, State state, ProgressSave progress)
 {
-    json::JsonWriter writer;
-    // The new text is nearly always about as long as the stored one: one allocation instead of a dozen.
-    if (stored_text)
-        writer.reserve(stored_text->size() + stored_text->size() / 8);
-    write_state_json(state, writer);
-    const std::string& text = writer.text();
-    if (stored_text && text == *stored_text)
+    HeldState& held = connection.extension<HeldState>();
+    APP_ASSIGN_OR_RETURN(HeldState::Known * before, held.known(connection));
+    if (before && before->fit == RowFit::same && state == before->state)
         return {};
-    return upsert_state_text(connection, text);
+    if (progress == ProgressSave::at_intervals && before && progress_may_wait(held, state, *before)) {
+        const std::optional<Instant> row_clock = before->row_clock;
+        held.remember(connection, HeldState::Known { std::move(state), RowFit::progress_behind, row_clock });
+        return {};
+    }
+    return write_state(connection, held, std::move(state));
 }
 
 } // namespace app::store

@@ -155,7 +155,8 @@ TEST_F(StateStoreTest, LoadChecksReadingThenSettingsThenWallet)
     auto at_cap = load_state(*m_db);
     EXPECT_TRUE(at_cap) << at_cap.error();
 
-    ASSERT_TRUE(m_db->execute_batch("DELETE FROM app_state"));
+    // Every row one by one: SQLite does not report rows a DELETE without a condition clears at once.
+    ASSERT_TRUE(m_db->execute_batch("DELETE FROM app_state WHERE id=1"));
     auto missing = load_state(*m_db);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "query returned no rows");
