@@ -1,14 +1,19 @@
-// How the cost of one write grows with the number of dated rules in the state. Every settings or
-// salary change made "now" adds a rule with its own copy of the holiday calendar, so a long history of
-// edits means a long rule list. Each case takes a state of N = 10, 100 or 1000 rules (a second of
-// unsettled time, as between two edits) and times one step of a write: reading the stored text,
-// writing it, settling, the settings change itself, the snapshot, and one whole "now" edit through the
-// store on a database file. Time over N stays flat where a step only follows the size of the document,
-// and climbs where it makes more than one pass over the rules.
+// How the cost of a read and of a write grows with the number of dated rules in the state. Every
+// settings or salary change made "now" adds a rule with its own copy of the holiday calendar, so a long
+// history of edits means a long rule list. Each case takes a state of N = 10, 100 or 1000 rules (a
+// second of unsettled time, as between two edits) and times one step: reading the stored text, writing
+// it, copying the state, settling, the settings change itself, the snapshot; then, through the store on
+// a database file, the read a page makes (get_snapshot's refresh) and one whole "now" edit, beside
+// SQLite alone writing the same growing documents (the floor under the edit). At the end it prints the
+// CPU time at 1000 rules over that at 10 for the read, the edit and the floor, and for the edit's own
+// share above the floor.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -30,6 +35,9 @@ namespace {
 
 using app::Instant;
 using app::store::State;
+
+// Edits timed per case: each adds a rule, so the state grows a little over the run.
+constexpr std::int64_t kEditsTimed = 20;
 
 Instant at(const char* text)
 {
@@ -160,37 +168,111 @@ void snapshot(benchmark::State& bench)
 }
 BENCHMARK(snapshot)->Name("Rules/build_snapshot")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// A store on a database file holding a state of N rules, removed again when it goes.
+class RulesStore {
+public:
+    explicit RulesStore(std::int64_t count, std::uint32_t economy = 1)
+        : m_dir(
+            std::filesystem::temp_directory_path() / ("rules-growth-bench-" + std::to_string(std::random_device {}())))
+    {
+        std::filesystem::create_directories(m_dir);
+        auto connection = app::store::open_store((m_dir / "store.sqlite3").string());
+        if (!connection)
+            throw std::runtime_error(connection.error());
+        m_connection.emplace(std::move(*connection));
+        m_state = state_with_rules(count);
+        m_state.economy_version = economy;
+        m_state.work_coin_cutoff = m_state.adopted_at;
+        if (auto saved = app::store::save_state(*m_connection, m_state); !saved)
+            throw std::runtime_error(saved.error());
+    }
+    RulesStore(const RulesStore&) = delete;
+    RulesStore& operator=(const RulesStore&) = delete;
+    ~RulesStore()
+    {
+        m_connection.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    app::sql::Connection& connection() { return *m_connection; }
+    const State& state() const { return m_state; }
+
+private:
+    std::filesystem::path m_dir;
+    std::optional<app::sql::Connection> m_connection;
+    State m_state;
+};
+
+// The floor under a "now" edit: SQLite alone writing a document of N rules into row 1 (as the store
+// writes it, without the column's JSON check) in its own transaction, on a database file of the same
+// schema. The edit's own share is what it costs above this.
+void bare_document_write(benchmark::State& bench)
+{
+    RulesStore store(bench.range(0));
+    // The documents a run of edits writes, each one rule longer than the one before.
+    State state = store.state();
+    std::vector<std::string> texts;
+    for (std::int64_t i = 0; i < kEditsTimed; ++i) {
+        state.rules.push_back(*app::store::new_rule(state.settings, first_edit().plus_seconds(bench.range(0) + i + 1)));
+        texts.push_back(app::store::write_state_json(state));
+    }
+    app::sql::Connection& connection = store.connection();
+    std::size_t turn = 0;
+    for (auto _ : bench) {
+        auto begun = connection.execute_batch("BEGIN IMMEDIATE;PRAGMA ignore_check_constraints=ON");
+        auto statement = connection.prepare("UPDATE app_state SET json=?1 WHERE id=1");
+        if (!begun || !statement)
+            throw std::runtime_error("bare write");
+        statement->bind_borrowed(1, texts[turn++ % texts.size()]);
+        if (!statement->run() || !connection.execute_batch("PRAGMA ignore_check_constraints=OFF;COMMIT"))
+            throw std::runtime_error(connection.last_error());
+    }
+    report(bench, bench.range(0));
+}
+BENCHMARK(bare_document_write)
+    ->Name("Rules/bare_document_write")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(kEditsTimed)
+    ->Unit(benchmark::kMicrosecond);
+
+// What get_snapshot does in the store, a second after the last read, as the pet's page reads it: the
+// settlement of that second (which pays no coins, as for every pet adopted today), the snapshot, and
+// no save (the progress of a second waits).
+void refresh(benchmark::State& bench)
+{
+    RulesStore store(bench.range(0), app::store::kCurrentEconomyVersion);
+    std::int64_t second = bench.range(0);
+    for (auto _ : bench) {
+        auto snapshot = app::store::refresh_snapshot(store.connection(), first_edit().plus_seconds(++second));
+        if (!snapshot)
+            throw std::runtime_error(snapshot.error());
+        benchmark::DoNotOptimize(snapshot);
+    }
+    report(bench, bench.range(0));
+}
+BENCHMARK(refresh)->Name("Rules/refresh_snapshot")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 // One whole "now" edit through the store on a database file: load, settle, change, snapshot, save,
 // the request record and the commit. The state grows by one rule per call, as it does for a user.
 void whole_edit(benchmark::State& bench)
 {
-    std::random_device random;
-    const auto dir = std::filesystem::temp_directory_path() / ("rules-growth-bench-" + std::to_string(random()));
-    std::filesystem::create_directories(dir);
-    {
-        auto connection = app::store::open_store((dir / "store.sqlite3").string());
-        if (!connection)
-            throw std::runtime_error(connection.error());
-        State state = state_with_rules(bench.range(0));
-        if (auto saved = app::store::save_state(*connection, state); !saved)
-            throw std::runtime_error(saved.error());
-        std::uint64_t revision = state.revision;
-        std::int64_t second = bench.range(0);
-        bool flip = !state.settings.reduce_motion;
-        for (auto _ : bench) {
-            app::domain::PublicSettingsPatch patch;
-            patch.reduce_motion = flip;
-            flip = !flip;
-            const std::string id = "edit-" + std::to_string(revision);
-            auto reply = app::store::apply_public_settings(
-                *connection, patch, "now", id, revision, first_edit().plus_seconds(++second));
-            if (!reply)
-                throw std::runtime_error(reply.error());
-            ++revision;
-        }
+    RulesStore store(bench.range(0));
+    std::uint64_t revision = store.state().revision;
+    std::int64_t second = bench.range(0);
+    bool flip = !store.state().settings.reduce_motion;
+    for (auto _ : bench) {
+        app::domain::PublicSettingsPatch patch;
+        patch.reduce_motion = flip;
+        flip = !flip;
+        const std::string id = "edit-" + std::to_string(revision);
+        auto reply = app::store::apply_public_settings(
+            store.connection(), patch, "now", id, revision, first_edit().plus_seconds(++second));
+        if (!reply)
+            throw std::runtime_error(reply.error());
+        ++revision;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     report(bench, bench.range(0));
 }
 BENCHMARK(whole_edit)
@@ -198,7 +280,69 @@ BENCHMARK(whole_edit)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
-    ->Iterations(20)
+    ->Iterations(kEditsTimed)
     ->Unit(benchmark::kMicrosecond);
 
+// Keeps each case's CPU time beside the console's report, for the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter()
+        : ConsoleReporter(OO_None)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_cpu_us[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The cost at 1000 rules over the cost at 10, for a case that ran with both.
+    void print_ratios(std::ostream& out) const
+    {
+        out << "\nCPU time at 1000 rules over 10 rules:\n";
+        for (const char* name :
+            { "Rules/refresh_snapshot", "Rules/apply_public_settings_now", "Rules/bare_document_write" }) {
+            const auto at_10 = find(name, 10);
+            const auto at_1000 = find(name, 1000);
+            if (at_10 && at_1000)
+                out << "  " << name << ": " << *at_1000 / *at_10 << "x\n";
+        }
+        // What an edit costs above SQLite's own write of the longer document.
+        const auto edit_10 = find("Rules/apply_public_settings_now", 10);
+        const auto edit_1000 = find("Rules/apply_public_settings_now", 1000);
+        const auto bare_10 = find("Rules/bare_document_write", 10);
+        const auto bare_1000 = find("Rules/bare_document_write", 1000);
+        if (edit_10 && edit_1000 && bare_10 && bare_1000)
+            out << "  apply_public_settings_now above the bare document write: "
+                << (*edit_1000 - *bare_1000) / (*edit_10 - *bare_10) << "x\n";
+    }
+
+private:
+    std::optional<double> find(const std::string& name, int rules) const
+    {
+        const std::string prefix = name + "/" + std::to_string(rules);
+        for (const auto& [key, value] : m_cpu_us) {
+            if (key == prefix || key.starts_with(prefix + "/"))
+                return value;
+        }
+        return std::nullopt;
+    }
+
+    std::map<std::string, double> m_cpu_us;
+};
+
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratios(std::cout);
+    benchmark::Shutdown();
+    return 0;
+}
