@@ -9,14 +9,14 @@ RuleList::RuleList(std::initializer_list<Rule> rules)
 {
     m_entries.reserve(rules.size());
     for (const Rule& rule : rules)
-        m_entries.push_back(std::make_shared<const Entry>(rule));
+        m_entries.push_back(std::make_shared<Entry>(rule));
 }
 
 RuleList::RuleList(std::vector<Rule> rules)
 {
     m_entries.reserve(rules.size());
     for (Rule& rule : rules)
-        m_entries.push_back(std::make_shared<const Entry>(std::move(rule)));
+        m_entries.push_back(std::make_shared<Entry>(std::move(rule)));
 }
 
 const Rule& RuleList::operator[](std::size_t index) const
@@ -27,13 +27,19 @@ const Rule& RuleList::operator[](std::size_t index) const
 
 void RuleList::push_back(Rule rule)
 {
-    m_entries.push_back(std::make_shared<const Entry>(std::move(rule)));
+    m_entries.push_back(std::make_shared<Entry>(std::move(rule)));
 }
 
 Rule& RuleList::edit(std::size_t index)
 {
     assert(index < m_entries.size());
-    // A fresh entry even when this list is the only owner: the kept text belongs to the rule as it was.
+    if (m_entries[index].use_count() == 1) {
+        // Only this list holds the rule, and entries are made mutable (see push_back), so it may change
+        // in place; the text it kept no longer says what it is.
+        auto& entry = const_cast<Entry&>(*m_entries[index]);
+        entry.text.reset();
+        return entry.rule;
+    }
     auto copy = std::make_shared<Entry>(m_entries[index]->rule);
     Rule& rule = copy->rule;
     m_entries[index] = std::move(copy);
@@ -49,8 +55,10 @@ void RuleList::truncate(std::size_t count)
 std::string_view RuleList::written_text(std::size_t index, std::string (*write)(const Rule&)) const
 {
     const Entry& entry = *m_entries[index];
-    std::call_once(entry.written, [&] { entry.text = write(entry.rule); });
-    return entry.text;
+    const std::lock_guard lock(entry.written);
+    if (!entry.text)
+        entry.text = write(entry.rule);
+    return *entry.text;
 }
 
 bool operator==(const RuleList& a, const RuleList& b)

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +106,8 @@ public:
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
     void push_back(Rule rule);
-    // The rule at `index`, to change: it stops being shared with other copies of the list first.
+    // The rule at `index`, to change: it stops being shared with other copies of the list first, and
+    // the text it kept is dropped. The reference stays valid until the rule leaves the list.
     Rule& edit(std::size_t index);
     // Keeps the first `count` rules and drops the rest.
     void truncate(std::size_t count);
@@ -128,10 +130,10 @@ struct RuleList::Entry {
     {
     }
     Rule rule;
-    // The rule's text, written once. A list shared by several states may be written by several
-    // threads, hence the flag.
-    mutable std::once_flag written;
-    mutable std::string text;
+    // The rule's text, written when first asked for. A list shared by several states may be written by
+    // several threads, hence the lock.
+    mutable std::mutex written;
+    mutable std::optional<std::string> text;
 };
 
 inline RuleList::const_iterator::reference RuleList::const_iterator::operator*() const

@@ -101,8 +101,9 @@ TEST(SettlementRules, EffectiveRuleCalendarUsesTheRuleInForceAtTheWorkingTime)
     EXPECT_EQ(calendar->settings, domain::apply_national_calendar(state.settings, current_calendar()));
 
     state.rules = { legacy_rule("first", "2026-03-01T00:00:00Z"), legacy_rule("second", "2026-03-02T01:00:00Z") };
-    state.rules.edit(1).calendar_patches["2026-03"] = state.rules.edit(1).settings;
-    state.rules.edit(1).calendar_patches["2026-03"].work_start = "08:00";
+    Rule& second = state.rules.edit(1);
+    second.calendar_patches["2026-03"] = second.settings;
+    second.calendar_patches["2026-03"].work_start = "08:00";
     struct Case {
         const char* now;
         const char* last_clock;
@@ -133,7 +134,8 @@ TEST(SettlementRules, UpgradeAddsANationalSuccessorAndIsIdempotent)
     State state = default_state();
     state.settled_through = at("2026-03-10T04:00:00Z");
     state.rules = { legacy_rule("old", "2026-03-01T00:00:00Z") };
-    state.rules.edit(0).calendar_patches["2026-03"] = state.rules.edit(0).settings;
+    Rule& first = state.rules.edit(0);
+    first.calendar_patches["2026-03"] = first.settings;
     const Rule old = state.rules[0];
 
     ASSERT_TRUE(upgrade_rule_calendars(state));

@@ -236,7 +236,10 @@ TEST(Settlement, FailuresNameTheirCauseAndLeaveTheStateAsItWas)
     const Case cases[] = {
         { "no settled start", [](State& s) { s.settled_through.reset(); }, "结算起点缺失。" },
         { "no rule at the cursor",
-            [](State& s) { s.rules.edit(0).starts_at = s.rules.edit(0).starts_at.plus_seconds(60); },
+            [](State& s) {
+                Rule& rule = s.rules.edit(0);
+                rule.starts_at = rule.starts_at.plus_seconds(60);
+            },
             "结算规则缺失。" },
         { "a zone that is none", [](State& s) { s.rules.edit(0).settings.timezone = "Mars/Olympus"; },
             "排班时区无效。" },
