@@ -110,9 +110,21 @@ try {
     await showsPage("gate", state);
   });
 
+  await step("Shift+Tab goes round the view-password dialog's controls, never to the dialog itself", async () => {
+    await session.click(await button("设置密码"));
+    await heading("设置查看密码");
+    await session.waitFor("the focus on the first field", () => document.activeElement?.matches("dialog input"));
+    // From the first field back to the close button in the header, then round to the last control.
+    await session.pressShifted(KEY.tab);
+    await session.waitFor("the focus on the close button", () =>
+      document.activeElement?.matches('dialog [aria-label="关闭隐私窗口"]'),
+    );
+    await session.pressShifted(KEY.tab);
+    await session.waitFor("the focus on 保存密码", () => document.activeElement?.textContent === "保存密码");
+  });
+
   let recoveryCode = "";
   await step("the view password is set and its recovery code saved", async () => {
-    await session.click(await button("设置密码"));
     await heading("设置查看密码");
     await session.fill(await session.pick("新密码", labelled, ["新密码"]), PASSWORD);
     await session.fill(await session.pick("确认密码", labelled, ["确认密码"]), PASSWORD);

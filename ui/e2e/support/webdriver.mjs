@@ -7,7 +7,7 @@ import { WAIT_MS } from "./patience.mjs";
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 /** WebDriver's codes of the keys the tests press. */
-export const KEY = { tab: "\uE004", left: "\uE012", right: "\uE014" };
+export const KEY = { tab: "\uE004", shift: "\uE008", left: "\uE012", right: "\uE014" };
 
 export class WebDriverError extends Error {}
 
@@ -104,6 +104,16 @@ export class Session {
       { type: "keyDown", value },
       { type: "keyUp", value },
     ]);
+    return this.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  }
+  /** Presses `key` while Shift is held. */
+  pressShifted(key) {
+    const actions = [
+      { type: "keyDown", value: KEY.shift },
+      { type: "keyDown", value: key },
+      { type: "keyUp", value: key },
+      { type: "keyUp", value: KEY.shift },
+    ];
     return this.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   }
   async fill(element, text) {

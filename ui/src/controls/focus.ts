@@ -62,7 +62,10 @@ export function useTabCycle(ref: RefObject<HTMLElement | null>): void {
 }
 
 function keepTabInside(event: KeyboardEvent, dialog: HTMLElement): void {
-  if (event.key !== "Tab" || event.altKey || event.ctrlKey || event.metaKey || event.defaultPrevented) return;
+  // WebKitGTK names Shift+Tab "Unidentified" (the system sends it as a key of its own); its code
+  // still says Tab.
+  const tab = event.key === "Tab" || event.code === "Tab";
+  if (!tab || event.altKey || event.ctrlKey || event.metaKey || event.defaultPrevented) return;
   const target = event.target instanceof Element ? event.target : null;
   if (target && target !== dialog && target.closest("dialog") !== dialog) return;
   const stops = tabbable(dialog);
