@@ -292,6 +292,7 @@ try {
     await tabToNamed("开始陪伴");
     await press("Enter");
     await page.getByRole("region", { name: "活跃概览" }).waitFor();
+    await focusIs("the dashboard's content area", () => document.activeElement?.matches("main.app-main"));
     showsFocus();
   });
 
@@ -355,8 +356,10 @@ try {
     // A fresh page, whatever a failed step before left open.
     await page.reload();
     await page.getByRole("region", { name: "活跃概览" }).waitFor();
-    await tabTo("桌宠装扮", inNav, "桌宠装扮");
+    // The dashboard's link replaces the page it is on: the focus goes on in the closet's content.
+    await tabToNamed("打开桌宠装扮 ↗");
     await press("Enter");
+    await focusIs("the closet's content area", () => document.activeElement?.matches("main.app-main"));
     await infoPanel.getByRole("heading", { level: 2 }).waitFor();
     // The week's coins buy a hat.
     await tabToNamed("帽子");
