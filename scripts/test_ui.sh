@@ -9,7 +9,8 @@
 # The browser tests include the real desktop program (e2e/desktop_program.mjs, and the closet in
 # it: e2e/desktop_closet.mjs), found next to tolv-host in the same build; it shows the pages that
 # ui/dist held when its build was configured. e2e/layout.mjs photographs every page of the main window
-# at the window's four reference sizes and checks the computed layout (ui/test-results/layout/).
+# at the window's four reference sizes and checks the computed layout (ui/test-results/layout/);
+# e2e/keyboard_walk.mjs walks the main window with the keyboard alone and checks that the focus shows.
 #
 # Installs the pages' packages with npm ci when node_modules is missing or older than the lock file.
 # Ends with "N passed, N failed" for its own part.

@@ -124,8 +124,8 @@ std::string write_placement_file_text(const Placement& placement)
         out += "null";
     out += ",\n  \"monitorX\": " + std::to_string(placement.monitor_x);
     out += ",\n  \"monitorY\": " + std::to_string(placement.monitor_y);
-    out += ",\n  \"xFraction\": " + json::format_double(placement.x_fraction);
-    out += ",\n  \"yFraction\": " + json::format_double(placement.y_fraction);
+    out += ",\n  \"xFraction\": " + json::format_double(placement.x_fraction, json::WholeValues::Bare);
+    out += ",\n  \"yFraction\": " + json::format_double(placement.y_fraction, json::WholeValues::Bare);
     out += ",\n  \"visible\": ";
     out += placement.visible ? "true" : "false";
     out += "\n}";

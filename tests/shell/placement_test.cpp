@@ -34,7 +34,7 @@ TEST_F(PlacementTest, TheFileIsWrittenByteExactPrivateAndThroughATemporaryFile)
     **shell->placement.lock() = Placement { "DP-\"1\"", -1920, 0, 1.0, 0.1 + 0.2, false };
     ASSERT_TRUE(save_window_preferences(*shell));
     EXPECT_EQ(read_file("window-preferences.json"),
-        "{\n  \"monitor\": \"DP-\\\"1\\\"\",\n  \"monitorX\": -1920,\n  \"monitorY\": 0,\n  \"xFraction\": 1.0,\n"
+        "{\n  \"monitor\": \"DP-\\\"1\\\"\",\n  \"monitorX\": -1920,\n  \"monitorY\": 0,\n  \"xFraction\": 1,\n"
         "  \"yFraction\": 0.30000000000000004,\n  \"visible\": false\n}");
     EXPECT_EQ(
         std::filesystem::status(dir.path() / "window-preferences.json").permissions() & std::filesystem::perms::all,
@@ -48,6 +48,13 @@ TEST_F(PlacementTest, TheFileIsWrittenByteExactPrivateAndThroughATemporaryFile)
     EXPECT_EQ(read_file("window-preferences.json"),
         "{\n  \"monitor\": null,\n  \"monitorX\": 0,\n  \"monitorY\": 0,\n  \"xFraction\": 0.95,\n"
         "  \"yFraction\": 0.95,\n  \"visible\": true\n}");
+
+    // Whole fractions take their shortest form, as a pet flush against a corner has them.
+    **shell->placement.lock() = Placement { std::nullopt, 0, 0, 0.0, 1.0, true };
+    ASSERT_TRUE(save_window_preferences(*shell));
+    EXPECT_EQ(read_file("window-preferences.json"),
+        "{\n  \"monitor\": null,\n  \"monitorX\": 0,\n  \"monitorY\": 0,\n  \"xFraction\": 0,\n"
+        "  \"yFraction\": 1,\n  \"visible\": true\n}");
 }
 
 TEST_F(PlacementTest, AFailedSaveKeepsTheOldFileAndReportsTheFileSystemText)
@@ -73,6 +80,8 @@ TEST_F(PlacementTest, TheReaderIsStrict)
     const std::vector<Case> cases {
         { R"({"monitor":"A","monitorX":5,"monitorY":-7,"xFraction":1,"yFraction":0,"visible":false,"extra":[1,{}]})",
             Placement { "A", 5, -7, 1.0, 0.0, false } },
+        // Files written before whole fractions took their shortest form still read.
+        { R"({"xFraction":1.0,"yFraction":0.0,"visible":false})", Placement { std::nullopt, 0, 0, 1.0, 0.0, false } },
         { R"({"visible":false})", Placement { std::nullopt, 0, 0, 0.95, 0.95, false } },
         { R"({"xFraction":"0.5"})", defaults },
         { R"({"visible":false,"visible":false})", defaults },

@@ -2,8 +2,9 @@
 // The closet in the real desktop program. A data folder is prepared with tolv-host: a pet that
 // lived its first working week completing every care task, and so has coins. The program, started
 // on it with its test flag and driven through WebKit's WebDriver, opens the closet from the
-// dashboard's link, buys a hat through the confirmation, and the pet window must then draw the pet
-// wearing it, on the screen. Screenshots of the real windows land in test-results/desktop-closet/.
+// dashboard's link, lets a rarity be chosen with the arrow keys in the filter drawer (its focus ring
+// must stay, checked in the pixels of the page), buys a hat through the confirmation, and the pet
+// window must then draw the pet wearing it, on the screen. Screenshots of the real windows land in test-results/desktop-closet/.
 //
 //   TOLV_HOST=/path/to/build/src/tools/tolv-host node e2e/desktop_closet.mjs
 //   (the program is looked for next to it; TOLV_PROGRAM names it otherwise)
@@ -19,6 +20,8 @@ import { equal, workdaySettings } from "./support/harness.mjs";
 import { desktopSteps, onOwnDisplay, removeHome, startProgram } from "./support/desktop.mjs";
 import { hostSession } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
+import { waitForRing } from "./support/ring.mjs";
+import { KEY } from "./support/webdriver.mjs";
 import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
 import { RUN_MS } from "./support/patience.mjs";
 
@@ -87,6 +90,37 @@ try {
         studio && document.querySelectorAll(".closet-product").length > 0 && !studio.textContent.includes("读取中")
       );
     });
+  });
+
+  await step("a rarity chosen with the arrow keys in the filter drawer keeps its focus ring", async () => {
+    // The ring is 2 px wide, 1 px outside the option's face, in the closet's focus colour rgb(128, 85, 148).
+    const ringOn = (label) =>
+      waitForRing(
+        session,
+        label,
+        (text) => {
+          const input = document.activeElement;
+          const face = input?.closest(".filter-choice")?.querySelector(".filter-choice-face");
+          return input?.checked && face?.textContent.trim() === text ? face.getBoundingClientRect().toJSON() : null;
+        },
+        [label],
+        { offset: 1, colour: [128, 85, 148] },
+      );
+    await session.click(await button("筛选"));
+    await session.waitFor("the open filter drawer", () =>
+      document.querySelector('.studio-filter-drawer[data-phase="open"]'),
+    );
+    const inRarity = () =>
+      document.activeElement?.closest(".filter-choice-group")?.querySelector("legend")?.textContent === "稀有度";
+    try {
+      for (let presses = 0; presses < 10 && !(await session.run(inRarity)); presses += 1) await session.press(KEY.tab);
+      await ringOn("全部");
+      await session.press(KEY.right);
+      await ringOn("普通");
+    } finally {
+      await session.click(await named("关闭筛选装扮"));
+      await session.waitFor("the filter drawer closed", () => !document.querySelector("dialog[open]"));
+    }
   });
 
   await step("a hat is bought through the confirmation", async () => {

@@ -3,7 +3,9 @@
 // end, on a fresh data folder, under Xvfb with a private session bus. The program is started with
 // its test flag (--automation) and WebKit's WebDriver (WebKitWebDriver) attaches to it; the pages
 // are driven through it with real input. A first launch goes from the privacy gate through the view
-// password, the recovery code and the three adoption steps to the dashboard. Then the pet window
+// password, the recovery code and the three adoption steps to the dashboard; on the way the focus
+// must land on the step heading after the code is saved, and the salary basis chosen with the arrow
+// keys must keep its focus ring, checked in the pixels of the page. Then the pet window
 // must show the pet on the screen, and moving the pointer onto the pet (xdotool) must map the hover
 // panel beside it and moving away must hide it again. Started again without the test flag, the
 // program must refuse the driver. Screenshots of the real windows, taken from the X server, land
@@ -27,6 +29,8 @@ import {
   startProgram,
   tryWithoutAutomation,
 } from "./support/desktop.mjs";
+import { waitForRing } from "./support/ring.mjs";
+import { KEY } from "./support/webdriver.mjs";
 import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
 import { RUN_MS, WAIT_MS } from "./support/patience.mjs";
 
@@ -106,9 +110,21 @@ try {
     await showsPage("gate", state);
   });
 
+  await step("Shift+Tab goes round the view-password dialog's controls, never to the dialog itself", async () => {
+    await session.click(await button("设置密码"));
+    await heading("设置查看密码");
+    await session.waitFor("the focus on the first field", () => document.activeElement?.matches("dialog input"));
+    // From the first field back to the close button in the header, then round to the last control.
+    await session.pressShifted(KEY.tab);
+    await session.waitFor("the focus on the close button", () =>
+      document.activeElement?.matches('dialog [aria-label="关闭隐私窗口"]'),
+    );
+    await session.pressShifted(KEY.tab);
+    await session.waitFor("the focus on 保存密码", () => document.activeElement?.textContent === "保存密码");
+  });
+
   let recoveryCode = "";
   await step("the view password is set and its recovery code saved", async () => {
-    await session.click(await button("设置密码"));
     await heading("设置查看密码");
     await session.fill(await session.pick("新密码", labelled, ["新密码"]), PASSWORD);
     await session.fill(await session.pick("确认密码", labelled, ["确认密码"]), PASSWORD);
@@ -123,10 +139,37 @@ try {
     equal(await session.run(doneDisabled), true, "完成 before the tick");
   });
 
-  await step("the three adoption steps lead to 开始陪伴 and the dashboard", async () => {
+  await step("saving the recovery code hands the focus to the first step's heading", async () => {
     await session.click(await session.pick("the saved-code tick", visibleText, ["label", "我已安全保存恢复码"]));
     await session.click(await button("完成"));
     await heading("把平常的一天，过得可爱一点。");
+    await session.waitFor("the focus on the step heading", () => document.activeElement?.id === "ob-step-title");
+  });
+
+  await step("the salary basis chosen with the arrow keys keeps its focus ring", async () => {
+    // The ring is 2 px wide, 2 px outside the option's label, in the focus colour rgb(136, 100, 158).
+    const ringOn = (label) =>
+      waitForRing(
+        session,
+        label,
+        (text) => {
+          const input = document.activeElement;
+          const box = input?.closest("label");
+          return input?.checked && box?.textContent.trim() === text ? box.getBoundingClientRect().toJSON() : null;
+        },
+        [label],
+        { offset: 2, colour: [136, 100, 158] },
+      );
+    await session.click(await session.find("#ob-salary"));
+    await session.press(KEY.tab);
+    await ringOn("税前月薪");
+    await session.press(KEY.right);
+    await ringOn("税后到手");
+    await session.press(KEY.left);
+    await ringOn("税前月薪");
+  });
+
+  await step("the three adoption steps lead to 开始陪伴 and the dashboard", async () => {
     await session.fill(await session.find("#ob-pet-name"), "小禾");
     await session.fill(await session.find("#ob-salary"), "12000");
     await session.click(await button("下一步"));

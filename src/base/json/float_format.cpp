@@ -8,7 +8,7 @@
 
 namespace app::json {
 
-void append_double(std::string& out, double value)
+void append_double(std::string& out, double value, WholeValues whole)
 {
     if (!std::isfinite(value)) {
         out += "null";
@@ -43,7 +43,8 @@ void append_double(std::string& out, double value)
             if (count <= int_digits) {
                 out += digits;
                 out.append(static_cast<std::size_t>(int_digits - count), '0');
-                out += ".0";
+                if (whole == WholeValues::PointZero)
+                    out += ".0";
             } else {
                 out.append(digits, 0, static_cast<std::size_t>(int_digits));
                 out += '.';
@@ -65,10 +66,10 @@ void append_double(std::string& out, double value)
     out += std::to_string(exponent);
 }
 
-std::string format_double(double value)
+std::string format_double(double value, WholeValues whole)
 {
     std::string out;
-    append_double(out, value);
+    append_double(out, value, whole);
     return out;
 }
 

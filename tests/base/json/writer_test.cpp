@@ -66,6 +66,35 @@ TEST(JsonWriter, FloatsAreShortestRoundTripDecimals)
     }
 }
 
+TEST(JsonWriter, BareWholeValuesDropOnlyThePointZero)
+{
+    struct Case {
+        double value;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        { 0.0, "0" },
+        { -0.0, "-0" },
+        { 1.0, "1" },
+        { 50.0, "50" },
+        { 1e15, "1000000000000000" },
+        { 1e16, "1e16" },
+        { 0.95, "0.95" },
+        { 0.1 + 0.2, "0.30000000000000004" },
+        { 0.000001, "1e-6" },
+        { std::numeric_limits<double>::quiet_NaN(), "null" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(format_double(c.value, WholeValues::Bare), c.text);
+        if (c.text != "null") {
+            auto back = parse_value(c.text);
+            ASSERT_TRUE(back.has_value()) << back.error();
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(back->get<double>()), std::bit_cast<std::uint64_t>(c.value));
+        }
+    }
+}
+
 TEST(JsonWriter, EveryFiniteDoubleReadsBackBitForBit)
 {
     std::mt19937_64 random(20260302);

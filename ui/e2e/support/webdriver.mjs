@@ -6,6 +6,9 @@ import { WAIT_MS } from "./patience.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
+/** WebDriver's codes of the keys the tests press. */
+export const KEY = { tab: "\uE004", shift: "\uE008", left: "\uE012", right: "\uE014" };
+
 export class WebDriverError extends Error {}
 
 export class Session {
@@ -94,6 +97,24 @@ export class Session {
   }
   type(element, text) {
     return this.send("POST", `/element/${element}/value`, { text });
+  }
+  /** Presses `keys` one after another on the page's keyboard, as the driver's real key events. */
+  press(...keys) {
+    const actions = keys.flatMap((value) => [
+      { type: "keyDown", value },
+      { type: "keyUp", value },
+    ]);
+    return this.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+  }
+  /** Presses `key` while Shift is held. */
+  pressShifted(key) {
+    const actions = [
+      { type: "keyDown", value: KEY.shift },
+      { type: "keyDown", value: key },
+      { type: "keyUp", value: key },
+      { type: "keyUp", value: KEY.shift },
+    ];
+    return this.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   }
   async fill(element, text) {
     await this.clear(element);

@@ -7,7 +7,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState } from 
 import type { MouseEvent } from "react";
 import { client, isDesktop } from "../client";
 import type { Equipment, Snapshot } from "../client/wire";
-import { AppIcon } from "../controls";
+import { AppIcon, refocusIfLost } from "../controls";
 import { errorText } from "../format";
 import { NativeHover } from "../hover/NativeHover";
 import { AdoptionOnboarding } from "../onboarding/AdoptionOnboarding";
@@ -205,13 +205,23 @@ export function App({ kind = pageWindowKind }: { kind?: WindowKind }) {
     };
   }, [navigate]);
 
-  // A new section starts at its top, without a smooth scroll.
+  // A new section starts at its top, without a smooth scroll. When it was opened from a control of
+  // the page it replaces (a link of the dashboard, the onboarding's last button), that control is
+  // gone and the focus with it: the content area takes the focus, so that the next Tab goes on in
+  // the new page. The first page the window shows leaves the focus where it is.
+  const loaded = snapshot !== null;
+  const adopted = snapshot?.adopted === true;
+  const shownPage = useRef<{ section: string; adopted: boolean } | null>(null);
   useLayoutEffect(() => {
+    if (!loaded) return;
+    const before = shownPage.current;
+    shownPage.current = { section: nav.section, adopted };
     const area = content.current;
     if (!area) return;
     if (typeof area.scrollTo === "function") area.scrollTo({ top: 0, behavior: "instant" });
     else area.scrollTop = 0;
-  }, [nav.section]);
+    if (before !== null && (before.section !== nav.section || before.adopted !== adopted)) refocusIfLost(area);
+  }, [nav.section, adopted, loaded]);
 
   if (snapshot === null) return <LoadingScreen kind={kind} error={error} onRetry={refresh} />;
   if (kind === "pet" || kind === "hover" || kind === "reminder") {

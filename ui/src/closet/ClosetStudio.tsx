@@ -1,9 +1,9 @@
 // The closet studio: browse the catalogue, try anything on the pet at once, buy, claim, wear and
 // take off, switch characters, and open the coin ledger. Every rule lives in the back end; the page
 // sends one command per action and shows the back end's refusals as they are.
-import { memo, useEffect, useMemo, useReducer, useRef, useState } from "react";
+import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
 import { client } from "../client";
-import { ActionToast, AppDrawer, AppIcon, paginate } from "../controls";
+import { ActionToast, AppDrawer, AppIcon, paginate, refocusIfLost } from "../controls";
 import { formatMoney } from "../format";
 import { defaultEquipment, normalizeCharacterId } from "../pet";
 import { ActiveFilterChips, CatalogueTabs, FilterTrigger, OwnedSwitch, SearchBox, SlotRail } from "./BrowseControls";
@@ -81,6 +81,23 @@ export const ClosetStudio = memo(function ClosetStudio({
     if (status !== null && !loading && browsing.page !== slice.page) dispatch({ type: "page", page: slice.page });
   }, [status, loading, browsing.page, slice.page]);
 
+  // A press of the footer's button disables it while its step runs, or puts the purchase
+  // confirmation over it, whose focus return finds it disabled once the entry is worn. When the step
+  // has ended and the focus fell to the document, it lands on the footer's button if that can take
+  // it, else on the entry's card in the strip (or the strip's first card when a filter took it away).
+  const studio = useRef<HTMLElement>(null);
+  const landAfterStep = useRef(false);
+  useLayoutEffect(() => {
+    if (busy || quote !== null || !landAfterStep.current) return;
+    landAfterStep.current = false;
+    const root = studio.current;
+    refocusIfLost(
+      root?.querySelector<HTMLElement>(".closet-preview-footer .button:not(:disabled)") ??
+        root?.querySelector<HTMLElement>('.closet-product-select[aria-pressed="true"]:not(:disabled)') ??
+        root?.querySelector<HTMLElement>(".closet-product-select:not(:disabled)"),
+    );
+  }, [busy, quote]);
+
   const selected = findItem(catalogue, selectedId);
   const selectedStatus = selected ? statuses.get(selected.id) : undefined;
   const preview = previewOutfit(selected, catalogue, snapshot, defaultEquipment);
@@ -132,6 +149,7 @@ export const ClosetStudio = memo(function ClosetStudio({
 
   const press = (button: FooterButton) => {
     if (!selected) return;
+    landAfterStep.current = true;
     const press = button.press;
     if (press.kind === "switch") switchCharacter(press.characterId);
     else if (press.kind === "wear") wear(selected);
@@ -187,7 +205,7 @@ export const ClosetStudio = memo(function ClosetStudio({
   const wheelOff = busy || loading || browsing.drawerOpen || ledgerOpen || quote !== null;
 
   return (
-    <section className="page-content closet-workbench closet-studio" aria-label="桌宠装扮">
+    <section ref={studio} className="page-content closet-workbench closet-studio" aria-label="桌宠装扮">
       <header className="workspace-toolbar studio-toolbar">
         <CatalogueTabs
           kind={browsing.kind}

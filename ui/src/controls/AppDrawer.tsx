@@ -2,6 +2,7 @@ import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState } from
 import type { KeyboardEvent, ReactNode, SyntheticEvent } from "react";
 import { AppIcon } from "./AppIcon";
 import { ConfirmDialog } from "./ConfirmDialog";
+import { useTabCycle } from "./focus";
 import { useReducedMotion } from "./useReducedMotion";
 import "./AppDrawer.css";
 
@@ -59,6 +60,7 @@ export function AppDrawer({
 }: AppDrawerProps) {
   const reduced = useReducedMotion();
   const dialogRef = useRef<HTMLDialogElement>(null);
+  useTabCycle(dialogRef);
   const headingId = useId();
   const [phase, setPhaseState] = useState<DrawerPhase>("closed");
   const [confirmOpen, setConfirmOpen] = useState(false);

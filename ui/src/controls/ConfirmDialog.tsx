@@ -1,5 +1,6 @@
 import { useId, useLayoutEffect, useRef } from "react";
 import type { KeyboardEvent, ReactNode, SyntheticEvent } from "react";
+import { useTabCycle } from "./focus";
 import "./ConfirmDialog.css";
 
 export interface ConfirmDialogProps {
@@ -24,6 +25,7 @@ export function ConfirmDialog({
   busy = false,
 }: ConfirmDialogProps) {
   const dialogRef = useRef<HTMLDialogElement>(null);
+  useTabCycle(dialogRef);
   const cancelRef = useRef<HTMLButtonElement>(null);
   const headingId = useId();
 

@@ -17,3 +17,4 @@ export { Pager } from "./Pager";
 export type { PagerProps } from "./Pager";
 export { FilterChips } from "./FilterChips";
 export type { FilterChip, FilterChipsProps } from "./FilterChips";
+export { focusWhenFree, refocusIfLost, useTabCycle } from "./focus";

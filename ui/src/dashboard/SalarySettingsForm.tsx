@@ -1,11 +1,11 @@
 // The salary change form in the dashboard's drawer: preview first, then apply with the preview's
 // revision, and only while the privacy protection stays unlocked in one epoch. The fields open from
 // a fresh snapshot, never from the dashboard's possibly masked one.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { client } from "../client";
 import type { Effective, SettingsChangePreview, Snapshot } from "../client/wire";
-import { ActionToast, privacyRequestGuard, useActionFeedback } from "../controls";
+import { ActionToast, privacyRequestGuard, refocusIfLost, useActionFeedback } from "../controls";
 import { acceptedSalary, errorText, formatDateTime, formatMoney, formatMoneyInput, newRequestId } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
 
@@ -28,6 +28,11 @@ export function salaryPatch(text: string, basis: Basis): { salaryMinor: string; 
 }
 
 const basisLabel = (basis: unknown) => (basis === "net" ? "税后到手" : "税前月薪");
+
+// The control that takes the focus once a step of the form has ended, if the one that held it went
+// away or was disabled on the way: the fields after "修改月薪", the footer's button after a preview,
+// "修改月薪" again after the change was saved.
+type Landing = "fields" | "submit" | "edit";
 
 export interface SalarySettingsFormProps {
   snapshot: Snapshot;
@@ -55,14 +60,21 @@ export function SalarySettingsForm({
   const [baseline, setBaseline] = useState<[string, Basis, Effective] | null>(null);
   const requestId = useRef<string | null>(null);
   const busyRef = useRef(false);
+  const formRef = useRef<HTMLFormElement>(null);
+  const amountInput = useRef<HTMLInputElement>(null);
+  const editButton = useRef<HTMLButtonElement>(null);
+  const landing = useRef<Landing | null>(null);
   const guard = useMemo(() => privacyRequestGuard(), []);
   guard.observe(status);
   const toast = useActionFeedback(error);
   const clearToast = toast.clear;
 
+  // The drawer hears of the flag in the same render, so that its footer button is enabled again by
+  // the time the focus may land on it.
   const setBusyFlag = (value: boolean) => {
     busyRef.current = value;
     setBusy(value);
+    onBusyChange(value);
   };
 
   // A lock, an unlock or a new epoch discards the draft at once, as the locked text warns.
@@ -78,9 +90,22 @@ export function SalarySettingsForm({
     setError("");
     clearToast();
     requestId.current = null;
+    landing.current = null;
     busyRef.current = false;
     setBusy(false);
   }, [status.epoch, status.unlocked, guard, clearToast]);
+
+  useLayoutEffect(() => {
+    const wanted = landing.current;
+    if (busy || wanted === null) return;
+    landing.current = null;
+    // The footer's button belongs to the form through its form attribute.
+    const submitButton = Array.from(formRef.current?.elements ?? []).find(
+      (element): element is HTMLButtonElement => element instanceof HTMLButtonElement && element.type === "submit",
+    );
+    const targets = { fields: amountInput.current, submit: submitButton, edit: editButton.current };
+    refocusIfLost(targets[wanted] ?? editButton.current ?? submitButton);
+  }, [busy, editing]);
 
   useEffect(() => () => guard.invalidate(), [guard]);
 
@@ -104,6 +129,7 @@ export function SalarySettingsForm({
     }
     const ticket = guard.begin();
     if (!ticket) return;
+    landing.current = "fields";
     setBusyFlag(true);
     setError("");
     toast.clear();
@@ -131,6 +157,7 @@ export function SalarySettingsForm({
     }
     const ticket = guard.begin();
     if (!ticket) return;
+    landing.current = "submit";
     setBusyFlag(true);
     setError("");
     try {
@@ -154,6 +181,7 @@ export function SalarySettingsForm({
     const ticket = guard.begin();
     if (!ticket) return;
     if (requestId.current === null) requestId.current = newRequestId();
+    landing.current = "edit";
     setBusyFlag(true);
     setError("");
     try {
@@ -187,7 +215,7 @@ export function SalarySettingsForm({
   };
 
   return (
-    <form id={SALARY_FORM_ID} className="salary-settings-card" noValidate onSubmit={submit}>
+    <form ref={formRef} id={SALARY_FORM_ID} className="salary-settings-card" noValidate onSubmit={submit}>
       <p className="privacy-current-salary">
         当前月薪 <strong>{formatMoney(snapshot.settings.salaryMinor, !status.unlocked)}</strong> 元 ·{" "}
         {basisLabel(snapshot.settings.salaryBasis)}
@@ -200,7 +228,13 @@ export function SalarySettingsForm({
           </button>
         </div>
       ) : !editing ? (
-        <button type="button" className="button secondary" disabled={busy} onClick={() => void openFields()}>
+        <button
+          ref={editButton}
+          type="button"
+          className="button secondary"
+          disabled={busy}
+          onClick={() => void openFields()}
+        >
           {busy ? "正在读取…" : "修改月薪"}
         </button>
       ) : (
@@ -209,6 +243,7 @@ export function SalarySettingsForm({
             <label className="field">
               月薪（元）
               <input
+                ref={amountInput}
                 type="text"
                 inputMode="decimal"
                 autoComplete="off"

@@ -4,6 +4,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
 import { client } from "../client";
+import { focusWhenFree } from "../controls";
 import type { Settings, Snapshot } from "../client/wire";
 import { dayShape, errorText, formatDuration, formatMoney, newRequestId } from "../format";
 import { defaultEquipment, PetArt } from "../pet";
@@ -108,9 +109,9 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
 
   useEffect(() => () => void (pending.current = null), []);
 
-  useLayoutEffect(() => {
-    heading.current?.focus({ preventScroll: true });
-  }, [step, gateOpen]);
+  // The gate opens when the view-password dialog finishes, while that dialog still holds the page
+  // inert: the heading then takes the focus as soon as the dialog has closed.
+  useLayoutEffect(() => (heading.current ? focusWhenFree(heading.current) : undefined), [step, gateOpen]);
   useLayoutEffect(() => {
     if (error !== "") errorBox.current?.focus({ preventScroll: true });
   }, [error, errorKey]);

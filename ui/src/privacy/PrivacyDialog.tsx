@@ -2,6 +2,7 @@
 // draws them and reports what the user does.
 import { useEffect, useId, useLayoutEffect, useRef } from "react";
 import type { FormEvent } from "react";
+import { useTabCycle } from "../controls";
 import type { DialogInputs, MarkedField, PrivacyMode, ShowFlags } from "./PrivacyProvider";
 import "./PrivacyDialog.css";
 
@@ -130,6 +131,7 @@ export interface PrivacyDialogProps {
 export function PrivacyDialog(props: PrivacyDialogProps) {
   const { mode, inputs, show, marked, busy, error, recoveryCode, saved } = props;
   const ref = useRef<HTMLDialogElement>(null);
+  useTabCycle(ref);
   const shownMode = useRef<PrivacyMode>("unlock");
   const modeRef = useRef(mode);
   modeRef.current = mode;
