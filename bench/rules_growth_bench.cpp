@@ -254,6 +254,28 @@ void refresh(benchmark::State& bench)
 }
 BENCHMARK(refresh)->Name("Rules/refresh_snapshot")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The write a pet at rest makes every few minutes: a read that saves the progress it settled. Only the
+// clocks (before the rules, of unchanging length) and the day's growth (after them) change.
+void progress_save(benchmark::State& bench)
+{
+    RulesStore store(bench.range(0), app::store::kCurrentEconomyVersion);
+    std::int64_t second = bench.range(0);
+    for (auto _ : bench) {
+        auto snapshot = app::store::refresh_snapshot(
+            store.connection(), first_edit().plus_seconds(++second), app::store::ProgressSave::now);
+        if (!snapshot)
+            throw std::runtime_error(snapshot.error());
+    }
+    report(bench, bench.range(0));
+}
+BENCHMARK(progress_save)
+    ->Name("Rules/refresh_snapshot_saving")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(kEditsTimed)
+    ->Unit(benchmark::kMicrosecond);
+
 // One whole "now" edit through the store on a database file: load, settle, change, snapshot, save,
 // the request record and the commit. The state grows by one rule per call, as it does for a user.
 void whole_edit(benchmark::State& bench)

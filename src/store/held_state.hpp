@@ -14,7 +14,7 @@ namespace app::store {
 
 // How row 1 of app_state stands to the state the process holds.
 enum class RowFit {
-    same, // row 1 holds exactly the text the held state writes
+    same, // row 1 holds the text the held state writes (followed by the spaces of its room)
     progress_behind, // row 1 holds the held state with older settlement progress, a read's, saved later
     other, // row 1 holds the state in another form (an older document, a blob): the next save rewrites it
 };
@@ -42,6 +42,7 @@ public:
         State state;
         RowFit fit = RowFit::same;
         std::optional<Instant> row_clock; // `last_clock` as row 1 holds it
+        std::size_t row_length = 0; // the bytes of row 1's text, spaces after the document included
     };
 
     // What is known of row 1 on `connection` (the connection this extension belongs to), or none.
@@ -73,10 +74,6 @@ public:
     [[nodiscard]] std::int64_t progress_save_interval() const { return m_progress_save_interval; }
     void set_progress_save_interval(std::int64_t seconds) { m_progress_save_interval = seconds; }
 
-    // About how long the written document is, so the next writing can reserve its room at once.
-    [[nodiscard]] std::size_t text_size_hint() const { return m_text_size_hint; }
-    void set_text_size_hint(std::size_t bytes) { m_text_size_hint = bytes; }
-
     void transaction_began() override;
     void transaction_ended(bool committed) override;
     void row_changed(std::string_view table) override;
@@ -91,7 +88,6 @@ private:
     bool m_in_transaction = false;
     bool m_own_write = false;
     std::int64_t m_progress_save_interval;
-    std::size_t m_text_size_hint = 0;
 };
 
 } // namespace app::store

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,41 @@ TEST_F(HeldStateTest, AFailedWriteKeepsWhatTheReadsBeforeItSettled)
     ASSERT_TRUE(behind) << behind.error();
     EXPECT_EQ(behind->clock_warning, kClockWarning);
     EXPECT_EQ(stored_state(), row); // the reads still saved nothing
+}
+
+// The pages `work` wrote to the write-ahead log of the database at `path`, starting from an empty log.
+template<typename Work> std::int64_t pages_written(sql::Connection& connection, const std::string& path, Work work)
+{
+    execute(connection, "PRAGMA wal_checkpoint(TRUNCATE)");
+    work();
+    constexpr std::int64_t kHeader = 32;
+    constexpr std::int64_t kFrame = 24 + 4096;
+    return (static_cast<std::int64_t>(std::filesystem::file_size(path + "-wal")) - kHeader) / kFrame;
+}
+
+// Row 1 keeps its length while the document grows within its room, so SQLite writes in place only the
+// pages whose bytes changed: a rule added to a long history of settings changes writes the pages from
+// the new rule on, not the whole document again. The row still reads as the state.
+TEST_F(HeldStateTest, ASaveRewritesThePagesFromTheFirstChangeOnOnly)
+{
+    State state = adopted_state(at("2026-03-02T09:00:00+08:00"));
+    for (int i = 1; i < 300; ++i)
+        state.rules.push_back(*new_rule(state.settings, at("2026-03-02T09:00:00+08:00").plus_seconds(i)));
+    store(state);
+    const std::size_t row = stored_state().size();
+    const auto document_pages = static_cast<std::int64_t>(write_state_json(state).size() / 4096);
+    ASSERT_GT(document_pages, 250);
+
+    const std::int64_t appended = pages_written(db(), path(), [&] {
+        state.rules.push_back(*new_rule(state.settings, at("2026-03-02T10:00:00+08:00")));
+        state.revision += 1;
+        store(state);
+    });
+    EXPECT_EQ(stored_state().size(), row);
+    EXPECT_LT(appended, document_pages / 10);
+    auto reread = read_state(stored_document(db()));
+    ASSERT_TRUE(reread) << reread.error();
+    EXPECT_EQ(*reread, state);
 }
 
 // Copies of a state share their rules until one is changed; the changed rule is written anew.

@@ -56,7 +56,7 @@ TEST(OpenStore, CreatesFolderFileSchemaAndDefaultStateAtCurrentVersion)
         std::string::npos);
 
     EXPECT_EQ(query_text(db, "SELECT COUNT(*) FROM app_state"), "1");
-    std::string stored = query_text(db, "SELECT json FROM app_state WHERE id=1");
+    std::string stored = testing::stored_document(db);
     std::smatch match;
     ASSERT_TRUE(std::regex_search(stored, match,
         std::regex("^\\{\"deviceId\":\"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})\"")))

@@ -48,6 +48,17 @@ inline std::string query_text(sql::Connection& connection, const std::string& sq
     return lines;
 }
 
+// The State document row 1 holds: the row's text without the spaces the store keeps after it so that
+// the row's length changes only in steps. Anything else after the document fails the test.
+inline std::string stored_document(sql::Connection& connection)
+{
+    std::string row = query_text(connection, "SELECT json FROM app_state WHERE id=1");
+    const std::size_t end = row.find_last_not_of(' ') + 1;
+    EXPECT_EQ(row.find_first_not_of(' ', end), std::string::npos);
+    row.resize(end);
+    return row;
+}
+
 inline void execute(sql::Connection& connection, const std::string& sql)
 {
     auto done = connection.execute_batch(sql.c_str());

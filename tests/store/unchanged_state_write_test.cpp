@@ -153,7 +153,7 @@ TEST_F(UnchangedStateWriteTest, AReadThatChangedMoreThanTheClockIsSavedAtOnce)
 // in the compact form, as every save writes it.
 TEST_F(UnchangedStateWriteTest, ADocumentStoredInAnotherFormIsRewrittenCompactly)
 {
-    const std::string compact = stored_state(); // the fresh state of a new database; nothing to settle
+    const std::string compact = stored_document(db()); // the fresh state of a new database; nothing to settle
     auto state = read_state(compact);
     ASSERT_TRUE(state) << state.error();
 
@@ -179,7 +179,7 @@ TEST_F(UnchangedStateWriteTest, ADocumentStoredInAnotherFormIsRewrittenCompactly
 
         auto snapshot = refresh_snapshot(db(), at("2026-03-02T12:00:00+08:00"));
         ASSERT_TRUE(snapshot) << snapshot.error();
-        EXPECT_EQ(stored_state(), compact) << form;
+        EXPECT_EQ(stored_document(db()), compact) << form;
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(UnchangedStateWriteTest, ADocumentStoredInAnotherFormIsRewrittenCompactly
 // blob are rewritten, so the row ends up as text just as a save leaves it.
 TEST_F(UnchangedStateWriteTest, ADocumentStoredAsABlobIsRewrittenAsText)
 {
-    const std::string compact = stored_state();
+    const std::string compact = stored_document(db());
     execute(db(), "UPDATE app_state SET json=CAST(json AS BLOB) WHERE id=1");
     if (query_text(db(), "SELECT typeof(json) FROM app_state WHERE id=1") != "blob")
         GTEST_SKIP() << "this SQLite keeps the document as text";
@@ -195,7 +195,7 @@ TEST_F(UnchangedStateWriteTest, ADocumentStoredAsABlobIsRewrittenAsText)
     auto snapshot = refresh_snapshot(db(), at("2026-03-02T12:00:00+08:00"));
     ASSERT_TRUE(snapshot) << snapshot.error();
     EXPECT_EQ(query_text(db(), "SELECT typeof(json) FROM app_state WHERE id=1"), "text");
-    EXPECT_EQ(stored_state(), compact);
+    EXPECT_EQ(stored_document(db()), compact);
 }
 
 } // namespace
