@@ -64,7 +64,7 @@ nlohmann::json column_value(const sql::Statement& statement, int index)
         return statement.column_double(index);
     case sql::Statement::Type::Text: {
         std::string text = statement.column_text(index);
-        if (decode_utf8(text))
+        if (is_well_formed_utf8(text))
             return text;
         return nlohmann::json { { "hex", hex_of(text) } };
     }
@@ -305,11 +305,18 @@ Result<std::string> read_backup_file(const std::filesystem::path& path)
         ::close(fd);
         return fail(std::string(kFileTooLargeText));
     }
-    // One byte beyond the limit is enough to see that the file grew while it was read.
+    // The buffer starts at the size the file announced and grows only for a file that grows while it is
+    // read, up to one byte beyond the limit, which is enough to refuse it.
+    const std::size_t limit = kMaxBackupBytes + 1;
     std::string text;
-    text.resize(kMaxBackupBytes + 1);
+    text.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, limit));
     std::size_t filled = 0;
-    while (filled < text.size()) {
+    for (;;) {
+        if (filled == text.size()) {
+            if (text.size() == limit)
+                break;
+            text.resize(std::min(limit, text.size() * 2));
+        }
         const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
         if (got < 0) {
             if (errno == EINTR)
@@ -325,7 +332,7 @@ Result<std::string> read_backup_file(const std::filesystem::path& path)
     text.resize(filled);
     if (text.size() > kMaxBackupBytes)
         return fail(std::string(kFileTooLargeText));
-    if (!decode_utf8(text))
+    if (!is_well_formed_utf8(text))
         return fail(std::string(kNotTextText));
     return text;
 }
