@@ -14,6 +14,11 @@ constexpr char kSelectRequestSql[] = "SELECT payload,result FROM requests WHERE 
 constexpr char kInsertReceiptSql[] = "INSERT INTO requests(id,payload,result) VALUES (?1,?2,?3)";
 constexpr char kInsertResultSql[] = "INSERT INTO requests(id,payload,result) VALUES(?1,?2,?3)";
 constexpr char kSelectAllRequestsSql[] = "SELECT id,payload,result FROM requests ORDER BY id";
+// octet_length reads a value's length from its record header, never its bytes.
+constexpr char kSelectLongTaskActionsSql[]
+    = "SELECT id FROM requests WHERE octet_length(result)>?1 AND (substr(payload,1,17)='[\"task_complete\",' "
+      "OR substr(payload,1,15)='[\"task_snooze\",' OR substr(payload,1,13)='[\"task_skip\",') ORDER BY id";
+constexpr char kDeleteRequestSql[] = "DELETE FROM requests WHERE id=?1";
 
 Result<void> insert_request(sql::Transaction& transaction, const char* sql, std::string_view id,
     std::string_view payload, std::string_view result)
@@ -148,6 +153,28 @@ Result<void> record_request_result(
     sql::Transaction& transaction, std::string_view id, std::string_view payload, std::string_view result_json)
 {
     return insert_request(transaction, kInsertResultSql, id, payload, result_json);
+}
+
+Result<std::vector<std::string>> list_task_actions_longer_than(sql::Connection& connection, std::int64_t min_bytes)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectLongTaskActionsSql));
+    statement.bind(1, min_bytes);
+    return sql::read_rows(
+        statement, [](const sql::Statement& row) -> Result<std::string> { return row.column_text(0); });
+}
+
+Result<void> rewrite_request_result(
+    sql::Connection& connection, std::string_view id, std::string_view payload, std::string_view result)
+{
+    // Deleted and inserted again rather than updated in place: the short row then joins the newest
+    // rows at the end of the table, and the pages the long one filled are given back, where an update
+    // would leave each of them mostly empty.
+    APP_ASSIGN_OR_RETURN(sql::Statement remove, connection.prepare(kDeleteRequestSql));
+    remove.bind(1, id);
+    APP_TRY(remove.run());
+    APP_ASSIGN_OR_RETURN(sql::Statement insert, connection.prepare(kInsertResultSql));
+    insert.bind(1, id).bind(2, payload).bind(3, result);
+    return insert.run();
 }
 
 Result<std::vector<Request>> load_requests(sql::Connection& connection)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,6 +125,18 @@ struct RequestRow {
 // saves store their DailyTasks, the task actions their TaskActionResult.
 [[nodiscard]] Result<void> record_request_result(
     sql::Transaction& transaction, std::string_view id, std::string_view payload, std::string_view result_json);
+
+// The ids of the task actions' rows (complete, snooze, skip) whose result is longer than `min_bytes`,
+// in ascending byte order: the results that may still be whole. The lengths are read without reading
+// the results, so the look over a log of years stays cheap. Returns SQLite's text on failure.
+[[nodiscard]] Result<std::vector<std::string>> list_task_actions_longer_than(
+    sql::Connection& connection, std::int64_t min_bytes);
+
+// Replaces the row `id` by one with the same payload and another result. Rows are otherwise never
+// changed: this is for a task action's result, which once its day is over is kept in a compact form.
+// Returns SQLite's text on failure.
+[[nodiscard]] Result<void> rewrite_request_result(
+    sql::Connection& connection, std::string_view id, std::string_view payload, std::string_view result);
 
 // Every row of the log, in ascending byte order of the id ("B" before "a"). Returns SQLite's text on
 // failure.

@@ -17,7 +17,8 @@ bool apply_overdue_rule(task_statistics::TaskOccurrence& occurrence, Instant now
 
 // Brings the care tasks up to `now` (the caller's working time, in whole seconds) inside the caller's
 // transaction: settles pending statistics, expires overdue tasks of every date, makes today's plan the
-// first time the schedule is found on, and creates the occurrence of every planned slot that has none.
+// first time the schedule is found on (keeping the results of earlier days' task actions compact from
+// then on), and creates the occurrence of every planned slot that has none.
 // Writes nothing before adoption, while the clock runs behind `last_clock`, or when nothing changed.
 // Any error ends it with its text; the caller then rolls its whole transaction back.
 //

@@ -207,6 +207,35 @@ TEST(LegacyBackup, Schema2KeepsSevenKeysAndDropsTaskFiguresFromReceipts)
     EXPECT_EQ(request_result(doc, "z"), 5);
 }
 
+// The older documents of a store whose task results are compact: the key strippers treat them as any
+// stored result, and what they leave still reads as a compact result.
+TEST(LegacyBackup, CompactTaskResultsStayReadableInEveryOlderForm)
+{
+    FixtureStore store;
+    const std::string compact
+        = R"({"snapshot":{"now":"2026-03-02T02:31:00+00:00","adopted":true,"revision":1,"wallet":{"balanceMinor":"2000",)"
+          R"("earnedMinor":"2000","spentMinor":"0","taskEarnedMinor":"2000"}},"tasks":{"date":"2026-03-02",)"
+          R"("tasks":[{"id":"a1","templateId":"water","slotKey":"work:90","dueAt":"2026-03-02T02:30:00+00:00",)"
+          R"("status":"completed","enabled":true,"awardedGrowth":10,"awardedMinor":"2000"}]},"awardedGrowth":10,)"
+          R"("awardedMinor":"2000","notice":"好"})";
+    store.add_request("c1", R"(["task_complete","a1"])", compact);
+    for (std::uint32_t version : { 6U, 5U, 2U }) {
+        SCOPED_TRACE(version);
+        auto backup = load_backup(*store.connection, at("2026-03-02T03:00:00Z"));
+        ASSERT_TRUE(backup) << backup.error();
+        nlohmann::json doc = backup_to_json_value(*backup);
+        if (version == 2)
+            ASSERT_TRUE(downgrade_backup_to_v2(doc));
+        else
+            strip_v6_keys(doc);
+        auto read = task_statistics::read_task_action_result(request_result(doc, "c1").get<std::string>());
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_TRUE(read->compact);
+        EXPECT_EQ(read->tasks.tasks.at(0).status, "completed");
+        EXPECT_EQ(read->snapshot.wallet.task_earned_minor, version == 2 ? "0" : "2000");
+    }
+}
+
 TEST(LegacyBackup, AStoreThatDoesNotLoadIsNotExported)
 {
     FixtureStore store;

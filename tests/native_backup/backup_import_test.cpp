@@ -20,6 +20,8 @@
 #include "store/open_store.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
+#include "task_replanning/task_operations.hpp"
+#include "task_statistics/compact_action_result.hpp"
 #include "task_statistics/statistics_start.hpp"
 #include "task_statistics/task_tables.hpp"
 
@@ -358,6 +360,83 @@ TEST_F(BackupImportTest, ASchemaThreeDocumentNumbersItsCompletionsByTheirPlaceIn
             ASSERT_TRUE(stored && *stored) << c.name << " " << template_id;
             EXPECT_EQ((*stored)->completed_seq, number) << c.name << " " << template_id;
         }
+    }
+}
+
+// A backup written before task results were kept compact once their day was over: one day of care
+// tasks (a snooze, two completions, a skip and a completion of the skipped task) exported the next
+// morning with every task action's whole reply. It imports with its rows as they are, and the next
+// day's first look keeps them compact. The same document with those results in their compact form
+// imports as well, and the checks of stored snapshots still find a tampered compact one.
+TEST_F(BackupImportTest, ABackupWithWholeTaskResultsImportsAndSoDoesItsCompactForm)
+{
+    const std::string whole = fixture("care_day_full_results.json");
+    const Instant next_morning = at("2026-03-03T01:05:00Z");
+    auto imported = import_backup(*connection, whole, next_morning);
+    ASSERT_TRUE(imported) << imported.error();
+    const nlohmann::json document = nlohmann::json::parse(whole);
+    auto requests = store::load_requests(*connection);
+    ASSERT_TRUE(requests) << requests.error();
+    ASSERT_EQ(requests->size(), document["requests"].size());
+    for (std::size_t i = 0; i < requests->size(); ++i)
+        EXPECT_EQ((*requests)[i].result, document["requests"][i]["result"]) << (*requests)[i].id;
+    ASSERT_TRUE(task_replanning::list_daily_tasks(*connection, at("2026-03-04T01:00:00Z")));
+    requests = store::load_requests(*connection);
+    ASSERT_TRUE(requests) << requests.error();
+    int compact = 0;
+    for (const store::Request& request : *requests) {
+        auto result = task_statistics::read_task_action_result(request.result);
+        compact += result && result->compact ? 1 : 0;
+    }
+    EXPECT_EQ(compact, 5);
+
+    nlohmann::json compacted = document;
+    for (nlohmann::json& request : compacted["requests"]) {
+        const nlohmann::json payload = nlohmann::json::parse(request["payload"].get<std::string>());
+        if (payload[0] != "task_complete" && payload[0] != "task_snooze" && payload[0] != "task_skip")
+            continue;
+        auto result = task_statistics::read_task_action_result(request["result"].get<std::string>());
+        ASSERT_TRUE(result) << result.error();
+        request["result"] = task_statistics::write_compact_task_action_result_json(
+            task_statistics::compact_task_action_result(*result, payload[1].get<std::string>()));
+    }
+    // Rewrites the compact result of the skip, which only the checks of stored snapshots read.
+    const auto skip = [&](const std::function<void(task_statistics::CompactTaskActionResult&)>& change) {
+        nlohmann::json tampered = compacted;
+        for (nlohmann::json& request : tampered["requests"]) {
+            if (request["id"] != "skip-1")
+                continue;
+            auto result = task_statistics::read_compact_task_action_result(request["result"].get<std::string>());
+            EXPECT_TRUE(result) << result.error();
+            change(*result);
+            request["result"] = task_statistics::write_compact_task_action_result_json(*result);
+        }
+        return tampered.dump();
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected; // empty: imports
+    };
+    const Case cases[] = {
+        { "compact as written", compacted.dump(), "" },
+        { "a later revision than the state's",
+            skip([](task_statistics::CompactTaskActionResult& r) { r.snapshot.revision += 100; }),
+            "备份校验失败：历史请求快照不一致。" },
+        { "a balance that is not earned less spent",
+            skip([](task_statistics::CompactTaskActionResult& r) { r.snapshot.wallet.balance_minor = "1"; }),
+            "备份校验失败：历史请求快照不一致。" },
+        { "six minutes ahead of the import",
+            skip([](task_statistics::CompactTaskActionResult& r) { r.snapshot.now = "2026-03-03T01:11:00+00:00"; }),
+            "备份校验失败：历史请求时间无效。" },
+    };
+    for (const Case& c : cases) {
+        fresh_database();
+        auto result = import_backup(*connection, c.text, next_morning);
+        if (c.expected.empty())
+            EXPECT_TRUE(result) << c.name << ": " << result.error();
+        else
+            EXPECT_EQ(result ? std::string("imported") : result.error(), c.expected) << c.name;
     }
 }
 
