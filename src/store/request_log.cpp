@@ -185,4 +185,16 @@ Result<std::vector<Request>> load_requests(sql::Connection& connection)
     });
 }
 
+Result<void> visit_requests(sql::Connection& connection, const std::function<Result<void>(const Request&)>& visit)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectAllRequestsSql));
+    Request request;
+    return sql::for_each_row(statement, [&](const sql::Statement& row) -> Result<void> {
+        request.id.assign(row.column_text_view(0));
+        request.payload.assign(row.column_text_view(1));
+        request.result.assign(row.column_text_view(2));
+        return visit(request);
+    });
+}
+
 } // namespace app::store

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,5 +142,8 @@ struct RequestRow {
 // Every row of the log, in ascending byte order of the id ("B" before "a"). Returns SQLite's text on
 // failure.
 [[nodiscard]] Result<std::vector<Request>> load_requests(sql::Connection& connection);
+// The same rows in the same order, handed to `visit` one at a time as they are read.
+[[nodiscard]] Result<void> visit_requests(
+    sql::Connection& connection, const std::function<Result<void>(const Request&)>& visit);
 
 } // namespace app::store
