@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/freed_memory.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
 #include "base/unicode.hpp"
@@ -19,6 +20,7 @@
 #include "native_backup/backup_file.hpp"
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_texts.hpp"
+#include "sql/open_database.hpp"
 #include "store/entry.hpp"
 #include "store/operation_frame.hpp"
 #include "store/rule_calendar.hpp"
@@ -188,23 +190,53 @@ Result<void> insert_requests(sql::Connection& connection, const std::vector<stor
     return {};
 }
 
-// Steps 7 to 22: everything inside the transaction. Any failure leaves the rollback to the caller.
-Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, Instant now, const ImportSteps& steps)
+// The present content as the restore point's text: the schema-8 document, or, when the content does
+// not assemble (a damaged State document, say), the stored texts exactly as they are, so the way back
+// stays open.
+Result<std::string> replaced_content(sql::Connection& connection, Instant now)
+{
+    Result<std::string> current = build_backup_document(connection, now);
+    if (!current)
+        current = raw_restore_point(connection, now);
+    return current;
+}
+
+Result<void> keep_restore_point(sql::Connection& connection, std::string_view text, Instant now)
+{
+    APP_ASSIGN_OR_RETURN(
+        sql::Statement keep, connection.prepare("INSERT INTO restore_backups(created_at,json) VALUES (?1,?2)"));
+    keep.bind(1, format_rfc3339_offset(now)).bind_borrowed(2, text);
+    return keep.run();
+}
+
+// A read transaction on a second connection to the store's file, begun before the import writes: it
+// keeps the content the import replaces in view while the import replaces it. The restore point is
+// then written last, once the document has been let go, so the import never holds the document, the
+// restore point and SQLite's copy of the restore point's row at once (each as long as the backup).
+// None for a database without a file, whose restore point is written first.
+Result<std::optional<sql::Connection>> view_of_replaced_content(sql::Connection& connection)
+{
+    const std::string path = connection.file_name();
+    if (path.empty())
+        return std::optional<sql::Connection> {};
+    auto opened = sql::open_database(path, sql::DatabaseOptions {});
+    if (!opened)
+        return fail(std::move(opened.error().message));
+    APP_TRY(opened->execute_batch("BEGIN"));
+    // A deferred transaction takes its view of the file at its first read.
+    APP_TRY(opened->query_int("SELECT count(*) FROM app_state").transform([](std::int64_t) {}));
+    return std::optional<sql::Connection> { std::move(*opened) };
+}
+
+// Steps 7 to 22: everything inside the transaction. Any failure leaves the rollback to the caller. The
+// document's lists are let go as soon as their rows are written.
+Result<domain::Snapshot> swap_in(sql::Transaction& transaction, std::optional<sql::Connection>& replaced,
+    Backup& backup, Instant now, const ImportSteps& steps)
 {
     sql::Connection& connection = transaction.connection();
-    Result<std::string> current = build_backup_document(connection, now);
-    if (!current) {
-        // The present content does not assemble (a damaged State document, say). The way back must
-        // stay open: the restore point keeps the stored texts exactly as they are instead.
-        current = raw_restore_point(connection, now);
-        if (!current)
-            return fail(std::move(current.error()));
-    }
-    {
-        APP_ASSIGN_OR_RETURN(
-            sql::Statement keep, connection.prepare("INSERT INTO restore_backups(created_at,json) VALUES (?1,?2)"));
-        keep.bind(1, format_rfc3339_offset(now)).bind_borrowed(2, *current);
-        APP_TRY(keep.run());
+    if (!replaced) {
+        APP_ASSIGN_OR_RETURN(std::string current, replaced_content(connection, now));
+        APP_TRY(keep_restore_point(connection, current, now));
     }
     for (const char* statement : { "DELETE FROM wallet_entries", "DELETE FROM requests", "DELETE FROM task_occurrences",
              "DELETE FROM task_templates", "DELETE FROM task_config", "DELETE FROM task_day_plans" })
@@ -213,11 +245,15 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, 
         APP_TRY(task_statistics::save_task_schedule_rows(transaction, *backup.task_schedule));
     for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences)
         APP_TRY(task_statistics::save_task_occurrence(connection, occurrence));
+    std::vector<task_statistics::TaskOccurrence>().swap(backup.task_occurrences);
     for (const task_statistics::TaskDayPlan& plan : backup.task_day_plans)
         APP_TRY(task_statistics::save_task_day_plan(connection, plan));
+    std::vector<task_statistics::TaskDayPlan>().swap(backup.task_day_plans);
     APP_TRY(manual_reminders::replace_manual_reminders(transaction, backup.manual_reminders, backup.manual_requests));
     APP_TRY(insert_entries(connection, backup.entries));
+    std::vector<store::Entry>().swap(backup.entries);
     APP_TRY(insert_requests(connection, backup.requests));
+    std::vector<store::Request>().swap(backup.requests);
 
     store::State& state = backup.state;
     const Instant whole = store::whole_seconds(now);
@@ -229,6 +265,14 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, 
     // were all replaced, so the health days look at every date again.
     APP_TRY(store::catch_up(transaction, state, now, store::CatchUp { .health_walk = store::HealthWalk::full }));
     APP_TRY(store::save_state(connection, state));
+    if (replaced) {
+        // The document's lists are gone; what they took is given back before the restore point is made.
+        release_freed_memory();
+        APP_ASSIGN_OR_RETURN(std::string current, replaced_content(*replaced, now));
+        sql::rollback_if_open(*replaced);
+        replaced.reset();
+        APP_TRY(keep_restore_point(connection, current, now));
+    }
     return store::build_snapshot(state, now);
 }
 
@@ -261,11 +305,12 @@ Result<std::string> raw_restore_point(sql::Connection& connection, Instant now)
 }
 
 Result<domain::Snapshot> import_backup(
-    sql::Connection& connection, std::string_view text, Instant now, const ImportSteps& steps)
+    sql::Connection& connection, std::string text, Instant now, const ImportSteps& steps)
 {
     if (text.size() > kMaxBackupBytes)
         return fail(std::string(kImportTooLargeText));
     Result<Backup> read = read_backup(text);
+    std::string().swap(text);
     if (!read)
         return fail(std::string(kFormatInvalidPrefix) + read.error());
     Backup backup = std::move(*read);
@@ -274,8 +319,9 @@ Result<domain::Snapshot> import_backup(
         APP_TRY(upgrade_schema3_tasks(backup));
     APP_TRY(validate_backup(backup, now, steps.checks));
 
+    APP_ASSIGN_OR_RETURN(std::optional<sql::Connection> replaced, view_of_replaced_content(connection));
     APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
-    Result<domain::Snapshot> snapshot = swap_in(transaction, backup, now, steps);
+    Result<domain::Snapshot> snapshot = swap_in(transaction, replaced, backup, now, steps);
     if (!snapshot) {
         transaction.rollback();
         return snapshot;
@@ -356,7 +402,7 @@ Result<RestoreOutcome> restore_backup_file(RestoreContext& context, const std::f
         auto store_guard = context.store.lock();
         if (!store_guard)
             return fail(std::string(kStoreUnavailableText));
-        return import_backup(**store_guard, text, context.now(), context.steps);
+        return import_backup(**store_guard, std::move(text), context.now(), context.steps);
     }();
     if (!snapshot)
         return fail(std::move(snapshot.error()));

@@ -54,8 +54,10 @@ struct ImportSteps {
 // When the present content cannot be assembled into a document (a State row damaged by hand, say),
 // the restore point keeps the raw stored texts instead, so the import is still the way back and the
 // damaged content is kept, not thrown away.
+// The text is taken over and let go as soon as it is read into the document, so the import never holds
+// the text, the document and the restore point at once.
 [[nodiscard]] Result<domain::Snapshot> import_backup(
-    sql::Connection& connection, std::string_view text, Instant now, const ImportSteps& steps = {});
+    sql::Connection& connection, std::string text, Instant now, const ImportSteps& steps = {});
 
 // The restore point's text when the present content does not build into a document: the app_state
 // row text and every row of the replaced tables, each column as it is stored.

@@ -46,6 +46,8 @@ public:
     [[nodiscard]] Result<std::int64_t> query_int(const char* sql);
 
     bool in_transaction() const;
+    // The path of the database file; empty for a database without one (in memory or temporary).
+    std::string file_name() const;
     std::int64_t changes() const;
     std::int64_t last_insert_rowid() const;
     std::string last_error() const;
