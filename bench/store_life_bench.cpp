@@ -14,13 +14,19 @@
 //                          same plain copy;
 //   export_peak, import_peak   the peak memory each adds, over the backup file's size (measured in a
 //                          fresh process of this program, from its VmHWM);
-//   round_trip             1 when every user table of the imported copy equals the store's.
+//   round_trip             1 when every user table of the imported copy equals the store's;
+//   brotli_size, brotli_export, brotli_import   the other way to a small backup file, measured beside:
+//                          the backup compressed with Brotli (quality 5) over its plain size, and the
+//                          time compressing and decompressing it would add, over the same plain copy.
+// Each time is against the median of five plain copies made right after it in the same process.
 // A refused export or import (a backup above the import's limit) is reported as a ratio of -1.
 //
 // The milestones: 1 and 3 days by default, so that a run of every benchmark program stays quick;
 // TOLV_STORE_LIFE=years lives 1 and 3 years, TOLV_STORE_LIFE=decade 1, 3 and 10 years (many minutes).
 
 #include <algorithm>
+#include <brotli/decode.h>
+#include <brotli/encode.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -179,11 +186,65 @@ struct ProbeResult {
     double copy_seconds = 0;
     std::int64_t peak_bytes = 0;
     std::string error;
+    // The compressed file the backup could be instead: its size, and the time compressing it adds to
+    // an export and decompressing it to an import.
+    std::int64_t compressed_bytes = 0;
+    double compress_seconds = 0;
+    double decompress_seconds = 0;
 };
 
 double seconds_since(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The plain copy of the backup with fsync, timed a few times: a single copy of a few milliseconds
+// varies too much on a busy machine to divide by.
+double plain_copy_seconds(const fs::path& backup)
+{
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        plain_copy(backup, backup.string() + ".copy");
+        runs.push_back(seconds_since(start));
+        fs::remove(backup.string() + ".copy");
+    }
+    return median(runs);
+}
+
+std::string read_whole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Brotli at a quality meant for speed, the window the format allows by default.
+void measure_compression(const fs::path& backup, ProbeResult& result)
+{
+    const std::string text = read_whole(backup);
+    std::string packed(BrotliEncoderMaxCompressedSize(text.size()), '\0');
+    std::size_t packed_size = packed.size();
+    auto start = std::chrono::steady_clock::now();
+    if (!BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+            reinterpret_cast<const std::uint8_t*>(text.data()), &packed_size,
+            reinterpret_cast<std::uint8_t*>(packed.data())))
+        throw std::runtime_error("cannot compress the backup");
+    result.compress_seconds = seconds_since(start);
+    result.compressed_bytes = static_cast<std::int64_t>(packed_size);
+    std::string unpacked(text.size(), '\0');
+    std::size_t unpacked_size = unpacked.size();
+    start = std::chrono::steady_clock::now();
+    if (BrotliDecoderDecompress(packed_size, reinterpret_cast<const std::uint8_t*>(packed.data()), &unpacked_size,
+            reinterpret_cast<std::uint8_t*>(unpacked.data()))
+        != BROTLI_DECODER_RESULT_SUCCESS)
+        throw std::runtime_error("cannot decompress the backup");
+    result.decompress_seconds = seconds_since(start);
 }
 
 // The export or import of TOLV_STORE_LIFE_PROBE, as the commands run them, with its time, the time of a
@@ -195,39 +256,49 @@ void run_probe(benchmark::State& state)
         const fs::path database = std::getenv("TOLV_STORE_LIFE_DB");
         const fs::path backup = std::getenv("TOLV_STORE_LIFE_BACKUP");
         const app::Instant now = *app::parse_rfc3339(std::getenv("TOLV_STORE_LIFE_NOW"));
+        // The allocator as the program sets it up, since it decides what freed memory costs.
+        app::lib::keep_freed_memory_for_reuse();
         ProbeResult result;
-        reset_peak();
-        const std::int64_t resident = status_kib("VmRSS:");
-        const auto start = std::chrono::steady_clock::now();
+        // The program has its store open long before an export or import: the opening is not measured.
         auto db = app::store::open_store(database.string());
         if (!db)
             throw std::runtime_error(db.error());
+        reset_peak();
+        const std::int64_t resident = status_kib("VmRSS:");
         if (kind == "export") {
-            auto text = app::native_backup::build_backup_document_consistently(*db, now);
-            if (!text)
-                throw std::runtime_error(text.error());
-            if (auto written = app::native_backup::write_backup_text(backup, *text); !written) {
-                // Past the import's limit: the file is still written, to measure what reading it costs.
-                result.error = written.error();
-                std::ofstream(backup, std::ios::binary) << *text;
+            // Exporting changes nothing, so it is timed three times.
+            std::vector<double> runs;
+            for (int i = 0; i < 3; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                auto text = app::native_backup::build_backup_document_consistently(*db, now);
+                if (!text)
+                    throw std::runtime_error(text.error());
+                if (auto written = app::native_backup::write_backup_text(backup, *text); !written) {
+                    // Past the import's limit: the file is still written, to measure what reading it costs.
+                    result.error = written.error();
+                    std::ofstream(backup, std::ios::binary) << *text;
+                }
+                runs.push_back(seconds_since(start));
             }
+            result.seconds = median(runs);
         } else {
+            const auto start = std::chrono::steady_clock::now();
             auto text = app::native_backup::read_backup_file(backup);
             if (!text) {
                 result.error = text.error();
             } else if (auto imported = app::native_backup::import_backup(*db, std::move(*text), now); !imported) {
                 result.error = imported.error();
             }
+            result.seconds = seconds_since(start);
         }
-        result.seconds = seconds_since(start);
         result.peak_bytes = (status_kib("VmHWM:") - resident) * 1024;
-        const auto copy_start = std::chrono::steady_clock::now();
-        plain_copy(backup, backup.string() + ".copy");
-        result.copy_seconds = seconds_since(copy_start);
-        fs::remove(backup.string() + ".copy");
+        result.copy_seconds = plain_copy_seconds(backup);
+        if (kind == "export")
+            measure_compression(backup, result);
         std::ofstream(std::getenv("TOLV_STORE_LIFE_OUT")) << nlohmann::json { { "seconds", result.seconds },
-            { "copySeconds", result.copy_seconds }, { "peakBytes", result.peak_bytes },
-            { "error", result.error } }.dump();
+            { "copySeconds", result.copy_seconds }, { "peakBytes", result.peak_bytes }, { "error", result.error },
+            { "compressedBytes", result.compressed_bytes }, { "compressSeconds", result.compress_seconds },
+            { "decompressSeconds", result.decompress_seconds } }.dump();
     }
 }
 
@@ -262,7 +333,8 @@ ProbeResult probe(const std::string& kind, const fs::path& database, const fs::p
     std::ifstream in(out);
     const nlohmann::json reply = nlohmann::json::parse(in);
     fs::remove(out);
-    return ProbeResult { reply["seconds"], reply["copySeconds"], reply["peakBytes"], reply["error"] };
+    return ProbeResult { reply["seconds"], reply["copySeconds"], reply["peakBytes"], reply["error"],
+        reply["compressedBytes"], reply["compressSeconds"], reply["decompressSeconds"] };
 }
 
 // --- The milestones ----------------------------------------------------------------------------------
@@ -313,6 +385,9 @@ void live_to(benchmark::State& state, Days last, bool final)
         state.counters["export_peak"] = static_cast<double>(exported.peak_bytes) / backup_bytes;
         state.counters["import_peak"] = static_cast<double>(imported.peak_bytes) / backup_bytes;
         state.counters["round_trip"] = equal ? 1 : 0;
+        state.counters["brotli_size"] = static_cast<double>(exported.compressed_bytes) / backup_bytes;
+        state.counters["brotli_export"] = exported.compress_seconds / exported.copy_seconds;
+        state.counters["brotli_import"] = exported.decompress_seconds / exported.copy_seconds;
         if (!exported.error.empty() || !imported.error.empty())
             state.SetLabel("refused: " + (exported.error.empty() ? imported.error : exported.error));
         if (final)
