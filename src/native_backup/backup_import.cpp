@@ -307,7 +307,7 @@ Result<std::string> raw_restore_point(sql::Connection& connection, Instant now)
 Result<domain::Snapshot> import_backup(
     sql::Connection& connection, std::string text, Instant now, const ImportSteps& steps)
 {
-    if (text.size() > kMaxBackupBytes)
+    if (text.size() > steps.max_bytes)
         return fail(std::string(kImportTooLargeText));
     Result<Backup> read = read_backup(text);
     std::string().swap(text);
@@ -330,7 +330,7 @@ Result<domain::Snapshot> import_backup(
     return snapshot;
 }
 
-Result<std::string> read_backup_file(const std::filesystem::path& path)
+Result<std::string> read_backup_file(const std::filesystem::path& path, std::size_t max_bytes)
 {
     // O_NONBLOCK: opening a named pipe must not wait for a writer that never comes. What was opened
     // is then judged by the open file itself, so the name cannot be swapped for something else
@@ -347,13 +347,13 @@ Result<std::string> read_backup_file(const std::filesystem::path& path)
         ::close(fd);
         return fail(std::string(kCannotOpenText));
     }
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxBackupBytes) {
+    if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
         ::close(fd);
         return fail(std::string(kFileTooLargeText));
     }
     // The buffer starts at the size the file announced and grows only for a file that grows while it is
     // read, up to one byte beyond the limit, which is enough to refuse it.
-    const std::size_t limit = kMaxBackupBytes + 1;
+    const std::size_t limit = max_bytes + 1;
     std::string text;
     text.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, limit));
     std::size_t filled = 0;
@@ -376,7 +376,7 @@ Result<std::string> read_backup_file(const std::filesystem::path& path)
     }
     ::close(fd);
     text.resize(filled);
-    if (text.size() > kMaxBackupBytes)
+    if (text.size() > max_bytes)
         return fail(std::string(kFileTooLargeText));
     if (!is_well_formed_utf8(text))
         return fail(std::string(kNotTextText));
@@ -389,7 +389,7 @@ Result<RestoreOutcome> restore_backup_file(RestoreContext& context, const std::f
     // that needs the protection waiting. The protection is looked at before, so a locked one reads
     // nothing, and again after, since it may have locked itself meanwhile.
     APP_TRY(privacy::require_unlocked(context.privacy));
-    APP_ASSIGN_OR_RETURN(std::string text, read_backup_file(path));
+    APP_ASSIGN_OR_RETURN(std::string text, read_backup_file(path, context.steps.max_bytes));
 
     auto privacy_guard = context.privacy.state().lock();
     if (!privacy_guard)

@@ -162,33 +162,39 @@ TEST_F(BackupImportTest, TamperedDocumentsGiveTheirTextsAndChangeNothing)
     }
 }
 
+// The limit's cases, read with a smaller limit than a backup's 300,000,000 bytes.
 TEST_F(BackupImportTest, SizeLimitsOfTheTextAndTheFile)
 {
     const std::string good = fixture("import_v8_unadopted.json");
-    auto limit = import_backup(*connection, good + std::string(kMaxBackupBytes - good.size(), ' '), now);
+    ImportSteps steps;
+    steps.max_bytes = 100'000;
+    auto limit = import_backup(*connection, good + std::string(steps.max_bytes - good.size(), ' '), now, steps);
     EXPECT_TRUE(limit) << limit.error();
-    auto over = import_backup(*connection, good + std::string(kMaxBackupBytes + 1 - good.size(), ' '), now);
+    auto over = import_backup(*connection, good + std::string(steps.max_bytes + 1 - good.size(), ' '), now, steps);
     ASSERT_FALSE(over);
-    EXPECT_EQ(over.error(), "备份文件超过 25 MB，无法导入。");
+    EXPECT_EQ(over.error(), "备份文件超过 300 MB，无法导入。");
 
-    // The file reader refuses by size before reading: a sparse file of 25,000,001 bytes holds no text.
-    const std::string big = dir.file("big.json");
-    {
-        std::ofstream out(big, std::ios::binary);
-        out.seekp(static_cast<std::streamoff>(kMaxBackupBytes));
-        out.put(' ');
+    // The file reader refuses by size before reading: a sparse file one byte beyond the limit holds no
+    // text, at the real limit as at the smaller one.
+    for (std::size_t max : { kMaxBackupBytes, steps.max_bytes }) {
+        const std::string big = dir.file("big.json");
+        {
+            std::ofstream out(big, std::ios::binary);
+            out.seekp(static_cast<std::streamoff>(max));
+            out.put(' ');
+        }
+        auto refused = read_backup_file(big, max);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), "备份超过300 MB。");
     }
-    auto refused = read_backup_file(big);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "备份超过25 MB。");
     const std::string exact = dir.file("exact.json");
     {
         std::ofstream out(exact, std::ios::binary);
-        out << good << std::string(kMaxBackupBytes - good.size(), ' ');
+        out << good << std::string(steps.max_bytes - good.size(), ' ');
     }
-    auto read = read_backup_file(exact);
+    auto read = read_backup_file(exact, steps.max_bytes);
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(read->size(), kMaxBackupBytes);
+    EXPECT_EQ(read->size(), steps.max_bytes);
 }
 
 // Documents of every schema version, written by hand from the key tables of each version: an adopted pet

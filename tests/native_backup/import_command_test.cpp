@@ -82,8 +82,8 @@ protected:
         take_events();
     }
 
-    // Reading and checking a document of 25 MB takes a while in a debug build on a busy machine, so
-    // the import gets longer to answer than the other commands.
+    // Reading and checking a long document takes a while in a debug build on a busy machine, so the
+    // import gets longer to answer than the other commands.
     std::string import_file(const std::filesystem::path& path)
     {
         using namespace std::chrono_literals;
@@ -320,20 +320,25 @@ TEST_F(ImportCommandTest, EveryRefusedImportLeavesTheStoreFilesUntouched)
     const std::size_t points = restore_points().size();
     const std::string text = good.dump();
 
-    // Not UTF-8, and one byte beyond the limit: refused before any content is looked at.
+    // Not UTF-8, and one byte beyond the limit (a sparse file): refused before any content is looked at.
     write_all(out_dir / "latin1.json", std::string("{\"app\":\"\xE9\"}"));
     EXPECT_EQ(import_file(out_dir / "latin1.json"), "err 备份内容不是有效文本。");
-    write_all(out_dir / "big.json", text + std::string(native_backup::kMaxBackupBytes + 1 - text.size(), ' '));
-    EXPECT_EQ(import_file(out_dir / "big.json"), "err 备份超过25 MB。");
+    {
+        std::ofstream big(out_dir / "big.json", std::ios::binary);
+        big << text;
+        big.seekp(static_cast<std::streamoff>(native_backup::kMaxBackupBytes));
+        big.put(' ');
+    }
+    EXPECT_EQ(import_file(out_dir / "big.json"), "err 备份超过300 MB。");
     EXPECT_EQ(import_file(out_dir / "missing.json"), "err 无法读取备份文件。");
     // A cancelled dialog answers with data null.
     EXPECT_TRUE(call("import_backup_file").starts_with("ok {\"data\":null"));
     EXPECT_TRUE(store_files() == before);
     EXPECT_EQ(restore_points().size(), points);
 
-    // Exactly 25,000,000 bytes is read and imported.
-    write_all(out_dir / "limit.json", text + std::string(native_backup::kMaxBackupBytes - text.size(), ' '));
-    const std::string reply = import_file(out_dir / "limit.json");
+    // The good document is read and imported.
+    write_all(out_dir / "good.json", text);
+    const std::string reply = import_file(out_dir / "good.json");
     EXPECT_TRUE(reply.starts_with("ok ")) << reply;
     EXPECT_EQ(restore_points().size(), points + 1);
 
