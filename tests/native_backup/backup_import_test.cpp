@@ -406,18 +406,23 @@ TEST_F(BackupImportTest, ABackupWithWholeTaskResultsImportsAndSoDoesItsCompactFo
         request["result"] = task_statistics::write_compact_task_action_result_json(
             task_statistics::compact_task_action_result(*result, payload[1].get<std::string>()));
     }
-    // Rewrites the compact result of the skip, which only the checks of stored snapshots read.
+    // Rewrites the compact result of the request `id`.
+    const auto tamper
+        = [&](const char* id, const std::function<void(task_statistics::CompactTaskActionResult&)>& change) {
+              nlohmann::json tampered = compacted;
+              for (nlohmann::json& request : tampered["requests"]) {
+                  if (request["id"] != id)
+                      continue;
+                  auto result = task_statistics::read_compact_task_action_result(request["result"].get<std::string>());
+                  EXPECT_TRUE(result) << result.error();
+                  change(*result);
+                  request["result"] = task_statistics::write_compact_task_action_result_json(*result);
+              }
+              return tampered.dump();
+          };
+    // The skip's result is read only by the checks of stored snapshots.
     const auto skip = [&](const std::function<void(task_statistics::CompactTaskActionResult&)>& change) {
-        nlohmann::json tampered = compacted;
-        for (nlohmann::json& request : tampered["requests"]) {
-            if (request["id"] != "skip-1")
-                continue;
-            auto result = task_statistics::read_compact_task_action_result(request["result"].get<std::string>());
-            EXPECT_TRUE(result) << result.error();
-            change(*result);
-            request["result"] = task_statistics::write_compact_task_action_result_json(*result);
-        }
-        return tampered.dump();
+        return tamper("skip-1", change);
     };
     struct Case {
         const char* name;
@@ -435,6 +440,11 @@ TEST_F(BackupImportTest, ABackupWithWholeTaskResultsImportsAndSoDoesItsCompactFo
         { "six minutes ahead of the import",
             skip([](task_statistics::CompactTaskActionResult& r) { r.snapshot.now = "2026-03-03T01:11:00+00:00"; }),
             "备份校验失败：历史请求时间无效。" },
+        // The statistics evidence of a completion is proven by its task shown completed and enabled.
+        { "a completion whose task is shown switched off",
+            tamper(
+                "complete-2", [](task_statistics::CompactTaskActionResult& r) { r.tasks.tasks.at(0).enabled = false; }),
+            "备份校验失败：健康统计证据无效。" },
     };
     for (const Case& c : cases) {
         fresh_database();
