@@ -27,6 +27,7 @@
 #include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
 #include "store/working_time.hpp"
+#include "task_replanning/task_refresh.hpp"
 #include "task_statistics/legacy_task_records.hpp"
 #include "task_statistics/task_lookups.hpp"
 #include "task_statistics/task_schedule.hpp"
@@ -264,6 +265,9 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, std::optional<sq
     // Salary settled up to now with its ledger rows, today's tasks and the health days. The care tasks
     // were all replaced, so the health days look at every date again.
     APP_TRY(store::catch_up(transaction, state, now, store::CatchUp { .health_walk = store::HealthWalk::full }));
+    // The care tasks' results of days that are over are kept compact, as the daily look keeps them;
+    // this log came in whole, so it is looked at whole.
+    APP_TRY(task_replanning::compact_finished_action_results(connection, state, whole));
     APP_TRY(store::save_state(connection, state));
     if (replaced) {
         // The document's lists are gone; what they took is given back before the restore point is made.

@@ -18,6 +18,10 @@ constexpr char kSelectAllRequestsSql[] = "SELECT id,payload,result FROM requests
 constexpr char kSelectLongTaskActionsSql[]
     = "SELECT id FROM requests WHERE octet_length(result)>?1 AND (substr(payload,1,17)='[\"task_complete\",' "
       "OR substr(payload,1,15)='[\"task_snooze\",' OR substr(payload,1,13)='[\"task_skip\",') ORDER BY id";
+// Newest first, with whether each row is a task action and whether its result is long.
+constexpr char kSelectRecentTaskActionsSql[]
+    = "SELECT id,(substr(payload,1,17)='[\"task_complete\",' OR substr(payload,1,15)='[\"task_snooze\",' OR "
+      "substr(payload,1,13)='[\"task_skip\",'),octet_length(result)>?1 FROM requests ORDER BY rowid DESC";
 constexpr char kDeleteRequestSql[] = "DELETE FROM requests WHERE id=?1";
 
 Result<void> insert_request(sql::Transaction& transaction, const char* sql, std::string_view id,
@@ -155,12 +159,28 @@ Result<void> record_request_result(
     return insert_request(transaction, kInsertResultSql, id, payload, result_json);
 }
 
-Result<std::vector<std::string>> list_task_actions_longer_than(sql::Connection& connection, std::int64_t min_bytes)
+Result<std::vector<std::string>> list_task_actions_longer_than(
+    sql::Connection& connection, std::int64_t min_bytes, LogPart part)
 {
-    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectLongTaskActionsSql));
+    if (part == LogPart::Whole) {
+        APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectLongTaskActionsSql));
+        statement.bind(1, min_bytes);
+        return sql::read_rows(
+            statement, [](const sql::Statement& row) -> Result<std::string> { return row.column_text(0); });
+    }
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectRecentTaskActionsSql));
     statement.bind(1, min_bytes);
-    return sql::read_rows(
-        statement, [](const sql::Statement& row) -> Result<std::string> { return row.column_text(0); });
+    std::vector<std::string> ids;
+    for (;;) {
+        APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
+        if (!has_row)
+            return ids;
+        if (statement.column_int64(1) == 0)
+            continue;
+        if (statement.column_int64(2) == 0)
+            return ids;
+        ids.push_back(statement.column_text(0));
+    }
 }
 
 Result<void> rewrite_request_result(

@@ -68,6 +68,17 @@ bool apply_overdue_rule(ts::TaskOccurrence& occurrence, Instant now)
     return true;
 }
 
+Result<void> compact_finished_action_results(sql::Connection& connection, const store::State& state, Instant now)
+{
+    if (!state.adopted_at)
+        return {};
+    APP_ASSIGN_OR_RETURN(store::RuleCalendar calendar, store::effective_rule_calendar(state, now));
+    std::optional<TimeZone> zone = find_time_zone(calendar.settings.timezone);
+    if (!zone)
+        return fail(domain::timezone_invalid_error());
+    return ts::compact_past_action_results(connection, format_local_date(zone->local_date(now)), store::LogPart::Whole);
+}
+
 Result<void> refresh_daily_tasks(sql::Transaction& transaction, store::State& state, Instant now)
 {
     return refresh_daily_tasks_of(transaction, state, now);

@@ -25,6 +25,12 @@ bool apply_overdue_rule(task_statistics::TaskOccurrence& occurrence, Instant now
 // The signature is that of the operation frame's catch-up step, so the step can be filled with this
 // function as it stands; the state is only read.
 [[nodiscard]] Result<void> refresh_daily_tasks(sql::Transaction& transaction, store::State& state, Instant now);
+// Keeps compact the stored result of every task action whose day is over at `now` (the local date of
+// the rule in force), looking at the whole request log: for a log that came in whole from a backup,
+// which the daily look, reading only the newest actions, would not reach. Nothing before adoption.
+// Inside the caller's transaction.
+[[nodiscard]] Result<void> compact_finished_action_results(
+    sql::Connection& connection, const store::State& state, Instant now);
 // The same for callers that hold the state read-only.
 [[nodiscard]] Result<void> refresh_daily_tasks_of(
     sql::Transaction& transaction, const store::State& state, Instant now);

@@ -28,10 +28,10 @@ std::optional<std::string> acted_on(std::string_view payload_text)
 
 } // namespace
 
-Result<void> compact_past_action_results(sql::Connection& connection, std::string_view today)
+Result<void> compact_past_action_results(sql::Connection& connection, std::string_view today, store::LogPart part)
 {
     APP_ASSIGN_OR_RETURN(
-        std::vector<std::string> ids, store::list_task_actions_longer_than(connection, kWholeResultMinBytes));
+        std::vector<std::string> ids, store::list_task_actions_longer_than(connection, kWholeResultMinBytes, part));
     if (ids.empty())
         return {};
     APP_ASSIGN_OR_RETURN(sql::Statement select, connection.prepare(kSelectRequest));

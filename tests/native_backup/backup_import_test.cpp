@@ -371,31 +371,15 @@ TEST_F(BackupImportTest, ASchemaThreeDocumentNumbersItsCompletionsByTheirPlaceIn
 
 // A backup written before task results were kept compact once their day was over: one day of care
 // tasks (a snooze, two completions, a skip and a completion of the skipped task) exported the next
-// morning with every task action's whole reply. It imports with its rows as they are, and the next
-// day's first look keeps them compact. The same document with those results in their compact form
-// imports as well, and the checks of stored snapshots still find a tampered compact one.
+// morning with every task action's whole reply. It imports, and its results of the day that is over
+// are kept in their compact form from then on, every other row as it came. The same document with
+// those results in their compact form imports as well, and the checks of stored results still find a
+// tampered compact one.
 TEST_F(BackupImportTest, ABackupWithWholeTaskResultsImportsAndSoDoesItsCompactForm)
 {
     const std::string whole = fixture("care_day_full_results.json");
     const Instant next_morning = at("2026-03-03T01:05:00Z");
-    auto imported = import_backup(*connection, whole, next_morning);
-    ASSERT_TRUE(imported) << imported.error();
     const nlohmann::json document = nlohmann::json::parse(whole);
-    auto requests = store::load_requests(*connection);
-    ASSERT_TRUE(requests) << requests.error();
-    ASSERT_EQ(requests->size(), document["requests"].size());
-    for (std::size_t i = 0; i < requests->size(); ++i)
-        EXPECT_EQ((*requests)[i].result, document["requests"][i]["result"]) << (*requests)[i].id;
-    ASSERT_TRUE(task_replanning::list_daily_tasks(*connection, at("2026-03-04T01:00:00Z")));
-    requests = store::load_requests(*connection);
-    ASSERT_TRUE(requests) << requests.error();
-    int compact = 0;
-    for (const store::Request& request : *requests) {
-        auto result = task_statistics::read_task_action_result(request.result);
-        compact += result && result->compact ? 1 : 0;
-    }
-    EXPECT_EQ(compact, 5);
-
     nlohmann::json compacted = document;
     for (nlohmann::json& request : compacted["requests"]) {
         const nlohmann::json payload = nlohmann::json::parse(request["payload"].get<std::string>());
@@ -403,9 +387,18 @@ TEST_F(BackupImportTest, ABackupWithWholeTaskResultsImportsAndSoDoesItsCompactFo
             continue;
         auto result = task_statistics::read_task_action_result(request["result"].get<std::string>());
         ASSERT_TRUE(result) << result.error();
+        ASSERT_FALSE(result->compact);
         request["result"] = task_statistics::write_compact_task_action_result_json(
             task_statistics::compact_task_action_result(*result, payload[1].get<std::string>()));
     }
+    auto imported = import_backup(*connection, whole, next_morning);
+    ASSERT_TRUE(imported) << imported.error();
+    auto requests = store::load_requests(*connection);
+    ASSERT_TRUE(requests) << requests.error();
+    ASSERT_EQ(requests->size(), compacted["requests"].size());
+    for (std::size_t i = 0; i < requests->size(); ++i)
+        EXPECT_EQ((*requests)[i].result, compacted["requests"][i]["result"]) << (*requests)[i].id;
+
     // Rewrites the compact result of the request `id`.
     const auto tamper
         = [&](const char* id, const std::function<void(task_statistics::CompactTaskActionResult&)>& change) {
