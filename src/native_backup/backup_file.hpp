@@ -24,7 +24,7 @@ inline constexpr char kTooLargeText[] = "备份文件超过 300 MB，无法导�
 inline constexpr char kPathInvalidText[] = "备份路径无效。";
 inline constexpr char kStoreUnavailableText[] = "本地存档暂不可用。";
 // The longest backup: about twice what ten years of full care write (every task of the default schedule
-// acted on every working day, reminders and shop visits: 152 MB in the store-life benchmark), so a
+// acted on every working day, reminders and shop visits: 153 MB in the store-life benchmark), so a
 // long life always fits, and about what a document holds at the validation's own limits (150,000
 // ledger rows, requests and care tasks). The import refuses longer documents unread, so the export does
 // not write them.
