@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app::sql::Connection& connection = store();
     const std::string before = content(connection, now);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto imported = app::native_backup::import_backup(connection, text, now);
+    auto imported = app::native_backup::import_backup(connection, std::string(text), now);
     if (!imported && content(connection, now) != before) {
         std::fprintf(stderr, "a refused document changed the store: %s\n", imported.error().c_str());
         std::abort();

@@ -48,6 +48,22 @@ std::optional<std::vector<Utf8Char>> decode_utf8(std::string_view text)
     return out;
 }
 
+bool is_well_formed_utf8(std::string_view text)
+{
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        if (static_cast<unsigned char>(text[offset]) < 0x80) {
+            ++offset;
+            continue;
+        }
+        const std::optional<Utf8Char> decoded = decode_utf8_char(text.substr(offset));
+        if (!decoded)
+            return false;
+        offset += decoded->length;
+    }
+    return true;
+}
+
 std::string echo_prefix(std::string_view text)
 {
     if (text.size() <= kMaxEchoBytes)

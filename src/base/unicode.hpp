@@ -27,6 +27,10 @@ std::optional<Utf8Char> decode_utf8_char(std::string_view text);
 // that cannot be decoded can be neither counted nor shown).
 std::optional<std::vector<Utf8Char>> decode_utf8(std::string_view text);
 
+// Whether the whole text is well-formed UTF-8, by the rules of `decode_utf8_char`. Allocates nothing,
+// so a file of many megabytes is checked without holding its characters a second time.
+bool is_well_formed_utf8(std::string_view text);
+
 // How many bytes of a value an error text repeats at most.
 inline constexpr std::size_t kMaxEchoBytes = 64;
 

@@ -109,7 +109,7 @@ FileWriteSteps default_file_write_steps()
 
 Result<void> write_backup_text(const std::filesystem::path& path, std::string_view text, const FileWriteSteps& steps)
 {
-    if (text.size() > kMaxBackupBytes)
+    if (text.size() > steps.max_bytes)
         return fail(std::string(kTooLargeText));
     if (!is_replaceable_target(path))
         return fail(std::string(kCannotCreateText));

@@ -20,11 +20,15 @@ namespace app::native_backup {
 
 inline constexpr char kCannotCreateText[] = "无法写入备份文件。";
 inline constexpr char kSaveFailedText[] = "备份文件保存失败。";
-inline constexpr char kTooLargeText[] = "备份文件超过 25 MB，无法导出。";
+inline constexpr char kTooLargeText[] = "备份文件超过 300 MB，无法导出。";
 inline constexpr char kPathInvalidText[] = "备份路径无效。";
 inline constexpr char kStoreUnavailableText[] = "本地存档暂不可用。";
-// The import refuses longer documents, so the export does not write them.
-inline constexpr std::size_t kMaxBackupBytes = 25'000'000;
+// The longest backup: about twice what ten years of full care write (every task of the default schedule
+// acted on every working day, reminders and shop visits: 153 MB in the store-life benchmark), so a
+// long life always fits, and about what a document holds at the validation's own limits (150,000
+// ledger rows, requests and care tasks). The import refuses longer documents unread, so the export does
+// not write them.
+inline constexpr std::size_t kMaxBackupBytes = 300'000'000;
 
 inline constexpr char kSaveDialogTitle[] = "导出备份（包含薪资和金额，请妥善保存）";
 inline constexpr char kFilterName[] = "JSON 备份";
@@ -35,13 +39,16 @@ inline constexpr char kProposedFileName[] = "tolvane-desktop-assistant-backup.js
 struct FileWriteSteps {
     std::function<bool(int fd, std::string_view bytes)> write_all;
     std::function<bool(int fd)> flush;
+    // Tests write the limit's cases with a smaller limit than a backup's.
+    std::size_t max_bytes = kMaxBackupBytes;
 };
 FileWriteSteps default_file_write_steps();
 
 // Writes `text` to `path` as a new file readable by the user only (0600): first to a temporary file in
 // the same folder, flushed to the disk, then moved over `path` in one step. Whatever fails, the
 // temporary file is removed and a file already at `path` stays exactly as it was.
-// Fails with "备份文件超过 25 MB，无法导出。" for a text above 25,000,000 bytes (nothing is created),
+// Fails with "备份文件超过 300 MB，无法导出。" for a text above 300,000,000 bytes (`steps.max_bytes`;
+// nothing is created),
 // "无法写入备份文件。" when `path` names something other than a regular file (a directory, named
 // pipe, socket or device) or the temporary file cannot be created, and "备份文件保存失败。" when
 // writing, flushing or moving it fails.

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/freed_memory.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
 #include "base/unicode.hpp"
@@ -19,12 +20,14 @@
 #include "native_backup/backup_file.hpp"
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_texts.hpp"
+#include "sql/open_database.hpp"
 #include "store/entry.hpp"
 #include "store/operation_frame.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
 #include "store/working_time.hpp"
+#include "task_replanning/task_refresh.hpp"
 #include "task_statistics/legacy_task_records.hpp"
 #include "task_statistics/task_lookups.hpp"
 #include "task_statistics/task_schedule.hpp"
@@ -64,7 +67,7 @@ nlohmann::json column_value(const sql::Statement& statement, int index)
         return statement.column_double(index);
     case sql::Statement::Type::Text: {
         std::string text = statement.column_text(index);
-        if (decode_utf8(text))
+        if (is_well_formed_utf8(text))
             return text;
         return nlohmann::json { { "hex", hex_of(text) } };
     }
@@ -188,23 +191,53 @@ Result<void> insert_requests(sql::Connection& connection, const std::vector<stor
     return {};
 }
 
-// Steps 7 to 22: everything inside the transaction. Any failure leaves the rollback to the caller.
-Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, Instant now, const ImportSteps& steps)
+// The present content as the restore point's text: the schema-8 document, or, when the content does
+// not assemble (a damaged State document, say), the stored texts exactly as they are, so the way back
+// stays open.
+Result<std::string> replaced_content(sql::Connection& connection, Instant now)
+{
+    Result<std::string> current = build_backup_document(connection, now);
+    if (!current)
+        current = raw_restore_point(connection, now);
+    return current;
+}
+
+Result<void> keep_restore_point(sql::Connection& connection, std::string_view text, Instant now)
+{
+    APP_ASSIGN_OR_RETURN(
+        sql::Statement keep, connection.prepare("INSERT INTO restore_backups(created_at,json) VALUES (?1,?2)"));
+    keep.bind(1, format_rfc3339_offset(now)).bind_borrowed(2, text);
+    return keep.run();
+}
+
+// A read transaction on a second connection to the store's file, begun before the import writes: it
+// keeps the content the import replaces in view while the import replaces it. The restore point is
+// then written last, once the document has been let go, so the import never holds the document, the
+// restore point and SQLite's copy of the restore point's row at once (each as long as the backup).
+// None for a database without a file, whose restore point is written first.
+Result<std::optional<sql::Connection>> view_of_replaced_content(sql::Connection& connection)
+{
+    const std::string path = connection.file_name();
+    if (path.empty())
+        return std::optional<sql::Connection> {};
+    auto opened = sql::open_database(path, sql::DatabaseOptions {});
+    if (!opened)
+        return fail(std::move(opened.error().message));
+    APP_TRY(opened->execute_batch("BEGIN"));
+    // A deferred transaction takes its view of the file at its first read.
+    APP_TRY(opened->query_int("SELECT count(*) FROM app_state").transform([](std::int64_t) {}));
+    return std::optional<sql::Connection> { std::move(*opened) };
+}
+
+// Steps 7 to 22: everything inside the transaction. Any failure leaves the rollback to the caller. The
+// document's lists are let go as soon as their rows are written.
+Result<domain::Snapshot> swap_in(sql::Transaction& transaction, std::optional<sql::Connection>& replaced,
+    Backup& backup, Instant now, const ImportSteps& steps)
 {
     sql::Connection& connection = transaction.connection();
-    Result<std::string> current = build_backup_document(connection, now);
-    if (!current) {
-        // The present content does not assemble (a damaged State document, say). The way back must
-        // stay open: the restore point keeps the stored texts exactly as they are instead.
-        current = raw_restore_point(connection, now);
-        if (!current)
-            return fail(std::move(current.error()));
-    }
-    {
-        APP_ASSIGN_OR_RETURN(
-            sql::Statement keep, connection.prepare("INSERT INTO restore_backups(created_at,json) VALUES (?1,?2)"));
-        keep.bind(1, format_rfc3339_offset(now)).bind_borrowed(2, *current);
-        APP_TRY(keep.run());
+    if (!replaced) {
+        APP_ASSIGN_OR_RETURN(std::string current, replaced_content(connection, now));
+        APP_TRY(keep_restore_point(connection, current, now));
     }
     for (const char* statement : { "DELETE FROM wallet_entries", "DELETE FROM requests", "DELETE FROM task_occurrences",
              "DELETE FROM task_templates", "DELETE FROM task_config", "DELETE FROM task_day_plans" })
@@ -213,11 +246,15 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, 
         APP_TRY(task_statistics::save_task_schedule_rows(transaction, *backup.task_schedule));
     for (const task_statistics::TaskOccurrence& occurrence : backup.task_occurrences)
         APP_TRY(task_statistics::save_task_occurrence(connection, occurrence));
+    std::vector<task_statistics::TaskOccurrence>().swap(backup.task_occurrences);
     for (const task_statistics::TaskDayPlan& plan : backup.task_day_plans)
         APP_TRY(task_statistics::save_task_day_plan(connection, plan));
+    std::vector<task_statistics::TaskDayPlan>().swap(backup.task_day_plans);
     APP_TRY(manual_reminders::replace_manual_reminders(transaction, backup.manual_reminders, backup.manual_requests));
     APP_TRY(insert_entries(connection, backup.entries));
+    std::vector<store::Entry>().swap(backup.entries);
     APP_TRY(insert_requests(connection, backup.requests));
+    std::vector<store::Request>().swap(backup.requests);
 
     store::State& state = backup.state;
     const Instant whole = store::whole_seconds(now);
@@ -228,7 +265,18 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, 
     // Salary settled up to now with its ledger rows, today's tasks and the health days. The care tasks
     // were all replaced, so the health days look at every date again.
     APP_TRY(store::catch_up(transaction, state, now, store::CatchUp { .health_walk = store::HealthWalk::full }));
+    // The care tasks' results of days that are over are kept compact, as the daily look keeps them;
+    // this log came in whole, so it is looked at whole.
+    APP_TRY(task_replanning::compact_finished_action_results(connection, state, whole));
     APP_TRY(store::save_state(connection, state));
+    if (replaced) {
+        // The document's lists are gone; what they took is given back before the restore point is made.
+        release_freed_memory();
+        APP_ASSIGN_OR_RETURN(std::string current, replaced_content(*replaced, now));
+        sql::rollback_if_open(*replaced);
+        replaced.reset();
+        APP_TRY(keep_restore_point(connection, current, now));
+    }
     return store::build_snapshot(state, now);
 }
 
@@ -261,11 +309,12 @@ Result<std::string> raw_restore_point(sql::Connection& connection, Instant now)
 }
 
 Result<domain::Snapshot> import_backup(
-    sql::Connection& connection, std::string_view text, Instant now, const ImportSteps& steps)
+    sql::Connection& connection, std::string text, Instant now, const ImportSteps& steps)
 {
-    if (text.size() > kMaxBackupBytes)
+    if (text.size() > steps.max_bytes)
         return fail(std::string(kImportTooLargeText));
     Result<Backup> read = read_backup(text);
+    std::string().swap(text);
     if (!read)
         return fail(std::string(kFormatInvalidPrefix) + read.error());
     Backup backup = std::move(*read);
@@ -274,8 +323,9 @@ Result<domain::Snapshot> import_backup(
         APP_TRY(upgrade_schema3_tasks(backup));
     APP_TRY(validate_backup(backup, now, steps.checks));
 
+    APP_ASSIGN_OR_RETURN(std::optional<sql::Connection> replaced, view_of_replaced_content(connection));
     APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
-    Result<domain::Snapshot> snapshot = swap_in(transaction, backup, now, steps);
+    Result<domain::Snapshot> snapshot = swap_in(transaction, replaced, backup, now, steps);
     if (!snapshot) {
         transaction.rollback();
         return snapshot;
@@ -284,7 +334,7 @@ Result<domain::Snapshot> import_backup(
     return snapshot;
 }
 
-Result<std::string> read_backup_file(const std::filesystem::path& path)
+Result<std::string> read_backup_file(const std::filesystem::path& path, std::size_t max_bytes)
 {
     // O_NONBLOCK: opening a named pipe must not wait for a writer that never comes. What was opened
     // is then judged by the open file itself, so the name cannot be swapped for something else
@@ -301,15 +351,22 @@ Result<std::string> read_backup_file(const std::filesystem::path& path)
         ::close(fd);
         return fail(std::string(kCannotOpenText));
     }
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxBackupBytes) {
+    if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
         ::close(fd);
         return fail(std::string(kFileTooLargeText));
     }
-    // One byte beyond the limit is enough to see that the file grew while it was read.
+    // The buffer starts at the size the file announced and grows only for a file that grows while it is
+    // read, up to one byte beyond the limit, which is enough to refuse it.
+    const std::size_t limit = max_bytes + 1;
     std::string text;
-    text.resize(kMaxBackupBytes + 1);
+    text.resize(std::min<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, limit));
     std::size_t filled = 0;
-    while (filled < text.size()) {
+    for (;;) {
+        if (filled == text.size()) {
+            if (text.size() == limit)
+                break;
+            text.resize(std::min(limit, text.size() * 2));
+        }
         const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
         if (got < 0) {
             if (errno == EINTR)
@@ -323,9 +380,9 @@ Result<std::string> read_backup_file(const std::filesystem::path& path)
     }
     ::close(fd);
     text.resize(filled);
-    if (text.size() > kMaxBackupBytes)
+    if (text.size() > max_bytes)
         return fail(std::string(kFileTooLargeText));
-    if (!decode_utf8(text))
+    if (!is_well_formed_utf8(text))
         return fail(std::string(kNotTextText));
     return text;
 }
@@ -336,7 +393,7 @@ Result<RestoreOutcome> restore_backup_file(RestoreContext& context, const std::f
     // that needs the protection waiting. The protection is looked at before, so a locked one reads
     // nothing, and again after, since it may have locked itself meanwhile.
     APP_TRY(privacy::require_unlocked(context.privacy));
-    APP_ASSIGN_OR_RETURN(std::string text, read_backup_file(path));
+    APP_ASSIGN_OR_RETURN(std::string text, read_backup_file(path, context.steps.max_bytes));
 
     auto privacy_guard = context.privacy.state().lock();
     if (!privacy_guard)
@@ -349,7 +406,7 @@ Result<RestoreOutcome> restore_backup_file(RestoreContext& context, const std::f
         auto store_guard = context.store.lock();
         if (!store_guard)
             return fail(std::string(kStoreUnavailableText));
-        return import_backup(**store_guard, text, context.now(), context.steps);
+        return import_backup(**store_guard, std::move(text), context.now(), context.steps);
     }();
     if (!snapshot)
         return fail(std::move(snapshot.error()));

@@ -14,6 +14,7 @@
 #include "base/time/instant.hpp"
 #include "collection_store/economy_migration.hpp"
 #include "domain/snapshot.hpp"
+#include "native_backup/backup_file.hpp"
 #include "native_backup/backup_validation.hpp"
 #include "platform/file_dialogs.hpp"
 #include "privacy/privacy_service.hpp"
@@ -25,8 +26,8 @@
 
 namespace app::native_backup {
 
-inline constexpr char kImportTooLargeText[] = "备份文件超过 25 MB，无法导入。";
-inline constexpr char kFileTooLargeText[] = "备份超过25 MB。";
+inline constexpr char kImportTooLargeText[] = "备份文件超过 300 MB，无法导入。";
+inline constexpr char kFileTooLargeText[] = "备份超过300 MB。";
 inline constexpr char kCannotOpenText[] = "无法读取备份文件。";
 inline constexpr char kCannotStatText[] = "无法读取备份信息。";
 inline constexpr char kNotTextText[] = "备份内容不是有效文本。";
@@ -43,6 +44,8 @@ struct ImportSteps {
     std::function<Result<void>(sql::Connection&, store::State&, Instant now)> start_task_statistics
         = task_statistics::start_task_statistics;
     BackupSubsystemChecks checks = standard_backup_checks();
+    // The longest backup text and file (kMaxBackupBytes); tests read the limit's cases with a smaller one.
+    std::size_t max_bytes = kMaxBackupBytes;
 };
 
 // Replaces the user's content with the document `text` at `now`. The caller holds the store lock.
@@ -54,17 +57,21 @@ struct ImportSteps {
 // When the present content cannot be assembled into a document (a State row damaged by hand, say),
 // the restore point keeps the raw stored texts instead, so the import is still the way back and the
 // damaged content is kept, not thrown away.
+// The text is taken over and let go as soon as it is read into the document, so the import never holds
+// the text, the document and the restore point at once.
 [[nodiscard]] Result<domain::Snapshot> import_backup(
-    sql::Connection& connection, std::string_view text, Instant now, const ImportSteps& steps = {});
+    sql::Connection& connection, std::string text, Instant now, const ImportSteps& steps = {});
 
 // The restore point's text when the present content does not build into a document: the app_state
 // row text and every row of the replaced tables, each column as it is stored.
 [[nodiscard]] Result<std::string> raw_restore_point(sql::Connection& connection, Instant now);
 
-// Reads a backup file: at most 25,000,001 bytes, checked by its size before a byte is read. Anything
+// Reads a backup file: refused with "备份超过300 MB。" when it holds more than `max_bytes`
+// (300,000,000), checked by its size before a byte is read, and again by what was read. Anything
 // but a regular file (a directory, named pipe, socket or device) is refused as unreadable
 // ("无法读取备份文件。") without waiting on it.
-[[nodiscard]] Result<std::string> read_backup_file(const std::filesystem::path& path);
+[[nodiscard]] Result<std::string> read_backup_file(
+    const std::filesystem::path& path, std::size_t max_bytes = kMaxBackupBytes);
 
 // What the restore needs of the running program.
 struct RestoreContext {

@@ -407,10 +407,16 @@ Result<void> check_growth(const Backup& backup, Instant now)
     return {};
 }
 
-Result<void> check_snapshot(const Backup& backup, const domain::Snapshot& snapshot, Instant now)
+// A compact task result (one whose day was over) keeps no settings and no owned items, so those two
+// checks have nothing to look at; its totals, revision, adoption and time are checked like any other.
+enum class SnapshotForm { Whole, Compact };
+
+Result<void> check_snapshot(
+    const Backup& backup, const domain::Snapshot& snapshot, Instant now, SnapshotForm form = SnapshotForm::Whole)
 {
     const State& state = backup.state;
-    APP_TRY(domain::validate_settings(snapshot.settings));
+    if (form == SnapshotForm::Whole)
+        APP_TRY(domain::validate_settings(snapshot.settings));
     APP_ASSIGN_OR_RETURN(std::uint64_t balance, domain::parse_minor_amount(snapshot.wallet.balance_minor));
     APP_ASSIGN_OR_RETURN(std::uint64_t earned, domain::parse_minor_amount(snapshot.wallet.earned_minor));
     APP_ASSIGN_OR_RETURN(std::uint64_t spent, domain::parse_minor_amount(snapshot.wallet.spent_minor));
@@ -468,7 +474,8 @@ Result<void> check_requests(const Backup& backup, Instant now, std::set<std::str
         if (tag == "task_skip" || tag == "task_snooze" || tag == "task_complete") {
             APP_ASSIGN_OR_RETURN(
                 task_statistics::TaskActionResult result, task_statistics::read_task_action_result(request.result));
-            APP_TRY(check_snapshot(backup, result.snapshot, now));
+            APP_TRY(check_snapshot(
+                backup, result.snapshot, now, result.compact ? SnapshotForm::Compact : SnapshotForm::Whole));
             continue;
         }
         APP_ASSIGN_OR_RETURN(store::Receipt receipt, store::parse_receipt_text(request.result));

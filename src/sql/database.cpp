@@ -234,6 +234,12 @@ bool Connection::in_transaction() const
     return sqlite3_get_autocommit(m_db.get()) == 0;
 }
 
+std::string Connection::file_name() const
+{
+    const char* name = sqlite3_db_filename(m_db.get(), "main");
+    return name == nullptr ? std::string() : std::string(name);
+}
+
 std::int64_t Connection::changes() const
 {
     return sqlite3_changes64(m_db.get());

@@ -76,6 +76,8 @@ public:
     [[nodiscard]] Result<std::int64_t> data_version();
     // This connection's extension of type T, made on first use; it lives as long as the connection.
     template<std::derived_from<ConnectionExtension> T> T& extension();
+    // The path of the database file; empty for a database without one (in memory or temporary).
+    std::string file_name() const;
     std::int64_t changes() const;
     std::int64_t last_insert_rowid() const;
     std::string last_error() const;

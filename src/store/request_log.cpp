@@ -14,6 +14,15 @@ constexpr char kSelectRequestSql[] = "SELECT payload,result FROM requests WHERE 
 constexpr char kInsertReceiptSql[] = "INSERT INTO requests(id,payload,result) VALUES (?1,?2,?3)";
 constexpr char kInsertResultSql[] = "INSERT INTO requests(id,payload,result) VALUES(?1,?2,?3)";
 constexpr char kSelectAllRequestsSql[] = "SELECT id,payload,result FROM requests ORDER BY id";
+// octet_length reads a value's length from its record header, never its bytes.
+constexpr char kSelectLongTaskActionsSql[]
+    = "SELECT id FROM requests WHERE octet_length(result)>?1 AND (substr(payload,1,17)='[\"task_complete\",' "
+      "OR substr(payload,1,15)='[\"task_snooze\",' OR substr(payload,1,13)='[\"task_skip\",') ORDER BY id";
+// Newest first, with whether each row is a task action and whether its result is long.
+constexpr char kSelectRecentTaskActionsSql[]
+    = "SELECT id,(substr(payload,1,17)='[\"task_complete\",' OR substr(payload,1,15)='[\"task_snooze\",' OR "
+      "substr(payload,1,13)='[\"task_skip\",'),octet_length(result)>?1 FROM requests ORDER BY rowid DESC";
+constexpr char kDeleteRequestSql[] = "DELETE FROM requests WHERE id=?1";
 
 Result<void> insert_request(sql::Transaction& transaction, const char* sql, std::string_view id,
     std::string_view payload, std::string_view result)
@@ -150,11 +159,61 @@ Result<void> record_request_result(
     return insert_request(transaction, kInsertResultSql, id, payload, result_json);
 }
 
+Result<std::vector<std::string>> list_task_actions_longer_than(
+    sql::Connection& connection, std::int64_t min_bytes, LogPart part)
+{
+    if (part == LogPart::Whole) {
+        APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectLongTaskActionsSql));
+        statement.bind(1, min_bytes);
+        return sql::read_rows(
+            statement, [](const sql::Statement& row) -> Result<std::string> { return row.column_text(0); });
+    }
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectRecentTaskActionsSql));
+    statement.bind(1, min_bytes);
+    std::vector<std::string> ids;
+    for (;;) {
+        APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
+        if (!has_row)
+            return ids;
+        if (statement.column_int64(1) == 0)
+            continue;
+        if (statement.column_int64(2) == 0)
+            return ids;
+        ids.push_back(statement.column_text(0));
+    }
+}
+
+Result<void> rewrite_request_result(
+    sql::Connection& connection, std::string_view id, std::string_view payload, std::string_view result)
+{
+    // Deleted and inserted again rather than updated in place: the short row then joins the newest
+    // rows at the end of the table, and the pages the long one filled are given back, where an update
+    // would leave each of them mostly empty.
+    APP_ASSIGN_OR_RETURN(sql::Statement remove, connection.prepare(kDeleteRequestSql));
+    remove.bind(1, id);
+    APP_TRY(remove.run());
+    APP_ASSIGN_OR_RETURN(sql::Statement insert, connection.prepare(kInsertResultSql));
+    insert.bind(1, id).bind(2, payload).bind(3, result);
+    return insert.run();
+}
+
 Result<std::vector<Request>> load_requests(sql::Connection& connection)
 {
     APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectAllRequestsSql));
     return sql::read_rows(statement, [](const sql::Statement& row) -> Result<Request> {
         return Request { row.column_text(0), row.column_text(1), row.column_text(2) };
+    });
+}
+
+Result<void> visit_requests(sql::Connection& connection, const std::function<Result<void>(const Request&)>& visit)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kSelectAllRequestsSql));
+    Request request;
+    return sql::for_each_row(statement, [&](const sql::Statement& row) -> Result<void> {
+        request.id.assign(row.column_text_view(0));
+        request.payload.assign(row.column_text_view(1));
+        request.result.assign(row.column_text_view(2));
+        return visit(request);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,8 +127,29 @@ struct RequestRow {
 [[nodiscard]] Result<void> record_request_result(
     sql::Transaction& transaction, std::string_view id, std::string_view payload, std::string_view result_json);
 
+// The ids of the task actions' rows (complete, snooze, skip) whose result is longer than `min_bytes`:
+// the results that may still be whole. The lengths are read without reading the results.
+//   - `LogPart::Whole`: every such row of the log, in ascending byte order of the id;
+//   - `LogPart::SinceShortAction`: only those written after the newest task action whose result is at
+//     most `min_bytes` long, newest first. A log whose older actions are all short already (each one
+//     shortened as its day ended, the short ones written anew at the end) is then looked at only as
+//     far back as the last shortening, however many years it holds.
+// Returns SQLite's text on failure.
+enum class LogPart { Whole, SinceShortAction };
+[[nodiscard]] Result<std::vector<std::string>> list_task_actions_longer_than(
+    sql::Connection& connection, std::int64_t min_bytes, LogPart part);
+
+// Replaces the row `id` by one with the same payload and another result. Rows are otherwise never
+// changed: this is for a task action's result, which once its day is over is kept in a compact form.
+// Returns SQLite's text on failure.
+[[nodiscard]] Result<void> rewrite_request_result(
+    sql::Connection& connection, std::string_view id, std::string_view payload, std::string_view result);
+
 // Every row of the log, in ascending byte order of the id ("B" before "a"). Returns SQLite's text on
 // failure.
 [[nodiscard]] Result<std::vector<Request>> load_requests(sql::Connection& connection);
+// The same rows in the same order, handed to `visit` one at a time as they are read.
+[[nodiscard]] Result<void> visit_requests(
+    sql::Connection& connection, const std::function<Result<void>(const Request&)>& visit);
 
 } // namespace app::store

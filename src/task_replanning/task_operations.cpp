@@ -217,6 +217,24 @@ Result<DailyTasks> store_schedule(sql::Transaction& transaction, store::State& s
     return ts::evaluate_daily_tasks(connection, state, now);
 }
 
+// The reply to a repeated action whose day is over. Its stored result kept only the awards and the
+// notice, so the reply carries them beside the present snapshot and today's tasks: the action is not
+// run again, and only what any read may save (the catch-up up to now) is written.
+Result<TaskActionResult> answer_past_action(sql::Connection& connection, const TaskActionResult& stored, Instant now)
+{
+    return store::run_without_request<TaskActionResult>(
+        connection, [&](sql::Transaction& transaction, store::State& state) -> Result<TaskActionResult> {
+            APP_TRY(store::catch_up(transaction, state, now));
+            TaskActionResult reply;
+            APP_ASSIGN_OR_RETURN(reply.snapshot, store::build_snapshot(state, now));
+            APP_ASSIGN_OR_RETURN(reply.tasks, ts::evaluate_daily_tasks(transaction.connection(), state, now));
+            reply.awarded_growth = stored.awarded_growth;
+            reply.awarded_minor = stored.awarded_minor;
+            reply.notice = stored.notice;
+            return reply;
+        });
+}
+
 } // namespace
 
 Result<DailyTasks> list_daily_tasks(sql::Connection& connection, Instant now)
@@ -264,7 +282,10 @@ Result<TaskActionResult> apply_task_action(sql::Connection& connection, std::str
     operation.work = [&](sql::Transaction& transaction, store::State& state) {
         return act(transaction, state, kind, occurrence_id, request_id, t);
     };
-    return store::run_operation<ActionFamily>(connection, operation);
+    APP_ASSIGN_OR_RETURN(TaskActionResult result, store::run_operation<ActionFamily>(connection, operation));
+    if (result.compact)
+        return answer_past_action(connection, result, t);
+    return result;
 }
 
 Result<DailyTasks> save_task_schedule(

@@ -53,7 +53,10 @@ inline constexpr std::int64_t kDailyCoinCapMinor = 12000;
 // settlement and the refresh it ran are committed either way.
 [[nodiscard]] Result<bool> mark_task_reminded(sql::Connection& connection, std::string_view id, Instant now);
 
-// "task_complete", "task_snooze" or "task_skip" on one of today's occurrences, in the request frame.
+// "task_complete", "task_snooze" or "task_skip" on one of today's occurrences, in the request frame. A
+// repeat within the action's day answers the stored reply byte for byte; a repeat after it, when only
+// the compact result is kept, answers the stored awards and notice with the present snapshot and today's
+// tasks, and acts on nothing.
 [[nodiscard]] Result<TaskActionResult> apply_task_action(sql::Connection& connection, std::string_view kind,
     std::string_view occurrence_id, std::string_view request_id, Instant now);
 

@@ -7,6 +7,7 @@
 #include "domain/settings.hpp"
 #include "store/rule_calendar.hpp"
 #include "task_replanning/slot_layout.hpp"
+#include "task_statistics/action_result_compaction.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_lookups.hpp"
 #include "task_statistics/task_schedule.hpp"
@@ -67,6 +68,17 @@ bool apply_overdue_rule(ts::TaskOccurrence& occurrence, Instant now)
     return true;
 }
 
+Result<void> compact_finished_action_results(sql::Connection& connection, const store::State& state, Instant now)
+{
+    if (!state.adopted_at)
+        return {};
+    APP_ASSIGN_OR_RETURN(store::RuleCalendar calendar, store::effective_rule_calendar(state, now));
+    std::optional<TimeZone> zone = find_time_zone(calendar.settings.timezone);
+    if (!zone)
+        return fail(domain::timezone_invalid_error());
+    return ts::compact_past_action_results(connection, format_local_date(zone->local_date(now)), store::LogPart::Whole);
+}
+
 Result<void> refresh_daily_tasks(sql::Transaction& transaction, store::State& state, Instant now)
 {
     return refresh_daily_tasks_of(transaction, state, now);
@@ -111,6 +123,9 @@ Result<void> refresh_daily_tasks_of(sql::Transaction& transaction, const store::
         APP_ASSIGN_OR_RETURN(domain::DaySchedule day, domain::work_day_for_date(calendar.settings, today_date));
         plan = new_day_plan(today, calendar, day, schedule, now);
         APP_TRY(ts::save_task_day_plan(connection, plan));
+        // The day's first look: every earlier day is over, so nobody repeats its task actions to get
+        // their replies back, and their results are kept compact from now on.
+        APP_TRY(ts::compact_past_action_results(connection, today));
     }
 
     APP_ASSIGN_OR_RETURN(std::vector<PlanSlot> slots, plan_day_slots(plan));

@@ -28,42 +28,53 @@ template<std::size_t N> bool one_of(std::string_view value, const std::array<std
     return false;
 }
 
-const TaskDayPlan* plan_for(const std::vector<TaskDayPlan>& plans, std::string_view date)
-{
-    for (const TaskDayPlan& plan : plans) {
-        if (plan.local_date == date)
-            return &plan;
+// The first plan of each date and the first request of each id, looked up once for the whole document
+// so that its check grows with its size and not with the size squared: a document may hold 150,000
+// occurrences and as many requests.
+struct FirstRecords {
+    std::map<std::string_view, const TaskDayPlan*> plans;
+    std::map<std::string_view, const store::Request*> requests;
+
+    explicit FirstRecords(const StatisticsBackupView& backup)
+    {
+        for (const TaskDayPlan& plan : backup.day_plans)
+            plans.emplace(plan.local_date, &plan);
+        for (const store::Request& request : backup.requests)
+            requests.emplace(request.id, &request);
     }
-    return nullptr;
-}
+    template<typename T> static const T* find(const std::map<std::string_view, const T*>& in, std::string_view key)
+    {
+        const auto found = in.find(key);
+        return found == in.end() ? nullptr : found->second;
+    }
+};
 
 Result<void> check_completion(
-    const StatisticsBackupView& backup, const TaskOccurrence& occurrence, const TaskStatisticsEvidence& evidence)
+    const FirstRecords& first, const TaskOccurrence& occurrence, const TaskStatisticsEvidence& evidence)
 {
     if (occurrence.status != "completed" || occurrence.rule_version < 2 || !occurrence.completed_at
         || evidence.resolved_at != occurrence.completed_at || *occurrence.completed_at < occurrence.opening_instant()
         || *occurrence.completed_at >= occurrence.deadline || evidence.exclusion_reason || !occurrence.request_id)
         return invalid();
-    for (const store::Request& request : backup.requests) {
-        if (request.id != *occurrence.request_id)
-            continue;
-        APP_ASSIGN_OR_RETURN(TaskActionResult result, read_task_action_result(request.result));
-        for (const DailyTask& task : result.tasks.tasks) {
-            if (task.id == occurrence.id && task.status == "completed" && task.enabled)
-                return {};
-        }
+    const store::Request* request = FirstRecords::find(first.requests, *occurrence.request_id);
+    if (request == nullptr)
         return invalid();
+    APP_ASSIGN_OR_RETURN(TaskActionResult result, read_task_action_result(request->result));
+    for (const DailyTask& task : result.tasks.tasks) {
+        if (task.id == occurrence.id && task.status == "completed" && task.enabled)
+            return {};
     }
     return invalid();
 }
 
-Result<void> check_occurrence(const StatisticsBackupView& backup, const TaskOccurrence& occurrence, Instant limit)
+Result<void> check_occurrence(
+    const StatisticsBackupView& backup, const FirstRecords& first, const TaskOccurrence& occurrence, Instant limit)
 {
     const std::optional<Instant>& started = backup.state.statistics_started_at;
     if (!occurrence.statistics_evidence)
         return invalid();
     const TaskStatisticsEvidence& evidence = *occurrence.statistics_evidence;
-    const TaskDayPlan* plan = plan_for(backup.day_plans, occurrence.local_date);
+    const TaskDayPlan* plan = FirstRecords::find(first.plans, occurrence.local_date);
     if (plan == nullptr || evidence.version != 1 || evidence.date != plan->local_date
         || evidence.time_zone != plan->timezone)
         return invalid();
@@ -107,7 +118,7 @@ Result<void> check_occurrence(const StatisticsBackupView& backup, const TaskOccu
             || !evidence.exclusion_reason)
             return invalid();
     } else {
-        APP_TRY(check_completion(backup, occurrence, evidence));
+        APP_TRY(check_completion(first, occurrence, evidence));
     }
     return {};
 }
@@ -125,8 +136,9 @@ Result<void> validate_backup_task_statistics(const StatisticsBackupView& backup,
     if (state.statistics_started_at
         && (*state.statistics_started_at < *state.adopted_at || *state.statistics_started_at > limit))
         return invalid();
+    const FirstRecords first(backup);
     for (const TaskOccurrence& occurrence : backup.occurrences)
-        APP_TRY(check_occurrence(backup, occurrence, limit));
+        APP_TRY(check_occurrence(backup, first, occurrence, limit));
     return {};
 }
 

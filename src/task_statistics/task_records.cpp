@@ -2,6 +2,7 @@
 
 #include "base/json/errors.hpp"
 #include "base/time/instant_json.hpp"
+#include "task_statistics/compact_action_result.hpp"
 #include "task_statistics/task_records_json.hpp"
 
 namespace app::task_statistics {
@@ -430,6 +431,10 @@ Result<TaskStatisticsEvidence> read_statistics_evidence(std::string_view text)
 }
 Result<TaskActionResult> read_task_action_result(std::string_view text)
 {
+    // Most stored results are compact (every one whose day is over), and a whole one is told from a
+    // compact one at its first snapshot key; a text that is neither gets the whole form's message.
+    if (Result<CompactTaskActionResult> compact = read_compact_task_action_result(text))
+        return expand_compact_result(*compact);
     return j::read_record<TaskActionResult>(text);
 }
 

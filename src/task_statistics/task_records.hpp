@@ -210,6 +210,9 @@ struct TaskActionResult {
     std::uint64_t awarded_growth = 0;
     std::string awarded_minor; // decimal text
     std::string notice;
+    // Read from the compact form a stored result takes once its day is over (compact_action_result.hpp):
+    // only the fields that form keeps are filled in, the rest stand at their defaults. Never written.
+    bool compact = false;
 
     friend bool operator==(const TaskActionResult&, const TaskActionResult&) = default;
 };

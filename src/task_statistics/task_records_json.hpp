@@ -64,6 +64,8 @@ nlohmann::json task_action_result_to_json_value(const TaskActionResult& record);
 [[nodiscard]] Result<DailyTasks> read_daily_tasks(std::string_view text);
 [[nodiscard]] Result<DailyTaskStatistics> read_task_statistics(std::string_view text);
 [[nodiscard]] Result<TaskStatisticsEvidence> read_statistics_evidence(std::string_view text);
+// Accepts the whole form and the compact form that a stored result takes once its day is over
+// (compact_action_result.hpp); a text that is neither fails with the whole form's message.
 [[nodiscard]] Result<TaskActionResult> read_task_action_result(std::string_view text);
 
 // Readers of a parsed JSON value (command arguments, stored request payloads; errors without position).

@@ -109,6 +109,20 @@ Result<std::vector<TaskOccurrence>> list_task_occurrences(sql::Connection& conne
     return read_rows<TaskOccurrence>(statement, read_task_occurrence);
 }
 
+Result<void> visit_task_occurrences(
+    sql::Connection& connection, const std::function<Result<void>(const TaskOccurrence&)>& visit)
+{
+    APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kListOccurrences));
+    for (;;) {
+        APP_ASSIGN_OR_RETURN(bool has_row, statement.step());
+        if (!has_row)
+            return {};
+        APP_ASSIGN_OR_RETURN(std::string_view text, json_column_of_row(statement));
+        APP_ASSIGN_OR_RETURN(TaskOccurrence occurrence, read_task_occurrence(text));
+        APP_TRY(visit(occurrence));
+    }
+}
+
 Result<std::vector<TaskOccurrence>> list_completed_task_occurrences(sql::Connection& connection)
 {
     APP_ASSIGN_OR_RETURN(sql::Statement statement, connection.prepare(kListCompleted));

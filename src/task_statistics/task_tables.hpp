@@ -5,6 +5,7 @@
 // existing row replaces only its json column: the key columns of a row never change after its insert.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ namespace app::task_statistics {
 [[nodiscard]] Result<std::int64_t> delete_task_occurrence(sql::Connection& connection, std::string_view id);
 // Every occurrence, by local date and then template id.
 [[nodiscard]] Result<std::vector<TaskOccurrence>> list_task_occurrences(sql::Connection& connection);
+// The same occurrences in the same order, handed to `visit` one at a time as they are read, so a
+// caller that writes them on (the backup) never holds them all.
+[[nodiscard]] Result<void> visit_task_occurrences(
+    sql::Connection& connection, const std::function<Result<void>(const TaskOccurrence&)>& visit);
 // The occurrences whose status is "completed", in the same order.
 [[nodiscard]] Result<std::vector<TaskOccurrence>> list_completed_task_occurrences(sql::Connection& connection);
 // The completed ones of `first_date` ("%Y-%m-%d") and later, in the same order.

@@ -8,6 +8,7 @@
 #include "base/json/value_reader.hpp"
 #include "base/json/writer.hpp"
 #include "native_backup/backup_document.hpp"
+#include "task_statistics/task_schedule.hpp"
 
 namespace app::native_backup {
 namespace {
@@ -52,6 +53,36 @@ TEST(BackupDocument, ExportsTheFixtureStoreAsTheExactSchema8Text)
     ASSERT_TRUE(again) << again.error();
     EXPECT_EQ(*again, *text);
     EXPECT_TRUE(store.connection->execute_batch("BEGIN IMMEDIATE;ROLLBACK"));
+}
+
+// The document is written part by part straight from the tables; it is exactly the whole record
+// loaded and written at once, here with a saved schedule and a day plan besides the fixture's rows.
+TEST(BackupDocument, WrittenPartByPartItIsTheLoadedRecordWritten)
+{
+    FixtureStore store;
+    {
+        auto transaction = sql::Transaction::begin_immediate(*store.connection);
+        ASSERT_TRUE(transaction);
+        task_statistics::TaskSchedule schedule
+            = task_statistics::default_task_schedule(store::default_state().settings);
+        schedule.templates[0].interval_minutes = 45;
+        auto saved = task_statistics::save_task_schedule_rows(*transaction, schedule);
+        ASSERT_TRUE(saved) << saved.error();
+        task_statistics::TaskDayPlan plan {
+            "2026-03-02", "Asia/Shanghai", "rule-1", at("2026-03-02T00:30:00Z"),
+            { { at("2026-03-02T01:00:00Z"), at("2026-03-02T04:00:00Z") } }, schedule.templates, false,
+            { { "save-1", at("2026-03-02T02:00:00Z"), { "water", true, "10:30", 60U }, { "work:45" }, std::nullopt } }
+        };
+        ASSERT_TRUE(task_statistics::save_task_day_plan(*store.connection, plan));
+        ASSERT_TRUE(transaction->commit());
+    }
+    auto loaded = load_backup(*store.connection, at("2026-03-02T05:00:00Z"));
+    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded->task_schedule && loaded->task_day_plans.size() == 1 && !loaded->requests.empty()
+        && !loaded->task_occurrences.empty() && !loaded->manual_reminders.empty());
+    auto text = build_backup_document(*store.connection, at("2026-03-02T05:00:00Z"));
+    ASSERT_TRUE(text) << text.error();
+    EXPECT_EQ(*text, write_backup_json(*loaded));
 }
 
 TEST(BackupDocument, ReadsBackWhatItWroteInObjectAndArrayForm)
@@ -205,6 +236,35 @@ TEST(LegacyBackup, Schema2KeepsSevenKeysAndDropsTaskFiguresFromReceipts)
     // Kept unchanged rather than failing the downgrade: a stored failure text is no JSON document.
     EXPECT_EQ(request_result(doc, "broken-1"), "数据库忙，稍后再试");
     EXPECT_EQ(request_result(doc, "z"), 5);
+}
+
+// The older documents of a store whose task results are compact: the key strippers treat them as any
+// stored result, and what they leave still reads as a compact result.
+TEST(LegacyBackup, CompactTaskResultsStayReadableInEveryOlderForm)
+{
+    FixtureStore store;
+    const std::string compact
+        = R"({"snapshot":{"now":"2026-03-02T02:31:00+00:00","adopted":true,"revision":1,"wallet":{"balanceMinor":"2000",)"
+          R"("earnedMinor":"2000","spentMinor":"0","taskEarnedMinor":"2000"}},"tasks":{"date":"2026-03-02",)"
+          R"("tasks":[{"id":"a1","templateId":"water","slotKey":"work:90","dueAt":"2026-03-02T02:30:00+00:00",)"
+          R"("status":"completed","enabled":true,"awardedGrowth":10,"awardedMinor":"2000"}]},"awardedGrowth":10,)"
+          R"("awardedMinor":"2000","notice":"好"})";
+    store.add_request("c1", R"(["task_complete","a1"])", compact);
+    for (std::uint32_t version : { 6U, 5U, 2U }) {
+        SCOPED_TRACE(version);
+        auto backup = load_backup(*store.connection, at("2026-03-02T03:00:00Z"));
+        ASSERT_TRUE(backup) << backup.error();
+        nlohmann::json doc = backup_to_json_value(*backup);
+        if (version == 2)
+            ASSERT_TRUE(downgrade_backup_to_v2(doc));
+        else
+            strip_v6_keys(doc);
+        auto read = task_statistics::read_task_action_result(request_result(doc, "c1").get<std::string>());
+        ASSERT_TRUE(read) << read.error();
+        EXPECT_TRUE(read->compact);
+        EXPECT_EQ(read->tasks.tasks.at(0).status, "completed");
+        EXPECT_EQ(read->snapshot.wallet.task_earned_minor, version == 2 ? "0" : "2000");
+    }
 }
 
 TEST(LegacyBackup, AStoreThatDoesNotLoadIsNotExported)

@@ -79,14 +79,17 @@ TEST(BackupFile, RefusesPathsItCannotCreateAndDocumentsTheImportWouldRefuse)
     ASSERT_FALSE(created);
     EXPECT_EQ(created.error(), "无法写入备份文件。");
 
+    // The limit's cases written with a smaller limit than a backup's 300,000,000 bytes.
     const std::filesystem::path target = dir.path() / "big.json";
-    const std::string at_limit(kMaxBackupBytes, ' ');
-    ASSERT_TRUE(write_backup_text(target, at_limit));
-    EXPECT_EQ(std::filesystem::file_size(target), kMaxBackupBytes);
+    FileWriteSteps steps = default_file_write_steps();
+    steps.max_bytes = 4096;
+    const std::string at_limit(steps.max_bytes, ' ');
+    ASSERT_TRUE(write_backup_text(target, at_limit, steps));
+    EXPECT_EQ(std::filesystem::file_size(target), steps.max_bytes);
     std::filesystem::remove(target);
-    auto too_large = write_backup_text(target, at_limit + " ");
+    auto too_large = write_backup_text(target, at_limit + " ", steps);
     ASSERT_FALSE(too_large);
-    EXPECT_EQ(too_large.error(), "备份文件超过 25 MB，无法导出。");
+    EXPECT_EQ(too_large.error(), "备份文件超过 300 MB，无法导出。");
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(entries_in(dir.path()), 1U);
 }

@@ -20,6 +20,8 @@
 #include "store/open_store.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
+#include "task_replanning/task_operations.hpp"
+#include "task_statistics/compact_action_result.hpp"
 #include "task_statistics/statistics_start.hpp"
 #include "task_statistics/task_tables.hpp"
 
@@ -160,33 +162,39 @@ TEST_F(BackupImportTest, TamperedDocumentsGiveTheirTextsAndChangeNothing)
     }
 }
 
+// The limit's cases, read with a smaller limit than a backup's 300,000,000 bytes.
 TEST_F(BackupImportTest, SizeLimitsOfTheTextAndTheFile)
 {
     const std::string good = fixture("import_v8_unadopted.json");
-    auto limit = import_backup(*connection, good + std::string(kMaxBackupBytes - good.size(), ' '), now);
+    ImportSteps steps;
+    steps.max_bytes = 100'000;
+    auto limit = import_backup(*connection, good + std::string(steps.max_bytes - good.size(), ' '), now, steps);
     EXPECT_TRUE(limit) << limit.error();
-    auto over = import_backup(*connection, good + std::string(kMaxBackupBytes + 1 - good.size(), ' '), now);
+    auto over = import_backup(*connection, good + std::string(steps.max_bytes + 1 - good.size(), ' '), now, steps);
     ASSERT_FALSE(over);
-    EXPECT_EQ(over.error(), "备份文件超过 25 MB，无法导入。");
+    EXPECT_EQ(over.error(), "备份文件超过 300 MB，无法导入。");
 
-    // The file reader refuses by size before reading: a sparse file of 25,000,001 bytes holds no text.
-    const std::string big = dir.file("big.json");
-    {
-        std::ofstream out(big, std::ios::binary);
-        out.seekp(static_cast<std::streamoff>(kMaxBackupBytes));
-        out.put(' ');
+    // The file reader refuses by size before reading: a sparse file one byte beyond the limit holds no
+    // text, at the real limit as at the smaller one.
+    for (std::size_t max : { kMaxBackupBytes, steps.max_bytes }) {
+        const std::string big = dir.file("big.json");
+        {
+            std::ofstream out(big, std::ios::binary);
+            out.seekp(static_cast<std::streamoff>(max));
+            out.put(' ');
+        }
+        auto refused = read_backup_file(big, max);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), "备份超过300 MB。");
     }
-    auto refused = read_backup_file(big);
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "备份超过25 MB。");
     const std::string exact = dir.file("exact.json");
     {
         std::ofstream out(exact, std::ios::binary);
-        out << good << std::string(kMaxBackupBytes - good.size(), ' ');
+        out << good << std::string(steps.max_bytes - good.size(), ' ');
     }
-    auto read = read_backup_file(exact);
+    auto read = read_backup_file(exact, steps.max_bytes);
     ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(read->size(), kMaxBackupBytes);
+    EXPECT_EQ(read->size(), steps.max_bytes);
 }
 
 // Documents of every schema version, written by hand from the key tables of each version: an adopted pet
@@ -358,6 +366,86 @@ TEST_F(BackupImportTest, ASchemaThreeDocumentNumbersItsCompletionsByTheirPlaceIn
             ASSERT_TRUE(stored && *stored) << c.name << " " << template_id;
             EXPECT_EQ((*stored)->completed_seq, number) << c.name << " " << template_id;
         }
+    }
+}
+
+// A backup written before task results were kept compact once their day was over: one day of care
+// tasks (a snooze, two completions, a skip and a completion of the skipped task) exported the next
+// morning with every task action's whole reply. It imports, and its results of the day that is over
+// are kept in their compact form from then on, every other row as it came. The same document with
+// those results in their compact form imports as well, and the checks of stored results still find a
+// tampered compact one.
+TEST_F(BackupImportTest, ABackupWithWholeTaskResultsImportsAndSoDoesItsCompactForm)
+{
+    const std::string whole = fixture("care_day_full_results.json");
+    const Instant next_morning = at("2026-03-03T01:05:00Z");
+    const nlohmann::json document = nlohmann::json::parse(whole);
+    nlohmann::json compacted = document;
+    for (nlohmann::json& request : compacted["requests"]) {
+        const nlohmann::json payload = nlohmann::json::parse(request["payload"].get<std::string>());
+        if (payload[0] != "task_complete" && payload[0] != "task_snooze" && payload[0] != "task_skip")
+            continue;
+        auto result = task_statistics::read_task_action_result(request["result"].get<std::string>());
+        ASSERT_TRUE(result) << result.error();
+        ASSERT_FALSE(result->compact);
+        request["result"] = task_statistics::write_compact_task_action_result_json(
+            task_statistics::compact_task_action_result(*result, payload[1].get<std::string>()));
+    }
+    auto imported = import_backup(*connection, whole, next_morning);
+    ASSERT_TRUE(imported) << imported.error();
+    auto requests = store::load_requests(*connection);
+    ASSERT_TRUE(requests) << requests.error();
+    ASSERT_EQ(requests->size(), compacted["requests"].size());
+    for (std::size_t i = 0; i < requests->size(); ++i)
+        EXPECT_EQ((*requests)[i].result, compacted["requests"][i]["result"]) << (*requests)[i].id;
+
+    // Rewrites the compact result of the request `id`.
+    const auto tamper
+        = [&](const char* id, const std::function<void(task_statistics::CompactTaskActionResult&)>& change) {
+              nlohmann::json tampered = compacted;
+              for (nlohmann::json& request : tampered["requests"]) {
+                  if (request["id"] != id)
+                      continue;
+                  auto result = task_statistics::read_compact_task_action_result(request["result"].get<std::string>());
+                  EXPECT_TRUE(result) << result.error();
+                  change(*result);
+                  request["result"] = task_statistics::write_compact_task_action_result_json(*result);
+              }
+              return tampered.dump();
+          };
+    // The skip's result is read only by the checks of stored snapshots.
+    const auto skip = [&](const std::function<void(task_statistics::CompactTaskActionResult&)>& change) {
+        return tamper("skip-1", change);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected; // empty: imports
+    };
+    const Case cases[] = {
+        { "compact as written", compacted.dump(), "" },
+        { "a later revision than the state's",
+            skip([](task_statistics::CompactTaskActionResult& r) { r.snapshot.revision += 100; }),
+            "备份校验失败：历史请求快照不一致。" },
+        { "a balance that is not earned less spent",
+            skip([](task_statistics::CompactTaskActionResult& r) { r.snapshot.wallet.balance_minor = "1"; }),
+            "备份校验失败：历史请求快照不一致。" },
+        { "six minutes ahead of the import",
+            skip([](task_statistics::CompactTaskActionResult& r) { r.snapshot.now = "2026-03-03T01:11:00+00:00"; }),
+            "备份校验失败：历史请求时间无效。" },
+        // The statistics evidence of a completion is proven by its task shown completed and enabled.
+        { "a completion whose task is shown switched off",
+            tamper(
+                "complete-2", [](task_statistics::CompactTaskActionResult& r) { r.tasks.tasks.at(0).enabled = false; }),
+            "备份校验失败：健康统计证据无效。" },
+    };
+    for (const Case& c : cases) {
+        fresh_database();
+        auto result = import_backup(*connection, c.text, next_morning);
+        if (c.expected.empty())
+            EXPECT_TRUE(result) << c.name << ": " << result.error();
+        else
+            EXPECT_EQ(result ? std::string("imported") : result.error(), c.expected) << c.name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "native_backup/backup_file.hpp"
 #include "native_backup/backup_import.hpp"
 #include "store/state_store.hpp"
+#include "support/store_life.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::lib {
 namespace {
@@ -79,8 +82,8 @@ protected:
         take_events();
     }
 
-    // Reading and checking a document of 25 MB takes a while in a debug build on a busy machine, so
-    // the import gets longer to answer than the other commands.
+    // Reading and checking a long document takes a while in a debug build on a busy machine, so the
+    // import gets longer to answer than the other commands.
     std::string import_file(const std::filesystem::path& path)
     {
         using namespace std::chrono_literals;
@@ -163,6 +166,49 @@ TEST_F(ImportCommandTest, RoundTripRestoresTheExportAndKeepsTheReplacedContent)
     ASSERT_FALSE(points.empty());
     EXPECT_EQ(points.back(), replaced);
     EXPECT_EQ(call("import_backup_file"), "err privacy_locked: 请先解锁金额保护。");
+}
+
+// Two days of care lived through the commands (every task acted on, a reminder of the user's own),
+// exported the next morning, when every task result is kept compact, and imported back: every table of
+// the user's data is exactly as it was.
+TEST_F(ImportCommandTest, DaysOfCareRoundTripWithEveryTableEqual)
+{
+    app::testing::StoreLife life(
+        app::testing::StoreLife::Care::Every,
+        [this](const std::string& command, const std::string& args) {
+            const std::string reply = call(command, args);
+            if (!reply.starts_with("ok "))
+                throw std::runtime_error(command + ": " + reply);
+            return reply.substr(3);
+        },
+        [this](date::sys_seconds when) {
+            const auto now = fake.clock.now_utc();
+            if (when > now)
+                fake.clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(when - now));
+        });
+    life.live_through(app::testing::StoreLife::first_day() + date::days { 1 });
+    ASSERT_GT(life.actions(), 50);
+    take_events();
+
+    auto folder = app_data_dir(app);
+    ASSERT_TRUE(folder);
+    const std::string database = (*folder / kMainStoreFile).string();
+    const auto before = app::testing::user_table_rows(database);
+    expect_ok("unlock_privacy", R"({"password":"abcd1234"})");
+    const std::filesystem::path target = out_dir / "days.json";
+    fake.dialogs.push_answer(platform::DialogAnswer { platform::DialogAnswer::Kind::Path, target });
+    expect_ok("export_backup_file");
+    int compact = 0;
+    const nlohmann::json exported = nlohmann::json::parse(read_all(target));
+    for (const nlohmann::json& request : exported["requests"]) {
+        auto result = task_statistics::read_task_action_result(request["result"].get<std::string>());
+        compact += result && result->compact ? 1 : 0;
+    }
+    EXPECT_EQ(compact, life.actions());
+
+    const std::string reply = import_file(target);
+    ASSERT_TRUE(reply.starts_with("ok ")) << reply;
+    EXPECT_TRUE(app::testing::user_table_rows(database) == before);
 }
 
 // A job that ends abnormally (here the dialog throws) answers with the command's own fixed text, and
@@ -274,20 +320,25 @@ TEST_F(ImportCommandTest, EveryRefusedImportLeavesTheStoreFilesUntouched)
     const std::size_t points = restore_points().size();
     const std::string text = good.dump();
 
-    // Not UTF-8, and one byte beyond the limit: refused before any content is looked at.
+    // Not UTF-8, and one byte beyond the limit (a sparse file): refused before any content is looked at.
     write_all(out_dir / "latin1.json", std::string("{\"app\":\"\xE9\"}"));
     EXPECT_EQ(import_file(out_dir / "latin1.json"), "err 备份内容不是有效文本。");
-    write_all(out_dir / "big.json", text + std::string(native_backup::kMaxBackupBytes + 1 - text.size(), ' '));
-    EXPECT_EQ(import_file(out_dir / "big.json"), "err 备份超过25 MB。");
+    {
+        std::ofstream big(out_dir / "big.json", std::ios::binary);
+        big << text;
+        big.seekp(static_cast<std::streamoff>(native_backup::kMaxBackupBytes));
+        big.put(' ');
+    }
+    EXPECT_EQ(import_file(out_dir / "big.json"), "err 备份超过300 MB。");
     EXPECT_EQ(import_file(out_dir / "missing.json"), "err 无法读取备份文件。");
     // A cancelled dialog answers with data null.
     EXPECT_TRUE(call("import_backup_file").starts_with("ok {\"data\":null"));
     EXPECT_TRUE(store_files() == before);
     EXPECT_EQ(restore_points().size(), points);
 
-    // Exactly 25,000,000 bytes is read and imported.
-    write_all(out_dir / "limit.json", text + std::string(native_backup::kMaxBackupBytes - text.size(), ' '));
-    const std::string reply = import_file(out_dir / "limit.json");
+    // The good document is read and imported.
+    write_all(out_dir / "good.json", text);
+    const std::string reply = import_file(out_dir / "good.json");
     EXPECT_TRUE(reply.starts_with("ok ")) << reply;
     EXPECT_EQ(restore_points().size(), points + 1);
 

@@ -12,6 +12,7 @@
 #include "store/wallet_ledger.hpp"
 #include "task_replanning/backup_task_checks.hpp"
 #include "task_replanning/task_operations.hpp"
+#include "task_statistics/compact_action_result.hpp"
 #include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
@@ -207,6 +208,73 @@ TEST_F(BackupTaskChecks, AMorningOfTheRealOperationsPassesAndEachTamperingGivesI
         Document d = good;
         c.tamper(d);
         auto result = d.check(c.at_time.value_or(now));
+        if (c.expected.empty()) {
+            EXPECT_TRUE(result) << c.name << ": " << result.error();
+        } else {
+            EXPECT_EQ(result ? std::string("passed") : result.error(), c.expected) << c.name;
+        }
+    }
+}
+
+// The same morning checked the next day, when its task results are compact: the checks that read
+// stored results find what they need in them, and a compact result that was tampered with still fails.
+TEST_F(BackupTaskChecks, CompactResultsOfADayThatIsOverPassAndTheirTamperingIsFound)
+{
+    auto view = list_daily_tasks(db(), at("2026-03-02T01:00:00Z"));
+    ASSERT_TRUE(view) << view.error();
+    const std::string water60 = task_id(*view, "water", "work:60");
+    act("task_snooze", water60, "s1", "2026-03-02T02:07:30Z");
+    act("task_complete", water60, "c1", "2026-03-02T02:17:30Z");
+    act("task_complete", task_id(*view, "stretch", "work:90"), "c2", "2026-03-02T02:31:00Z");
+    act("task_skip", task_id(*view, "water", "work:390"), "k1", "2026-03-02T02:32:00Z");
+    auto schedule = ts::schedule_in_force(db(), store::load_state(db())->settings);
+    ASSERT_TRUE(schedule);
+    schedule->templates[0].interval_minutes = 60;
+    ASSERT_TRUE(save_task_schedule(db(), *schedule, "save-1", at("2026-03-02T02:35:00Z")));
+    ASSERT_TRUE(list_daily_tasks(db(), at("2026-03-03T01:00:00Z")));
+
+    Document good = document();
+    for (const char* id : { "s1", "c1", "c2", "k1" }) {
+        auto read = ts::read_task_action_result(good.request(id).result);
+        ASSERT_TRUE(read && read->compact) << id;
+    }
+    // Rewrites the compact result of `id` after `change`.
+    const auto edit = [](Document& d, const char* id, const std::function<void(ts::CompactTaskActionResult&)>& change) {
+        store::Request& request = d.request(id);
+        auto compact = ts::read_compact_task_action_result(request.result);
+        ASSERT_TRUE(compact) << id << ": " << compact.error();
+        change(*compact);
+        request.result = ts::write_compact_task_action_result_json(*compact);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Document&)> tamper;
+        std::string expected; // empty: passes
+    };
+    const std::vector<Case> cases {
+        { "as kept", [](Document&) {}, "" },
+        { "snooze a millisecond off",
+            [&](Document& d) {
+                edit(d, "s1", [](ts::CompactTaskActionResult& r) { r.snapshot.now = "2026-03-02T02:07:30.001+00:00"; });
+            },
+            kTaskEvidenceInvalid },
+        { "completion that claims another reward",
+            [&](Document& d) { edit(d, "c2", [](ts::CompactTaskActionResult& r) { r.awarded_growth = 5; }); }, kM },
+        { "completion whose task is not shown completed",
+            [&](Document& d) {
+                edit(d, "c2", [](ts::CompactTaskActionResult& r) { r.tasks.tasks.at(0).status = "pending"; });
+            },
+            kM },
+        { "skip of a kept slot that shows no skip",
+            [&](Document& d) {
+                edit(d, "k1", [](ts::CompactTaskActionResult& r) { r.tasks.tasks.at(0).status = "pending"; });
+            },
+            kPlanRevisionMismatch },
+    };
+    for (const Case& c : cases) {
+        Document d = good;
+        c.tamper(d);
+        auto result = d.check(at("2026-03-03T01:05:00Z"));
         if (c.expected.empty()) {
             EXPECT_TRUE(result) << c.name << ": " << result.error();
         } else {

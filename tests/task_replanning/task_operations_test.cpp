@@ -1,4 +1,6 @@
+#include <map>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,10 @@
 #include "store/wallet_ledger.hpp"
 #include "task_replanning/task_operations.hpp"
 #include "task_replanning/task_refresh.hpp"
+#include "task_statistics/action_result_compaction.hpp"
+#include "task_statistics/compact_action_result.hpp"
 #include "task_statistics/daily_task_view.hpp"
+#include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_lookups.hpp"
 #include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
@@ -223,6 +228,81 @@ TEST_F(TaskOperations, CompletionsGrantWithinTheDailyCaps)
     EXPECT_EQ(repeat->notice, kNoticeAlreadyDone);
     EXPECT_EQ(repeat->awarded_minor, "0");
     EXPECT_EQ(query_text(db(), "SELECT count(*) FROM wallet_entries"), "1");
+}
+
+// A task action keeps its whole reply while its day lasts, so a repeat answers it byte for byte; the
+// day's first look the next morning keeps only what the readers of stored results read. A repeat
+// after that acts on nothing and answers the stored awards and notice with the present state.
+TEST_F(TaskOperations, AnActionsWholeReplyIsKeptForItsDayAndOnlyWhatIsReadAfter)
+{
+    ts::DailyTasks view = list(kMonday0900);
+    const std::string water = task(view, "water", "work:90").id;
+    const std::string stretch = task(view, "stretch", "work:90").id;
+    const std::string later = task(view, "water", "work:420").id;
+    auto completed = action("task_complete", water, "c1", kMonday1030);
+    ASSERT_TRUE(completed) << completed.error();
+    ASSERT_TRUE(action("task_snooze", stretch, "s1", "2026-03-02T02:31:00Z"));
+    ASSERT_TRUE(action("task_skip", later, "k1", "2026-03-02T02:32:00Z"));
+    const std::string whole_rows
+        = "SELECT id||' '||(length(result)>" + std::to_string(ts::kWholeResultMinBytes) + ") FROM requests ORDER BY id";
+
+    // The rest of Monday: looks and repeats find the whole replies.
+    list("2026-03-02T09:00:00Z");
+    auto same_day = action("task_complete", water, "c1", "2026-03-02T09:00:00Z");
+    ASSERT_TRUE(same_day) << same_day.error();
+    EXPECT_EQ(ts::write_task_action_result_json(*same_day), ts::write_task_action_result_json(*completed));
+    EXPECT_EQ(query_lines(db(), whole_rows.c_str()), "c1 1\nk1 1\ns1 1\n");
+    std::map<std::string, ts::TaskActionResult> whole;
+    for (const char* id : { "c1", "k1", "s1" }) {
+        auto read = ts::read_task_action_result(
+            query_text(db(), (std::string("SELECT result FROM requests WHERE id='") + id + "'").c_str()));
+        ASSERT_TRUE(read) << read.error();
+        whole[id] = *read;
+    }
+
+    // Tuesday's first look: each result is the compact form of the whole one, of the task it acted on.
+    list("2026-03-03T01:00:00Z");
+    const std::pair<const char*, std::string> acted[] = { { "c1", water }, { "k1", later }, { "s1", stretch } };
+    for (const auto& [id, occurrence] : acted) {
+        const std::string stored
+            = query_text(db(), (std::string("SELECT result FROM requests WHERE id='") + id + "'").c_str());
+        EXPECT_EQ(
+            stored, ts::write_compact_task_action_result_json(ts::compact_task_action_result(whole[id], occurrence)));
+        EXPECT_LE(stored.size(), 1024U) << id;
+    }
+    // Compacting again, or another morning, changes nothing.
+    const std::string compacted = query_lines(db(), "SELECT id||' '||result FROM requests ORDER BY id");
+    {
+        auto transaction = sql::Transaction::begin_immediate(db());
+        ASSERT_TRUE(transaction);
+        ASSERT_TRUE(ts::compact_past_action_results(db(), "2026-03-09"));
+        ASSERT_TRUE(transaction->commit());
+    }
+    list("2026-03-04T01:00:00Z");
+    EXPECT_EQ(query_lines(db(), "SELECT id||' '||result FROM requests ORDER BY id"), compacted);
+    // The completion is still proven by its compact result.
+    auto occurrence = ts::load_task_occurrence(db(), water);
+    ASSERT_TRUE(occurrence && *occurrence);
+    EXPECT_EQ(ts::completion_is_proven(db(), **occurrence), Result<bool>(true));
+
+    // A repeat on Wednesday: the stored awards and notice, Wednesday's state and tasks; nothing else.
+    const std::string paid = ledger();
+    auto repeated = action("task_complete", water, "c1", "2026-03-04T02:00:00Z");
+    ASSERT_TRUE(repeated) << repeated.error();
+    EXPECT_EQ(repeated->awarded_growth, completed->awarded_growth);
+    EXPECT_EQ(repeated->awarded_minor, completed->awarded_minor);
+    EXPECT_EQ(repeated->notice, completed->notice);
+    EXPECT_FALSE(repeated->compact);
+    EXPECT_EQ(repeated->snapshot.now, "2026-03-04T02:00:00+00:00");
+    EXPECT_EQ(repeated->snapshot.wallet.balance_minor, completed->snapshot.wallet.balance_minor);
+    EXPECT_EQ(repeated->tasks.date, "2026-03-04");
+    EXPECT_EQ(repeated->tasks.tasks.size(), view.tasks.size());
+    auto skipped = action("task_skip", later, "k1", "2026-03-04T02:00:00Z");
+    ASSERT_TRUE(skipped) << skipped.error();
+    EXPECT_EQ(skipped->notice, kNoticeSkipped);
+    EXPECT_EQ(action("task_skip", water, "c1", "2026-03-04T02:00:00Z").error(), store::kRequestIdReused);
+    EXPECT_EQ(ledger(), paid);
+    EXPECT_EQ(query_lines(db(), "SELECT id||' '||result FROM requests ORDER BY id"), compacted);
 }
 
 TEST_F(TaskOperations, RefusalsLeaveNothingBehind)

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/instants.hpp"
+#include "task_statistics/compact_action_result.hpp"
 #include "task_statistics/task_records.hpp"
 #include "task_statistics/task_records_json.hpp"
 
@@ -252,6 +253,69 @@ TEST(TaskRecords, ActionResultAndPreviewWriteTheirNestedRecordsInTheSameForm)
     EXPECT_EQ(write_schedule_preview_json(preview),
         R"({"schedule":{"enabled":false,"templates":[{"id":"water","enabled":true,"time":"10:30",)"
         R"("intervalMinutes":30}]},"notice":"n"})");
+}
+
+// Once its day is over, a result keeps the instant, totals, revision and adoption of its snapshot, the
+// task its request acted on, and the awards and notice; the reader takes that form beside the whole one.
+TEST(TaskRecords, ActionResultReadsInItsCompactFormBesideTheWholeOne)
+{
+    TaskActionResult whole;
+    whole.snapshot.adopted = true;
+    whole.snapshot.revision = 7;
+    whole.snapshot.now = "2026-03-02T02:31:00+00:00";
+    whole.snapshot.wallet = { "2000", "2500", "500", "2000" };
+    whole.snapshot.owned_item_ids = { "skin.lilac", "head.beret" };
+    whole.tasks.date = "2026-03-02";
+    whole.tasks.now = whole.snapshot.now;
+    DailyTask acted;
+    acted.id = "a1";
+    acted.template_id = "water";
+    acted.slot_key = "work:90";
+    acted.title = "喝一杯水";
+    acted.due_at = "2026-03-02T02:30:00+00:00";
+    acted.status = "snoozed";
+    acted.enabled = true;
+    acted.snoozed_until = "2026-03-02T02:41:00+00:00";
+    DailyTask other = acted;
+    other.id = "b2";
+    other.status = "pending";
+    other.snoozed_until.reset();
+    whole.tasks.tasks = { other, acted };
+    whole.awarded_minor = "0";
+    whole.notice = "稍后";
+
+    const CompactTaskActionResult compact = compact_task_action_result(whole, "a1");
+    const std::string text = write_compact_task_action_result_json(compact);
+    EXPECT_EQ(text,
+        R"({"snapshot":{"now":"2026-03-02T02:31:00+00:00","adopted":true,"revision":7,"wallet":{"balanceMinor":"2000",)"
+        R"("earnedMinor":"2500","spentMinor":"500","taskEarnedMinor":"2000"}},"tasks":{"date":"2026-03-02",)"
+        R"("tasks":[{"id":"a1","templateId":"water","slotKey":"work:90","dueAt":"2026-03-02T02:30:00+00:00",)"
+        R"("status":"snoozed","enabled":true,"snoozedUntil":"2026-03-02T02:41:00+00:00","awardedGrowth":0,)"
+        R"("awardedMinor":""}]},"awardedGrowth":0,"awardedMinor":"0","notice":"稍后"})");
+
+    auto read = read_task_action_result(text);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_TRUE(read->compact);
+    EXPECT_EQ(read->snapshot.now, whole.snapshot.now);
+    EXPECT_EQ(read->snapshot.wallet, whole.snapshot.wallet);
+    EXPECT_EQ(read->snapshot.revision, 7U);
+    EXPECT_TRUE(read->snapshot.adopted);
+    EXPECT_TRUE(read->snapshot.owned_item_ids.empty());
+    EXPECT_EQ(read->tasks.date, "2026-03-02");
+    ASSERT_EQ(read->tasks.tasks.size(), 1U);
+    EXPECT_EQ(read->tasks.tasks[0].snoozed_until, acted.snoozed_until);
+    EXPECT_EQ(read->tasks.tasks[0].slot_key, "work:90");
+    EXPECT_EQ(read->notice, "稍后");
+    // Compacting what was read gives the same form again; the whole form still reads whole.
+    EXPECT_EQ(compact_task_action_result(*read, "a1"), compact);
+    auto again = read_task_action_result(write_task_action_result_json(whole));
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(*again, whole);
+    // A result that lacked the acted-on task keeps no task; a compact text with a key of neither form, or
+    // with anything after it, is refused.
+    EXPECT_TRUE(compact_task_action_result(whole, "c3").tasks.tasks.empty());
+    EXPECT_FALSE(read_task_action_result(text.substr(0, text.size() - 1) + R"(,"extra":1})"));
+    EXPECT_FALSE(read_task_action_result(text + "x"));
 }
 
 TEST(TaskRecords, StatisticsRecords)

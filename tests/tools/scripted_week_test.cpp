@@ -21,6 +21,8 @@
 #include "lib/lib_test_support.hpp"
 #include "native_backup/backup_document.hpp"
 #include "sql/database.hpp"
+#include "task_statistics/compact_action_result.hpp"
+#include "task_statistics/task_records_json.hpp"
 
 namespace app::lib {
 namespace {
@@ -516,6 +518,19 @@ TEST(ScriptedWeek, ABackupOfTheWeekRestoresItAfterFurtherUse)
     nlohmann::json expected = before;
     for (const char* key : { "settledThrough", "lastClock", "growthSeconds", "healthDays" })
         expected["state"][key] = stored["state"][key];
+    // The import day's first look finds the export day over: the task actions of that day and before
+    // are kept in their compact form from then on.
+    for (nlohmann::json& request : expected["requests"]) {
+        const nlohmann::json payload = nlohmann::json::parse(request["payload"].get<std::string>());
+        if (payload[0] != "task_complete" && payload[0] != "task_snooze" && payload[0] != "task_skip")
+            continue;
+        auto whole = task_statistics::read_task_action_result(request["result"].get<std::string>());
+        ASSERT_TRUE(whole) << whole.error();
+        if (whole->compact || whole->tasks.date >= last_clock.substr(0, 10))
+            continue;
+        request["result"] = task_statistics::write_compact_task_action_result_json(
+            task_statistics::compact_task_action_result(*whole, payload[1].get<std::string>()));
+    }
     for (const char* table : { "taskDayPlans", "taskOccurrences" }) {
         const nlohmann::json& rows = stored[table];
         ASSERT_GE(rows.size(), before[table].size()) << table;

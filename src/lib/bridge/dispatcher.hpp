@@ -8,8 +8,9 @@ namespace app::lib {
 
 class App;
 
-// The longest argument text a command call may carry: above the largest backup the import takes
-// (25,000,000 bytes), far below what would strain memory. A longer text is refused unread with
+// The longest argument text a command call may carry: far above the longest arguments the pages send
+// (a backup never travels as an argument: the import reads its file itself), far below what would
+// strain memory. A longer text is refused unread with
 // "invalid args for command `<name>`: argument text of <n> bytes exceeds the limit of 30000000 bytes".
 inline constexpr std::size_t kMaxArgsBytes = 30'000'000;
 
