@@ -19,8 +19,8 @@ const store::Rule* rule_for_health_day(const store::RuleList& rules, Instant noo
     return nullptr;
 }
 
-Result<store::HealthDay> record_health_day(HealthDayInputs& inputs, const store::RuleList& rules,
-    Instant start, const TimeZone& zone, const LocalDate& date, Instant now)
+Result<store::HealthDay> record_health_day(HealthDayInputs& inputs, const store::RuleList& rules, Instant start,
+    const TimeZone& zone, const LocalDate& date, Instant now)
 {
     const LocalToUtc noon = local_to_utc(zone, LocalDateTime { date, LocalTime { 12, 0, 0 } });
     if (noon.kind != LocalTimeKind::Unique)
