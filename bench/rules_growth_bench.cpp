@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/time/rfc3339.hpp"
+#include "smoke_run.hpp"
 #include "store/open_store.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/settings_change.hpp"
@@ -198,7 +199,7 @@ BENCHMARK(whole_edit)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
-    ->Iterations(20)
+    ->Iterations(app::bench::iterations(20))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace
