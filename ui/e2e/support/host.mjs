@@ -1,13 +1,16 @@
 // What the browser test files share: starting tolv-host --serve on a free loopback port.
 import { spawn } from "node:child_process";
+import { endsWithTheFile } from "./harness.mjs";
 import { WAIT_MS } from "./patience.mjs";
 
 // Starts `host` serving `pages` with its databases in `data` and its clock at `clock`; resolves with
 // the child process and the address it serves.
 export function startHost(host, { data, clock, pages }) {
-  const child = spawn(host, ["--data", data, "--clock", clock, "--serve", "0", "--pages", pages], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const child = endsWithTheFile(
+    spawn(host, ["--data", data, "--clock", clock, "--serve", "0", "--pages", pages], {
+      stdio: ["ignore", "pipe", "pipe"],
+    }),
+  );
   let errors = "";
   child.stderr.on("data", (chunk) => (errors += chunk));
   return new Promise((resolve, reject) => {
@@ -35,7 +38,7 @@ export function startHost(host, { data, clock, pages }) {
  * end's error text.
  */
 export function hostSession(host, { data, clock }) {
-  const child = spawn(host, ["--data", data, "--clock", clock], { stdio: ["pipe", "pipe", "pipe"] });
+  const child = endsWithTheFile(spawn(host, ["--data", data, "--clock", clock], { stdio: ["pipe", "pipe", "pipe"] }));
   const waiting = [];
   let errors = "";
   let pending = "";
