@@ -1,4 +1,5 @@
-// What the browser test files share: starting tolv-host --serve on a free loopback port.
+// What the browser test files share: starting tolv-host --serve on a free loopback port, and the
+// tests' own requests to it.
 import { spawn } from "node:child_process";
 import { endsWithTheFile } from "./harness.mjs";
 import { WAIT_MS } from "./patience.mjs";
@@ -77,4 +78,26 @@ export function hostSession(host, { data, clock }) {
         child.stdin.end();
       }),
   };
+}
+
+/** A failed request's reason, with the system's code when there is one (ECONNRESET, ...). */
+export const failureReason = (error) => {
+  const cause = error?.cause?.code ?? error?.cause?.message;
+  return `${error?.message ?? error}${cause ? ` (${cause})` : ""}`;
+};
+
+/**
+ * fetch() for the tests' own requests to the host (its test controls, its bridge script). The host
+ * closes a kept-alive connection after a second without requests; on a busy machine a request can
+ * go out on such a connection as it closes and meet a reset, without ever reaching the host. A
+ * request that gets no answer at all is therefore sent once more, with the reason printed; an
+ * answer of any status is kept.
+ */
+export async function hostFetch(url, init = {}) {
+  try {
+    return await fetch(url, init);
+  } catch (error) {
+    console.log(`       (${init.method ?? "GET"} ${new URL(url).pathname}: ${failureReason(error)}; trying once more)`);
+    return fetch(url, init);
+  }
 }
