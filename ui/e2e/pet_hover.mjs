@@ -197,10 +197,10 @@ try {
       // and takes the report back on blur.
       await pet.page.locator(".native-pet-button").focus();
       await pet.page.evaluate(() => document.activeElement?.blur());
-      for (let waited = 0; focusReports().length < 2 && waited < 10_000; waited += 50)
-        await pet.page.waitForTimeout(50);
+      await until("the focus and blur reports", () => focusReports().length >= 2).catch(() => {});
       equal(focusReports(), [true, false], "focus reports of a focus and a blur");
       // The shell opens the main window: the reply is null and the pet shows no refusal.
+      await until("the reply to open_main", () => pet.replies.some((r) => r.command === "open_main")).catch(() => {});
       equal(
         pet.replies.filter((r) => r.command === "open_main").map((r) => [r.ok, r.err]),
         [[null, undefined]],
@@ -452,13 +452,12 @@ try {
     );
     // The back end hides the pet window and tells its page.
     await must("set_pet_visible", { visible: false });
-    // The page learns it is hidden through an event; until then it may draw on. The count is
-    // written every 30th frame, so it has to hold still for 2.5 s to show that nothing is drawn.
-    await until("the page to stop counting frames once hidden", async () => {
-      const before = await frames();
-      await moon.page.waitForTimeout(1_000);
-      return (await frames()) === before;
-    });
+    // The page learns it is hidden through an event; until then it may draw on. It marks the
+    // moment it stops with the count so far, which must then hold still while it stays hidden.
+    await moon.page.waitForFunction(
+      () => document.querySelector(".companion-canvas")?.dataset.suspended === "true",
+      null,
+    );
     const hidden = await frames();
     await moon.page.waitForTimeout(2_500);
     equal(await frames(), hidden, "frames while hidden");
