@@ -25,6 +25,7 @@
 
 #include "base/json/value_reader.hpp"
 #include "bench_program.hpp"
+#include "smoke_run.hpp"
 
 namespace {
 
@@ -119,7 +120,7 @@ BENCHMARK(oversized_title)
     ->Arg(1024)
     ->Arg(1024 * 1024)
     ->Arg(50 * 1000 * 1000)
-    ->Iterations(5)
+    ->Iterations(app::bench::iterations(5))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -108,6 +108,12 @@ public:
     }
     YearStore(const YearStore&) = delete;
     YearStore& operator=(const YearStore&) = delete;
+    ~YearStore()
+    {
+        m_db.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
 
     std::filesystem::path db_path() const { return m_dir / "main.sqlite3"; }
     std::filesystem::path dir() const { return m_dir; }
@@ -122,7 +128,10 @@ private:
 
 void export_vs_file_copy(benchmark::State& state)
 {
-    static YearStore* year = new YearStore();
+    // Built once for every run the library makes of this function, and removed as the program ends:
+    // the year's store is some 12 MB.
+    static YearStore year_store;
+    YearStore* year = &year_store;
     const std::filesystem::path backup = year->dir() / "backup.json";
     const std::filesystem::path copy = year->dir() / "copy.sqlite3";
     double export_seconds = 0;

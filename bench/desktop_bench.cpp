@@ -1,14 +1,19 @@
-// desktop_bench: the desktop program's start-up time and memory against a bare WebKitGTK program
-// that loads the same embedded pages into the same four windows. Run it on an X display, e.g.
+// desktop_bench: the desktop program's first start, its time and memory, against a bare WebKitGTK
+// program that loads the same embedded pages into windows of its own. Run it on an X display, e.g.
 //
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build/release/bench/desktop_bench
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build/release/bench/desktop_bench [ROUNDS]
 //
 // Each round starts both, one after the other, as child processes: "start" is process start to the
 // main page's load-finished; "memory" is the PSS of the child and every process it started (web and
-// network processes), read once all four pages have loaded and settled. The medians of the rounds
-// are printed with their ratios (goals: start within 1.2×, memory within 1.1×).
+// network processes), read once the pages of a first start have loaded and settled. The medians of
+// the rounds are printed with their ratios (goals: start within 1.2×, memory within 1.1×).
+//
+// A first start loads three pages: the main window's (it opens on the first-launch path), the pet's
+// and the hover panel's, which shares the pet's web process. The reminder cards' page waits for the
+// first card. The bare program loads the same three, the hover panel's in the pet's process too.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +23,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,7 +45,10 @@ extern const app::context::EmbeddedAssetTable kAppPages;
 
 namespace {
 
-constexpr const char* kSmallWindows[] = { "pet", "hover", "reminder" };
+// The pages a first start loads (see above), and how long a child may take to load them on a busy
+// machine before the benchmark gives up on it.
+constexpr int kPagesAtStart = 3;
+constexpr auto kLoadLimit = std::chrono::seconds(180);
 
 void report(const char* what)
 {
@@ -47,8 +56,9 @@ void report(const char* what)
     std::fflush(stdout);
 }
 
-// The program's own start-up path: context, the backend, setup with the real databases, the main
-// window and the three small windows as the shell will make them.
+// The program's own start-up path, as its main runs it: context, the backend and the hidden main
+// window, then setup with the real databases, in which the shell makes the pet, hover and reminder
+// windows and opens the main window on a first start.
 int run_ours(int argc, char** argv)
 {
     if (!app::platform::gtk::init_toolkit(argc, argv))
@@ -68,24 +78,16 @@ int run_ours(int argc, char** argv)
     gtk.windows.set_page_loaded_handler([&](const std::string& label) {
         if (label == "main")
             report("main-loaded");
-        if (++loaded == 4)
+        if (++loaded == kPagesAtStart)
             report("all-loaded");
     });
-    if (!gtk.windows.create_window(context->main_window) || !app::lib::setup_app(app))
+    if (auto created = gtk.windows.create_window(context->main_window); !created) {
+        std::cerr << "desktop_bench: the main window: " << created.error() << '\n';
         return 1;
-    for (const char* label : kSmallWindows) {
-        app::platform::WindowOptions small;
-        small.label = label;
-        small.page = app::context::page_of(label);
-        small.width = 220;
-        small.height = 220;
-        small.transparent = true;
-        small.decorations = false;
-        small.always_on_top = true;
-        small.skip_taskbar = true;
-        small.focusable = false;
-        if (!gtk.windows.create_window(small))
-            return 1;
+    }
+    if (auto set_up = app::lib::setup_app(app); !set_up) {
+        std::cerr << "desktop_bench: setup: " << set_up.error() << '\n';
+        return 1;
     }
     return gtk.main_thread.run();
 }
@@ -118,30 +120,33 @@ int run_bare(int argc, char** argv)
         },
         nullptr, nullptr);
     static int loaded = 0;
-    const auto open = [context](const char* page, bool main_window) {
+    // Shown as at the program's first start: the main window and the pet, the hover panel hidden.
+    const auto open = [context](const char* page, bool main_window, WebKitWebView* related, bool visible) {
         GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_default_size(GTK_WINDOW(window), main_window ? 1120 : 220, main_window ? 820 : 220);
-        auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+        auto* view
+            = WEBKIT_WEB_VIEW(related != nullptr ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, nullptr)
+                                                 : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
         g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer main) {
             if (event != WEBKIT_LOAD_FINISHED)
                 return;
             if (main != nullptr)
                 report("main-loaded");
-            if (++loaded == 4)
+            if (++loaded == kPagesAtStart)
                 report("all-loaded");
         }),
             main_window ? window : nullptr);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         gtk_widget_show(GTK_WIDGET(view));
         gtk_widget_realize(window);
-        if (!main_window)
+        if (visible)
             gtk_widget_show(window);
         webkit_web_view_load_uri(view, (std::string("app://localhost/") + page).c_str());
+        return view;
     };
-    open("index.html", true);
-    open("index.html?window=pet", false);
-    open("index.html?window=hover", false);
-    open("index.html?window=reminder", false);
+    open("index.html", true, nullptr, true);
+    WebKitWebView* pet = open("index.html?window=pet", false, nullptr, true);
+    open("index.html?window=hover", false, pet, false);
     gtk_main();
     return 0;
 }
@@ -197,10 +202,43 @@ struct Sample {
     double memory_mib = 0;
 };
 
-std::optional<Sample> measure(const char* self, const char* mode, const std::string& data_dir)
+// Reads the child's lines until it reports its pages loaded, for at most kLoadLimit. Returns why it
+// stopped waiting otherwise.
+std::optional<std::string> wait_for_pages(int fd, std::chrono::steady_clock::time_point started, Sample& sample)
 {
+    const auto deadline = started + kLoadLimit;
+    std::string pending;
+    std::array<char, 256> buffer {};
+    for (;;) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable { fd, POLLIN, 0 };
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+            return "did not load the pages of a first start within " + std::to_string(kLoadLimit.count()) + " s";
+        const ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got <= 0)
+            return "ended before it had loaded the pages of a first start";
+        pending.append(buffer.data(), static_cast<std::size_t>(got));
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line == "main-loaded")
+                sample.start_ms
+                    = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            if (line == "all-loaded")
+                return std::nullopt;
+        }
+    }
+}
+
+// One start of a child in `mode`, its data, configuration and caches in `home`.
+std::optional<Sample> measure(const char* self, const char* mode, const std::filesystem::path& home)
+{
+    std::error_code made;
+    for (const char* folder : { "assistant", "data", "cache", "config" })
+        std::filesystem::create_directories(home / folder, made);
     int out[2];
-    if (pipe(out) != 0)
+    if (made || pipe(out) != 0)
         return std::nullopt;
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -208,36 +246,54 @@ std::optional<Sample> measure(const char* self, const char* mode, const std::str
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        setenv("BENCH_DATA", data_dir.c_str(), 1);
+        setenv("BENCH_DATA", (home / "assistant").c_str(), 1);
+        // WebKit keeps its caches and website data under these; they go with the benchmark's folder.
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         execl(self, self, "--child", mode, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
-    FILE* lines = fdopen(out[0], "r");
     Sample sample;
-    char line[128];
-    bool all = false;
-    while (std::fgets(line, sizeof line, lines) != nullptr) {
-        const std::string text(line);
-        if (text.starts_with("main-loaded"))
-            sample.start_ms
-                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        if (text.starts_with("all-loaded")) {
-            all = true;
-            break;
-        }
-    }
-    if (all) {
+    const std::optional<std::string> failure = wait_for_pages(out[0], started, sample);
+    if (!failure) {
         std::this_thread::sleep_for(std::chrono::seconds(2)); // Let the pages settle.
         sample.memory_mib = static_cast<double>(tree_pss_kib(pid)) / 1024.0;
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
-    fclose(lines);
-    if (!all)
+    close(out[0]);
+    if (failure) {
+        std::cerr << "desktop_bench: the " << mode << " program " << *failure << '\n';
         return std::nullopt;
+    }
     return sample;
 }
+
+// A folder of the benchmark's own in the temporary folder, removed with everything in it however
+// the benchmark ends.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "desktop-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
 
 double median(std::vector<double> values)
 {
@@ -254,29 +310,27 @@ int main(int argc, char** argv)
         return std::string(argv[2]) == "ours" ? run_ours(child_argc, argv) : run_bare(child_argc, argv);
     }
     const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
-    char dir_pattern[] = "/tmp/desktop-bench-XXXXXX";
-    if (mkdtemp(dir_pattern) == nullptr)
+    const ScratchFolder scratch;
+    if (scratch.path().empty())
         return 1;
     std::vector<double> ours_start, bare_start, ours_memory, bare_memory;
     for (int round = 0; round < rounds; ++round) {
-        const auto bare = measure(argv[0], "bare", dir_pattern);
-        const auto ours = measure(argv[0], "ours", dir_pattern);
-        if (!bare || !ours) {
-            std::cerr << "desktop_bench: a child did not load its pages\n";
+        const auto bare = measure(argv[0], "bare", scratch.path() / "bare");
+        const auto ours = measure(argv[0], "ours", scratch.path() / "ours");
+        if (!bare || !ours)
             return 1;
-        }
         bare_start.push_back(bare->start_ms);
         ours_start.push_back(ours->start_ms);
         bare_memory.push_back(bare->memory_mib);
         ours_memory.push_back(ours->memory_mib);
     }
-    std::filesystem::remove_all(dir_pattern);
     const double os = median(ours_start), bs = median(bare_start);
     const double om = median(ours_memory), bm = median(bare_memory);
     std::printf("start to main page loaded: program %.0f ms, bare WebKitGTK %.0f ms, ratio %.2f (goal <= 1.20)\n", os,
         bs, os / bs);
-    std::printf("memory, PSS of all processes, four pages loaded: program %.1f MiB, bare WebKitGTK %.1f MiB, "
-                "ratio %.2f (goal <= 1.10)\n",
+    std::printf(
+        "memory, PSS of all processes, the pages of a first start loaded: program %.1f MiB, bare WebKitGTK %.1f MiB, "
+        "ratio %.2f (goal <= 1.10)\n",
         om, bm, om / bm);
     std::printf("(medians of %d rounds)\n", rounds);
     return 0;

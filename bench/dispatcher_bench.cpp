@@ -4,6 +4,7 @@
 // on a database in the same folder with WAL and synchronous=FULL. Both wait for the same fsync, so the
 // "ratio" counter (command time over bare time) shows what the command layer and the operation add.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_program.hpp"
+#include "smoke_run.hpp"
 #include "sql/database.hpp"
 
 namespace {
@@ -102,8 +104,9 @@ template<typename Command> void side_by_side(benchmark::State& state, Command&& 
         ++call;
     }
     const double calls = static_cast<double>(state.iterations());
-    state.counters["first100_us"] = std::chrono::duration<double, std::micro>(first_hundred).count() / 100;
-    state.counters["last100_us"] = std::chrono::duration<double, std::micro>(last_hundred).count() / 100;
+    const double hundred = std::min(100.0, calls); // Fewer in the smoke run.
+    state.counters["first100_us"] = std::chrono::duration<double, std::micro>(first_hundred).count() / hundred;
+    state.counters["last100_us"] = std::chrono::duration<double, std::micro>(last_hundred).count() / hundred;
     state.counters["command_us"] = std::chrono::duration<double, std::micro>(command_total).count() / calls;
     state.counters["bare_us"] = std::chrono::duration<double, std::micro>(bare_total).count() / calls;
     state.counters["ratio"] = static_cast<double>(command_total.count()) / static_cast<double>(bare_total.count());
@@ -113,7 +116,10 @@ void get_snapshot_vs_bare(benchmark::State& state)
 {
     side_by_side(state, [](Bench& bench) { bench.call("get_snapshot", "{}"); });
 }
-BENCHMARK(get_snapshot_vs_bare)->Name("GetSnapshotVsBareWrite")->Iterations(kCalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(get_snapshot_vs_bare)
+    ->Name("GetSnapshotVsBareWrite")
+    ->Iterations(app::bench::iterations(kCalls))
+    ->Unit(benchmark::kMicrosecond);
 
 // Every edit alternates one switch. "now" starts a new dated rule each time, and the state keeps every
 // rule, so this one also shows how the cost grows with a long history of edits.
@@ -135,7 +141,7 @@ void apply_public_settings_vs_bare(benchmark::State& state)
 }
 BENCHMARK(apply_public_settings_vs_bare)
     ->Name("ApplyPublicSettingsVsBareWrite/now")
-    ->Iterations(kCalls)
+    ->Iterations(app::bench::iterations(kCalls))
     ->Unit(benchmark::kMicrosecond);
 
 // "nextMonth" replaces the one pending change, so the state stays the same size: the steady cost.
@@ -148,7 +154,7 @@ void apply_next_month_vs_bare(benchmark::State& state)
 }
 BENCHMARK(apply_next_month_vs_bare)
     ->Name("ApplyPublicSettingsVsBareWrite/nextMonth")
-    ->Iterations(kCalls)
+    ->Iterations(app::bench::iterations(kCalls))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/time/rfc3339.hpp"
+#include "smoke_run.hpp"
 #include "store/open_store.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/settings_change.hpp"
@@ -234,7 +235,7 @@ BENCHMARK(bare_document_write)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
-    ->Iterations(kEditsTimed)
+    ->Iterations(app::bench::iterations(kEditsTimed))
     ->Unit(benchmark::kMicrosecond);
 
 // What get_snapshot does in the store, a second after the last read, as the pet's page reads it: the
@@ -273,7 +274,7 @@ BENCHMARK(progress_save)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
-    ->Iterations(kEditsTimed)
+    ->Iterations(app::bench::iterations(kEditsTimed))
     ->Unit(benchmark::kMicrosecond);
 
 // One whole "now" edit through the store on a database file: load, settle, change, snapshot, save,
@@ -302,7 +303,7 @@ BENCHMARK(whole_edit)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
-    ->Iterations(kEditsTimed)
+    ->Iterations(app::bench::iterations(kEditsTimed))
     ->Unit(benchmark::kMicrosecond);
 
 // Keeps each case's CPU time beside the console's report, for the ratios at the end.

@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_program.hpp"
+#include "smoke_run.hpp"
 #include "sql/database.hpp"
 
 namespace {
@@ -172,24 +173,30 @@ void list_daily_tasks_vs_bare(benchmark::State& state)
     side_by_side(state, static_cast<int>(state.range(0)),
         [](Bench& bench, std::int64_t) { bench.call("list_daily_tasks", "{}"); });
 }
+// The smoke run builds the shortest history alone: a long one takes minutes to live through.
+void history_lengths(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int days : { 30, 365, 1095 })
+        if (days == 30 || !app::bench::smoke_run())
+            benchmark->Arg(days);
+}
 BENCHMARK(list_daily_tasks_vs_bare)
     ->Name("ListDailyTasksVsBareWrite/historyDays")
-    ->Arg(30)
-    ->Arg(365)
-    ->Arg(1095)
-    ->Iterations(kCalls)
+    ->Apply(history_lengths)
+    ->Iterations(app::bench::iterations(kCalls))
     ->Unit(benchmark::kMicrosecond);
 
 void complete_task_vs_bare(benchmark::State& state)
 {
-    side_by_side(state, 365, [](Bench& bench, std::int64_t call) {
+    side_by_side(state, static_cast<int>(state.range(0)), [](Bench& bench, std::int64_t call) {
         bench.call("complete_task",
             R"({"id":")" + bench.today_water() + R"(","requestId":"again-)" + std::to_string(call) + "\"}");
     });
 }
 BENCHMARK(complete_task_vs_bare)
-    ->Name("CompleteTaskVsBareWrite/historyDays:365")
-    ->Iterations(kCalls)
+    ->Name("CompleteTaskVsBareWrite/historyDays")
+    ->Arg(app::bench::smoke_run() ? 30 : 365)
+    ->Iterations(app::bench::iterations(kCalls))
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

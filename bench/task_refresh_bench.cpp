@@ -99,24 +99,28 @@ private:
 const Instant kToday0900 = at("2026-03-02T09:00:00+08:00");
 const Instant kToday1400 = at("2026-03-02T14:00:00+08:00");
 
+// Each store is built once for every run the library makes of the benchmark, and removed as the
+// program ends.
 TaskStore& history()
 {
-    static TaskStore* value = [] {
-        auto* s = new TaskStore("year.sqlite3", at("2025-03-01T09:00:00+08:00"));
-        s->refresh_daily(at("2025-03-02T09:00:00+08:00"), kToday0900);
-        return s;
+    static TaskStore value("year.sqlite3", at("2025-03-01T09:00:00+08:00"));
+    static const bool refreshed = [] {
+        value.refresh_daily(at("2025-03-02T09:00:00+08:00"), kToday0900);
+        return true;
     }();
-    return *value;
+    (void)refreshed;
+    return value;
 }
 
 TaskStore& empty_day()
 {
-    static TaskStore* value = [] {
-        auto* s = new TaskStore("empty.sqlite3", at("2026-03-01T09:00:00+08:00"));
-        s->refresh_daily(kToday0900, kToday0900);
-        return s;
+    static TaskStore value("empty.sqlite3", at("2026-03-01T09:00:00+08:00"));
+    static const bool refreshed = [] {
+        value.refresh_daily(kToday0900, kToday0900);
+        return true;
     }();
-    return *value;
+    (void)refreshed;
+    return value;
 }
 
 void refresh_vs_empty_day(benchmark::State& state)

@@ -8,7 +8,8 @@
 # first, and two runs at once, or one started while another's server was still going down, could end
 # on the same display: the command then met a server with another cookie ("cannot open the display").
 # The server listens on no TCP port, takes only clients that hold its cookie, and is waited for at
-# the end, so the next run never meets it going down. Exits with the command's status.
+# the end, so the next run never meets it going down. The command starts once a client (xdpyinfo,
+# from x11-utils) has been taken. Exits with the command's status.
 set -uo pipefail
 server_args="-screen 0 1600x1000x24"
 if [ "${1:-}" = "-s" ]; then
@@ -59,6 +60,23 @@ if [ -z "$number" ]; then
     exit 1
 fi
 xauth -q -f "$auth" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie" || exit 1
+
+# The number comes once the server listens, which may be before it takes clients with the cookie: a
+# program started at once on a loaded machine has been refused ("cannot open the display") by a
+# server that answered a moment later. So the display is tried as a client until it answers.
+until DISPLAY=":$number" XAUTHORITY="$auth" xdpyinfo >/dev/null 2>&1; do
+    if ! kill -0 "$server" 2>/dev/null; then
+        echo "on_own_display: Xvfb ended as it started:" >&2
+        cat "$dir/server.log" >&2
+        exit 1
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+        echo "on_own_display: the display :$number took no client within 180 s:" >&2
+        cat "$dir/server.log" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
 
 DISPLAY=":$number" XAUTHORITY="$auth" "$@"
 status=$?

@@ -7,9 +7,13 @@
 #   scripts/stress_tests.sh [RUNS]          (default 10)
 #
 # Environment: LOAD_JOBS (compile jobs of the loading build; default: every core), TEST_JOBS (ctest's
-# parallel tests; default 2). Needs the dev preset built and ui/dist built (scripts/test.sh leaves
-# both). The loading build compiles the release preset without ccache in build/stress-load, from a
-# clean state each time round, and is ended when the script ends.
+# parallel tests; default 2), LOAD_CPUS (the cores the loading build runs on, as taskset takes them;
+# default: those this script may use). Needs the dev preset built and ui/dist built (scripts/test.sh
+# leaves both). The loading build compiles the release preset without ccache in build/stress-load,
+# from a clean state each time round, and is ended when the script ends.
+#
+# A small CI machine that other jobs keep busy: the tests on two cores, a build on the rest:
+#   LOAD_CPUS=2-7 LOAD_JOBS=6 taskset -c 0,1 scripts/stress_tests.sh 10
 # Prints each run's result, its time and the load average before and after it, then a summary; the
 # logs of failed runs stay in build/stress/.
 set -uo pipefail
@@ -19,6 +23,7 @@ cd "$root" || exit 1
 
 runs=${1:-10}
 load_jobs=${LOAD_JOBS:-$(nproc)}
+load_cpus=${LOAD_CPUS:-}
 test_jobs=${TEST_JOBS:-2}
 host="$root/build/dev/src/tools/tolv-host"
 logs="$root/build/stress"
@@ -33,7 +38,9 @@ mkdir -p "$logs"
 load_dir="$root/build/stress-load"
 cmake -S "$root" -B "$load_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAPP_BUILD_BENCHMARKS=OFF >/dev/null ||
     { echo "stress: cannot configure the loading build"; exit 1; }
-setsid bash -c "while :; do CCACHE_DISABLE=1 cmake --build '$load_dir' -j $load_jobs --clean-first >/dev/null 2>&1; done" &
+load_pin=()
+[ -z "$load_cpus" ] || load_pin=(taskset -c "$load_cpus")
+setsid "${load_pin[@]}" bash -c "while :; do CCACHE_DISABLE=1 cmake --build '$load_dir' -j $load_jobs --clean-first >/dev/null 2>&1; done" &
 load_pid=$!
 stop_load() {
     kill -- "-$load_pid" 2>/dev/null
@@ -76,7 +83,7 @@ one_run() {
     [ ! -s "$log.failed" ]
 }
 
-echo "stress: $runs runs; loading build with $load_jobs jobs; ctest -j $test_jobs; $(nproc) cores"
+echo "stress: $runs runs; loading build with $load_jobs jobs${load_cpus:+ on cores $load_cpus}; ctest -j $test_jobs; $(nproc) cores for the tests"
 sleep 20 # The loading build's compilers under way before the first run (not a test wait).
 failed_runs=0
 for run in $(seq 1 "$runs"); do

@@ -13,7 +13,8 @@ export default defineConfig({
     // is made from; jsdom from version 29 on computes styles several times faster than 28 did, which
     // took the daily page's tests from seconds to under one each.
     environment: "jsdom",
-    include: ["src/**/*.test.{ts,tsx}"],
+    // The browser tests' own helpers are tested beside them, in Node.
+    include: ["src/**/*.test.{ts,tsx}", "e2e/support/*.test.mjs"],
     restoreMocks: true,
     setupFiles: ["src/testSetup.ts"],
     // Several engineers and CI share small machines; a slow test is not a failed one.

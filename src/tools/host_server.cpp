@@ -153,7 +153,7 @@ public:
         : m_fake(fake)
         , m_options(options)
     {
-        m_delivered = m_fake.journal.entries().size(); // What start-up sent reached no page.
+        (void)m_fake.journal.take_entries(); // What start-up sent reached no page.
     }
 
     // Called from the HTTP threads.
@@ -302,15 +302,17 @@ private:
     }
 
     // Hands the events and the reply journaled since the last call to the pages, in journal order.
+    // Only the new entries are taken from the journal: this runs after every job and every 20 ms
+    // besides, so reading the whole record would make a long session slower and slower.
     void deliver()
     {
-        const std::vector<JournalEntry> entries = m_fake.journal.entries();
-        if (m_delivered >= entries.size())
+        const std::vector<JournalEntry> entries = m_fake.journal.take_entries();
+        if (entries.empty())
             return;
         {
             std::lock_guard lock(m_pages_mutex);
-            for (; m_delivered < entries.size(); ++m_delivered)
-                route(entries[m_delivered]);
+            for (const JournalEntry& entry : entries)
+                route(entry);
             const auto now = SteadyClock::now();
             std::erase_if(m_pages, [&](const auto& item) { return now - item.second.seen > kPageIdle; });
         }
@@ -357,7 +359,6 @@ private:
     bool m_stopping_pages = false;
 
     // Main thread only.
-    std::size_t m_delivered = 0;
     std::optional<std::pair<std::string, std::uint64_t>> m_current;
 };
 

@@ -26,24 +26,14 @@
 // longer than kMaxRequestBytes, are reported on standard error and skipped.
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <optional>
 #include <span>
-#include <streambuf>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "base/json/value_reader.hpp"
-#include "base/json/writer.hpp"
 #include "base/random.hpp"
-#include "base/secret_string.hpp"
-#include "base/time/rfc3339.hpp"
 #include "lib/app/allocator.hpp"
 #include "lib/app/app.hpp"
 #include "lib/app/run.hpp"
@@ -51,12 +41,14 @@
 #include "platform/fake/fake_platform.hpp"
 #include "shell/shell_state.hpp"
 #include "shell/workers.hpp"
+#include "tools/host_lines.hpp"
 #include "tools/host_server.hpp"
 
 namespace {
 
 using app::platform::fake::FakePlatform;
-using app::platform::fake::JournalEntry;
+using app::tools::parse_wall_time;
+using app::tools::set_clock;
 
 // The host keeps real databases, possibly the user's own: salts and recovery codes must come from
 // the operating system, never from the fake's predictable bytes.
@@ -88,175 +80,6 @@ std::optional<Options> parse_options(int argc, char** argv)
     if (options.data_dir.empty())
         return std::nullopt;
     return options;
-}
-
-app::Result<app::platform::WallTime> parse_wall_time(std::string_view text)
-{
-    APP_ASSIGN_OR_RETURN(app::Instant instant, app::parse_rfc3339(text));
-    const auto since_epoch
-        = std::chrono::seconds(instant.unix_seconds()) + std::chrono::nanoseconds(instant.subsecond_nanos());
-    return app::platform::WallTime(std::chrono::duration_cast<app::platform::WallTime::duration>(since_epoch));
-}
-
-void set_clock(FakePlatform& fake, app::platform::WallTime when)
-{
-    const auto now = fake.clock.now_utc();
-    if (when > now)
-        fake.clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(when - now));
-    // Whatever advance() could not express below a millisecond, and every move backwards.
-    fake.clock.set_utc(when);
-}
-
-// Prints the events and replies journaled since the last call, in journal order.
-class Printer {
-public:
-    explicit Printer(FakePlatform& fake)
-        : m_fake(fake)
-    {
-    }
-
-    void flush()
-    {
-        const std::vector<JournalEntry> entries = m_fake.journal.entries();
-        for (; m_printed < entries.size(); ++m_printed)
-            print(entries[m_printed]);
-        std::cout.flush();
-    }
-
-private:
-    static void print(const JournalEntry& entry)
-    {
-        app::json::JsonWriter out;
-        out.begin_object();
-        if (entry.op == "emit") {
-            // "<event> <payload>"
-            const std::size_t space = entry.detail.find(' ');
-            out.key("event");
-            out.value(std::string_view(entry.detail).substr(0, space));
-            out.key("window");
-            out.value(entry.target);
-            out.key("payload");
-            out.raw_value(std::string_view(entry.detail).substr(space + 1));
-        } else if (entry.op == "reply") {
-            // "ok <json>" or "err <text>"
-            const std::string_view detail = entry.detail;
-            if (detail.starts_with("ok ")) {
-                out.key("ok");
-                out.raw_value(detail.substr(3));
-            } else {
-                out.key("err");
-                out.value(detail.substr(4));
-            }
-        } else {
-            return; // Window operations and the like are not part of the protocol.
-        }
-        out.end_object();
-        std::cout << out.text() << '\n';
-    }
-
-    FakePlatform& m_fake;
-    std::size_t m_printed = 0;
-};
-
-// Runs one command call to its reply, draining the main thread's queue meanwhile so that deferred
-// commands that need the main thread can finish.
-void call_command(FakePlatform& fake, std::string window, const std::string& cmd, std::string args_json)
-{
-    auto call = fake.bridge.invoke(std::move(window), cmd, std::move(args_json));
-    while (true) {
-        fake.main_thread.run_until_idle();
-        if (call->wait(std::chrono::milliseconds(5)))
-            return;
-    }
-}
-
-app::Result<void> handle_line(FakePlatform& fake, std::string_view line)
-{
-    APP_ASSIGN_OR_RETURN(nlohmann::json request, app::json::parse_value(line));
-    if (!request.is_object())
-        return app::fail("expected an object");
-    if (auto clock = request.find("clock"); clock != request.end()) {
-        if (!clock->is_string())
-            return app::fail("\"clock\" must be an RFC 3339 string");
-        APP_ASSIGN_OR_RETURN(app::platform::WallTime when, parse_wall_time(clock->get_ref<const std::string&>()));
-        set_clock(fake, when);
-        return {};
-    }
-    if (auto dialog = request.find("dialog"); dialog != request.end()) {
-        // The answer of the next file dialog: a chosen path, or null for a cancelled one.
-        app::platform::DialogAnswer answer;
-        if (dialog->is_string()) {
-            answer.kind = app::platform::DialogAnswer::Kind::Path;
-            answer.path = dialog->get_ref<const std::string&>();
-        } else if (!dialog->is_null()) {
-            return app::fail("\"dialog\" must be a path string or null");
-        }
-        fake.dialogs.push_answer(std::move(answer));
-        return {};
-    }
-    auto cmd = request.find("cmd");
-    if (cmd == request.end() || !cmd->is_string())
-        return app::fail("expected \"cmd\" (a string), \"clock\" or \"dialog\"");
-    std::string window = "main";
-    if (auto found = request.find("window"); found != request.end()) {
-        if (!found->is_string())
-            return app::fail("\"window\" must be a string");
-        window = found->get<std::string>();
-    }
-    auto args = request.find("args");
-    const std::string args_json = args == request.end() ? "{}" : app::json::write_value(*args);
-    call_command(fake, std::move(window), cmd->get<std::string>(), args_json);
-    return {};
-}
-
-enum class LineRead { Line, TooLong, End };
-
-// Reads one line without its newline, keeping at most `limit` bytes of it: a longer line is read
-// to its end and dropped, so a huge input line costs no more memory than the limit.
-LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t limit)
-{
-    line.clear();
-    std::streambuf* buffer = in.rdbuf();
-    bool read_any = false;
-    bool too_long = false;
-    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
-        read_any = true;
-        if (c == '\n')
-            break;
-        if (line.size() < limit)
-            line.push_back(static_cast<char>(c));
-        else
-            too_long = true;
-    }
-    if (too_long) {
-        app::wipe_string(line); // It may hold a typed password.
-        line = std::string();
-        return LineRead::TooLong;
-    }
-    return read_any ? LineRead::Line : LineRead::End;
-}
-
-int read_lines(FakePlatform& fake)
-{
-    Printer printer(fake);
-    printer.flush(); // Anything start-up sent.
-    std::string line;
-    for (std::size_t number = 1; !fake.main_thread.exit_code(); ++number) {
-        const LineRead read = read_bounded_line(std::cin, line, app::tools::kMaxRequestBytes);
-        if (read == LineRead::End)
-            break;
-        if (read == LineRead::TooLong) {
-            std::cerr << "tolv-host: line " << number << ": longer than " << app::tools::kMaxRequestBytes
-                      << " bytes, skipped\n";
-            continue;
-        }
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        if (app::Result<void> handled = handle_line(fake, line); !handled)
-            std::cerr << "tolv-host: line " << number << ": " << handled.error() << '\n';
-        printer.flush();
-    }
-    return fake.main_thread.exit_code().value_or(0);
 }
 
 } // namespace
@@ -335,7 +158,7 @@ int main(int argc, char** argv)
         });
     }
     return app::lib::run(app, {}, std::cerr, [&fake] {
-        const int code = read_lines(fake);
+        const int code = app::tools::read_lines(fake, std::cin, std::cout, std::cerr, app::tools::kMaxRequestBytes);
         fake.clock.release_sleepers();
         return code;
     });

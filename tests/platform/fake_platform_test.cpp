@@ -79,6 +79,26 @@ TEST_F(FakePlatformTest, JournalsWindowChangesInTheOrderMade)
     EXPECT_EQ(pet->position, (PhysPoint { 10, 20 }));
 }
 
+TEST_F(FakePlatformTest, TakenEntriesAreHandedOverOnceInTheOrderMade)
+{
+    const auto taken_lines = [this] {
+        Lines lines;
+        for (const JournalEntry& entry : fake.journal.take_entries())
+            lines.push_back(entry.line());
+        return lines;
+    };
+    EXPECT_EQ(taken_lines(), Lines {});
+    ASSERT_TRUE(platform.windows.create_window(pet_options()));
+    ASSERT_TRUE(platform.windows.show("pet"));
+    EXPECT_EQ(taken_lines(), (Lines { "create pet index.html?window=pet", "show pet" }));
+    EXPECT_EQ(fake.journal.lines(), Lines {});
+
+    ASSERT_TRUE(platform.windows.hide("pet"));
+    ASSERT_TRUE(platform.windows.show("pet"));
+    EXPECT_EQ(taken_lines(), (Lines { "hide pet", "show pet" }));
+    EXPECT_EQ(taken_lines(), Lines {});
+}
+
 TEST_F(FakePlatformTest, InjectedFailuresSurfaceAsErrorValuesAndChangeNothing)
 {
     ASSERT_TRUE(platform.windows.create_window(pet_options()));

@@ -17,6 +17,11 @@ desktop_init() {
 
 fail() {
     echo "FAIL: $*"
+    # A copy that ended (a second launch hands over and ends at once, with nothing to say) is told.
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid"
+        echo "  the program had ended, with status $?"
+    fi
     [ -f "$home/stderr" ] && sed 's/^/  program: /' "$home/stderr" | grep -v 'session lock is not followed' | head -20
     shot "failure"
     exit 1

@@ -24,8 +24,11 @@ saved_at() { [ "$(saved_place 2>/dev/null)" = "$1 $2 $3" ]; }
 # pressed and pulled, moves the pointer in steps and lets go; with "follow" it first waits for the
 # pet to have come the pointer's way. The button goes down beside the pet, not on it, so that the
 # page's own gesture handling (which the page tests cover) cannot start a second drag under load.
+# The pet window has its place before it is shown (it maps once its page has drawn, which a loaded
+# machine takes a while for), and a window that is not shown cannot be dragged: that is waited for.
 drag() {
     local x y
+    wait_for "the pet shown: $(geometry "$pet")" is_shown "$pet"
     read -r x y _ <<<"$(geometry "$pet")"
     xdotool mousemove $((x - 100)) $((y + 105)) mousedown 1
     invoke start_pet_drag '{}' pet >/dev/null

@@ -538,6 +538,25 @@ TEST(SingleInstance, ASecondCopyHandsItsArgumentsToTheFirstWithinTheBound)
     EXPECT_EQ(received_cwd, std::filesystem::current_path().string());
 }
 
+TEST(SingleInstance, ACopyOnAnotherDisplayRunsOnItsOwn)
+{
+    // Another display is another session of the user, or a test's virtual display: a launch there
+    // must open its own windows rather than hand over to a copy whose windows it cannot show.
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
+        GTEST_SKIP() << "a session bus runs";
+    GtkMainThread main_thread;
+    const std::string id = "com.zoveredivuzud.test" + std::to_string(::getpid()) + "-displays";
+    GtkSingleInstance first(main_thread, ":71");
+    auto first_role = first.acquire(id, {}, {});
+    ASSERT_TRUE(first_role);
+    EXPECT_EQ(*first_role, InstanceRole::Primary);
+    GtkSingleInstance elsewhere(main_thread, ":72");
+    auto role = elsewhere.acquire(id, { "--autostart" }, {});
+    ASSERT_TRUE(role);
+    EXPECT_EQ(*role, InstanceRole::Primary);
+    EXPECT_TRUE(elsewhere.uses_socket());
+}
+
 TEST(Autostart, TheDesktopFileCarriesTheCommandAndAWithdrawnApprovalReadsAsSuch)
 {
     XdgAutostart store("tolvane-test.desktop");

@@ -13,7 +13,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { hostControl, launchChromium, shellContext } from "./support/browser.mjs";
+import { fetchForRoute, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 
@@ -68,7 +68,8 @@ try {
     return route.continue();
   });
   await page.route("**/__tolvane/poll*", async (route) => {
-    const reply = await route.fetch();
+    const reply = await fetchForRoute(route);
+    if (!reply) return;
     const messages = await reply.json();
     messages.push(...extraEvents.splice(0));
     return route.fulfill({ response: reply, json: messages });

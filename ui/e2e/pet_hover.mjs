@@ -19,7 +19,8 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { startHost } from "./support/host.mjs";
+import { fetchForRoute } from "./support/browser.mjs";
+import { hostFetch, startHost } from "./support/host.mjs";
 import { WEEK_START, claimMoonbud, liveWeek } from "./support/week.mjs";
 import { WAIT_MS, patient, until } from "./support/patience.mjs";
 
@@ -50,7 +51,7 @@ const browser = await chromium.launch({
 });
 
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
+  const bridgeScript = await (await hostFetch(new URL("__tolvane/bridge.js", url))).text();
   const context = patient(await browser.newContext({ locale: "zh-CN" }));
   await context.addInitScript({ content: bridgeScript });
 
@@ -73,8 +74,8 @@ try {
     });
     await page.route("**/__tolvane/poll?**", async (route) => {
       if (pending.length > 0) return route.fulfill({ json: pending.splice(0) });
-      const response = await route.fetch({ timeout: WAIT_MS }).catch(() => null);
-      if (!response) return route.abort().catch(() => {});
+      const response = await fetchForRoute(route);
+      if (!response) return;
       const messages = (await response.json()).map((message) => {
         if (message.kind === "reply") replies.push({ command: byId.get(message.id), ok: message.ok, err: message.err });
         return rewrite(message, byId);
@@ -103,7 +104,7 @@ try {
     return reply && typeof reply === "object" && "data" in reply ? reply.data : reply;
   };
   const setClock = async (iso) => {
-    const reply = await fetch(new URL("__tolvane/test/clock", url), {
+    const reply = await hostFetch(new URL("__tolvane/test/clock", url), {
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify({ clock: iso }),
@@ -196,10 +197,10 @@ try {
       // and takes the report back on blur.
       await pet.page.locator(".native-pet-button").focus();
       await pet.page.evaluate(() => document.activeElement?.blur());
-      for (let waited = 0; focusReports().length < 2 && waited < 10_000; waited += 50)
-        await pet.page.waitForTimeout(50);
+      await until("the focus and blur reports", () => focusReports().length >= 2).catch(() => {});
       equal(focusReports(), [true, false], "focus reports of a focus and a blur");
       // The shell opens the main window: the reply is null and the pet shows no refusal.
+      await until("the reply to open_main", () => pet.replies.some((r) => r.command === "open_main")).catch(() => {});
       equal(
         pet.replies.filter((r) => r.command === "open_main").map((r) => [r.ok, r.err]),
         [[null, undefined]],
@@ -451,13 +452,12 @@ try {
     );
     // The back end hides the pet window and tells its page.
     await must("set_pet_visible", { visible: false });
-    // The page learns it is hidden through an event; until then it may draw on. The count is
-    // written every 30th frame, so it has to hold still for 2.5 s to show that nothing is drawn.
-    await until("the page to stop counting frames once hidden", async () => {
-      const before = await frames();
-      await moon.page.waitForTimeout(1_000);
-      return (await frames()) === before;
-    });
+    // The page learns it is hidden through an event; until then it may draw on. It marks the
+    // moment it stops with the count so far, which must then hold still while it stays hidden.
+    await moon.page.waitForFunction(
+      () => document.querySelector(".companion-canvas")?.dataset.suspended === "true",
+      null,
+    );
     const hidden = await frames();
     await moon.page.waitForTimeout(2_500);
     equal(await frames(), hidden, "frames while hidden");
@@ -509,7 +509,8 @@ try {
   await step("3-D: a model without the sleep clip shows 角色缺少动画：sleep", null, async () => {
     const moon = await context.newPage();
     await moon.route("**/characters/moonbud/moonbud.glb", async (route) => {
-      const response = await route.fetch();
+      const response = await fetchForRoute(route);
+      if (!response) return;
       const bytes = Buffer.from(await response.body());
       const at = bytes.indexOf('"name":"sleep"');
       assert(at > 0, "the model names a sleep clip");

@@ -15,7 +15,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:f
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { assert, equal, workdaySettings } from "./support/harness.mjs";
+import { assert, checkCount, equal, workdaySettings } from "./support/harness.mjs";
 import { onOwnDisplay, programWindows, removeHome, startProgram } from "./support/desktop.mjs";
 import { RUN_MS, until } from "./support/patience.mjs";
 
@@ -36,7 +36,7 @@ onOwnDisplay(self, RUN_MS);
 
 rmSync(shots, { recursive: true, force: true });
 mkdirSync(shots, { recursive: true });
-const results = [];
+const count = checkCount();
 let shotNumber = 0;
 function screen(name) {
   execFileSync("import", [
@@ -47,18 +47,7 @@ function screen(name) {
   ]);
 }
 async function step(name, body) {
-  try {
-    await body();
-    results.push(true);
-    console.log(`  ok   ${name}`);
-  } catch (error) {
-    results.push(false);
-    console.log(
-      `  FAIL ${name}\n       ${String(error?.message ?? error)
-        .split("\n")
-        .join("\n       ")}`,
-    );
-  }
+  await count.check(name, body);
   screen(name.replace(/[^a-z0-9]+/gi, "-"));
 }
 
@@ -141,16 +130,13 @@ try {
     await until("the pet window to be kept above again", () => keptAbove(pet));
   });
 } catch (error) {
-  results.push(false);
-  console.log(`  FAIL ${String(error?.message ?? error)}`);
+  count.fail(error);
 } finally {
   await run?.stop();
   windowManager.kill("SIGTERM");
   removeHome(home);
 }
 
-if (results.includes(false) && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);
-const passed = results.filter(Boolean).length;
+if (count.failures() > 0 && run?.errors()) console.log(`program's standard error:\n${run.errors()}`);
 console.log(`preferences desktop screenshots: ${shots}`);
-console.log(`${passed} passed, ${results.length - passed} failed`);
-process.exit(passed === results.length ? 0 : 1);
+count.summary();

@@ -15,7 +15,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { startHost } from "./support/host.mjs";
+import { hostFetch, startHost } from "./support/host.mjs";
 import { patient, until } from "./support/patience.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -37,7 +37,7 @@ const browser = await chromium.launch({
 });
 
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
+  const bridgeScript = await (await hostFetch(new URL("__tolvane/bridge.js", url))).text();
   const context = patient(await browser.newContext({ locale: "zh-CN" }));
   await context.addInitScript({ content: bridgeScript });
 
@@ -74,7 +74,7 @@ try {
       )
       .map((c) => c.command);
   const clock = async (iso, shell = false) => {
-    const reply = await fetch(new URL("__tolvane/test/clock", url), {
+    const reply = await hostFetch(new URL("__tolvane/test/clock", url), {
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify({ clock: iso, shell }),

@@ -14,7 +14,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { startHost } from "./support/host.mjs";
+import { hostFetch, startHost } from "./support/host.mjs";
 import { patient } from "./support/patience.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -28,7 +28,7 @@ const SETTINGS = workdaySettings();
 requireHost(host);
 
 async function control(url, path, body) {
-  const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
+  const reply = await hostFetch(new URL(`__tolvane/test/${path}`, url), {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify(body),
@@ -45,7 +45,7 @@ const browser = await chromium.launch({
   args: ["--no-sandbox", "--disable-dev-shm-usage", "--disable-background-networking", "--disable-component-update"],
 });
 try {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
+  const bridgeScript = await (await hostFetch(new URL("__tolvane/bridge.js", url))).text();
   const shell = patient(await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" }));
   await shell.addInitScript({ content: bridgeScript });
   const browserOnly = patient(await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" }));
@@ -165,7 +165,7 @@ try {
     await control(url, "dialog", { dialog: join(dataDir, "backup.json") });
     await control(url, "dialog", { dialog: null });
     const post = (body, type) =>
-      fetch(new URL("__tolvane/test/dialog", url), { method: "POST", headers: { "Content-Type": type }, body });
+      hostFetch(new URL("__tolvane/test/dialog", url), { method: "POST", headers: { "Content-Type": type }, body });
     equal((await post("{}", "application/json")).status, 400, "status of a malformed answer");
     // A cross-site form post cannot reach the host.
     equal((await post('{"dialog":null}', "text/plain")).status, 415, "status of a post that is not JSON");

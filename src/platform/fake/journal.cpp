@@ -29,6 +29,14 @@ std::vector<JournalEntry> Journal::entries() const
     return m_entries;
 }
 
+std::vector<JournalEntry> Journal::take_entries()
+{
+    std::vector<JournalEntry> taken;
+    std::lock_guard lock(m_mutex);
+    taken.swap(m_entries);
+    return taken;
+}
+
 std::vector<std::string> Journal::lines() const
 {
     std::vector<std::string> out;

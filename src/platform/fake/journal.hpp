@@ -26,6 +26,10 @@ public:
     void record(std::string op, std::string target, std::string detail = {});
 
     [[nodiscard]] std::vector<JournalEntry> entries() const;
+    // Hands over the entries recorded since the last call and forgets them. For a host that passes
+    // each entry on once: reading the whole record after every command would cost more with every
+    // command of a long run, and keeping it would hold the whole run's replies in memory.
+    [[nodiscard]] std::vector<JournalEntry> take_entries();
     [[nodiscard]] std::vector<std::string> lines() const;
     // The lines whose op is one of `ops`, in order.
     [[nodiscard]] std::vector<std::string> lines_of(std::initializer_list<std::string_view> ops) const;

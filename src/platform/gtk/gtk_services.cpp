@@ -238,11 +238,11 @@ std::string current_dir()
     return result;
 }
 
-sockaddr_un socket_address(std::string_view app_id, socklen_t& length)
+sockaddr_un socket_address(std::string_view app_id, std::string_view display, socklen_t& length)
 {
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    const std::string name = std::string(app_id) + "-" + std::to_string(getuid());
+    const std::string name = std::string(app_id) + "-" + std::to_string(getuid()) + "-" + std::string(display);
     const std::size_t size = std::min(name.size(), sizeof address.sun_path - 2);
     address.sun_path[0] = '\0'; // Abstract: no file to leave behind, freed when the process ends.
     std::memcpy(address.sun_path + 1, name.data(), size);
@@ -252,8 +252,17 @@ sockaddr_un socket_address(std::string_view app_id, socklen_t& length)
 
 } // namespace
 
-GtkSingleInstance::GtkSingleInstance(MainThread& main_thread)
+std::string GtkSingleInstance::opened_display_name()
+{
+    if (GdkDisplay* display = gdk_display_get_default(); display != nullptr)
+        return gdk_display_get_name(display);
+    const char* named = g_getenv("DISPLAY");
+    return named != nullptr ? named : "";
+}
+
+GtkSingleInstance::GtkSingleInstance(MainThread& main_thread, std::string display)
     : m_main_thread(main_thread)
+    , m_display(std::move(display))
     , m_hooks(std::make_unique<Hooks>())
 {
     m_hooks->owner = this;
@@ -319,7 +328,7 @@ Result<InstanceRole> GtkSingleInstance::acquire(
     }
 
     socklen_t length = 0;
-    const sockaddr_un address = socket_address(app_id, length);
+    const sockaddr_un address = socket_address(app_id, m_display, length);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return fail(errno_text(errno));

@@ -45,16 +45,19 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// One running copy per user. With a session bus, GApplication's uniqueness carries a later
-// launch's arguments to the running copy; without one (GApplication then silently lets every copy
-// run), an abstract UNIX socket named after the id and the user takes its place, and it accepts
-// only peers of the same user.
+// One running copy per user and desktop session. With a session bus, GApplication's uniqueness
+// carries a later launch's arguments to the running copy; without one (GApplication then silently
+// lets every copy run), an abstract UNIX socket takes its place. That socket is seen machine-wide,
+// so it is named after the id, the user and the X display: a copy on another display belongs to
+// another session of the user (or to a virtual display of a test) and must not hand its launch to a
+// copy whose windows it cannot show. It accepts only peers of the same user.
 class GtkSingleInstance final : public SingleInstance {
 public:
     // The most a later launch may hand over; more is cut off rather than read without bound.
     static constexpr std::size_t kMaxHandover = std::size_t { 64 } * 1024;
 
-    explicit GtkSingleInstance(MainThread& main_thread);
+    // `display` names the session for the socket; by default the X display GTK opened.
+    explicit GtkSingleInstance(MainThread& main_thread, std::string display = opened_display_name());
     ~GtkSingleInstance() override;
     [[nodiscard]] Result<InstanceRole> acquire(
         std::string_view app_id, std::vector<std::string> args, SecondLaunchHandler on_second_launch) override;
@@ -64,8 +67,12 @@ public:
 
     struct Hooks;
 
+    // The name of the display GTK opened, or of $DISPLAY before GTK has opened one.
+    [[nodiscard]] static std::string opened_display_name();
+
 private:
     MainThread& m_main_thread;
+    std::string m_display;
     void* m_application = nullptr; // GApplication*
     int m_socket = -1;
     unsigned m_watch = 0;

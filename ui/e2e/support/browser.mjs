@@ -1,9 +1,11 @@
 // What the browser test files share around Chromium and tolv-host --serve: the browser as these
 // tests launch it, a window context with the host's bridge installed before any page script, the
-// host's test controls, and a way to send a command from a page as the page's own bridge does.
+// host's test controls, a route handler's own request to the host, and a way to send a command from
+// a page as the page's own bridge does.
 import { chromium } from "playwright-core";
 import { assert } from "./harness.mjs";
-import { patient } from "./patience.mjs";
+import { failureReason, hostFetch } from "./host.mjs";
+import { patient, WAIT_MS } from "./patience.mjs";
 
 /** Debian's Chromium (never a downloaded browser), speaking Chinese as the user's desktop does. */
 export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bin/chromium") {
@@ -23,7 +25,7 @@ export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bi
 
 /** A browser context whose pages get the host's bridge before their own scripts, as in the shell. */
 export async function shellContext(browser, url, options = { viewport: { width: 1120, height: 820 } }) {
-  const bridgeScript = await (await fetch(new URL("__tolvane/bridge.js", url))).text();
+  const bridgeScript = await (await hostFetch(new URL("__tolvane/bridge.js", url))).text();
   const context = patient(await browser.newContext({ locale: "zh-CN", ...options }));
   await context.addInitScript({ content: bridgeScript });
   return context;
@@ -31,7 +33,7 @@ export async function shellContext(browser, url, options = { viewport: { width: 
 
 /** `control(path, body)`: one of the host's test controls ("clock", "dialog"). */
 export const hostControl = (url) => async (path, body) => {
-  const reply = await fetch(new URL(`__tolvane/test/${path}`, url), {
+  const reply = await hostFetch(new URL(`__tolvane/test/${path}`, url), {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify(body),
@@ -70,3 +72,24 @@ export const commandsFrom =
     if ("e" in reply) throw new Error(`${command}: ${reply.e}`);
     return reply.r && typeof reply.r === "object" && "privacy" in reply.r && "data" in reply.r ? reply.r.data : reply.r;
   };
+
+/**
+ * The host's answer to a request a route handler took over (route.fetch), or null after the route
+ * was aborted. Playwright's client keeps connections alive as long as the host does, a second, and
+ * on a busy machine it may send a request on a connection the host is just closing: the reset
+ * request never reached the host, so it is sent again, twice at most. A request that still fails is
+ * aborted, with the reason printed: the page's bridge takes a failed long poll up again after a
+ * short pause, as it does for any failure, and a page's own request fails as a lost one would.
+ */
+export async function fetchForRoute(route) {
+  try {
+    return await route.fetch({ maxRetries: 2, timeout: WAIT_MS });
+  } catch (error) {
+    // Requests still open when the test closes its browser end so too; that is no news.
+    const reason = failureReason(error).split("\n")[0];
+    if (!/disposed|closed/i.test(reason))
+      console.log(`       (${new URL(route.request().url()).pathname}: ${reason}; the request is aborted)`);
+    await route.abort().catch(() => {});
+    return null;
+  }
+}

@@ -6,6 +6,7 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { checkCount, endsWithTheFile } from "./harness.mjs";
 import { newSession } from "./webdriver.mjs";
 
 const onOwnDisplayScript = join(dirname(fileURLToPath(import.meta.url)), "../../../scripts/on_own_display.sh");
@@ -90,12 +91,13 @@ export async function tryWithoutAutomation(program, home, started, timeoutMs) {
       WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
     },
   });
+  endsWithTheFile(app);
   let ended = false;
   app.on("exit", () => (ended = true));
   await started().catch(() => {});
-  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
-    stdio: "ignore",
-  });
+  const driver = endsWithTheFile(
+    spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" }),
+  );
   let opened = false;
   try {
     const session = await newSession(`http://127.0.0.1:${driverPort}`, {}, timeoutMs);
@@ -131,12 +133,13 @@ export async function startProgram(program, home) {
       WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
     },
   });
+  endsWithTheFile(app);
   app.stderr.on("data", (chunk) => (errors += chunk));
   let ended = false;
   app.on("exit", () => (ended = true));
-  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
-    stdio: "ignore",
-  });
+  const driver = endsWithTheFile(
+    spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" }),
+  );
   let session = null;
   const stop = async () => {
     await session?.end();
@@ -150,12 +153,6 @@ export async function startProgram(program, home) {
       if (!ended) app.kill("SIGKILL");
     }
   };
-  try {
-    session = await newSession(`http://127.0.0.1:${driverPort}`);
-  } catch (error) {
-    await stop();
-    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`, { cause: error });
-  }
   const pages = {};
   const findPages = async () => {
     for (const handle of await session.handles()) {
@@ -177,43 +174,36 @@ export async function startProgram(program, home) {
       throw new Error(`no page for the ${kind} window among ${JSON.stringify(Object.keys(pages))}`);
     await session.switchTo(pages[kind]);
   };
-  await findPages();
+  // A run that cannot begin leaves neither the program nor the driver behind.
+  try {
+    session = await newSession(`http://127.0.0.1:${driverPort}`);
+    await findPages();
+  } catch (error) {
+    await stop();
+    throw new Error(`${error.message}\nprogram's standard error:\n${errors}`, { cause: error });
+  }
   return { app, session, errors: () => errors, on, has, stop };
 }
 
 /**
- * The steps of a run of the program: each is counted, and a failed one leaves a picture of the
- * whole screen (`screenRegion` of a screen camera). `finish` prints the program's standard error
- * after a failure, the summary line, and ends the process with its status.
+ * The steps of a run of the program: each is counted (harness.mjs: an error nothing awaits fails the
+ * step running at the time), and a failed one leaves a picture of the whole screen (`screenRegion`
+ * of a screen camera). `finish` prints the program's standard error after a failure, the summary
+ * line, and ends the process with its status.
  */
 export function desktopSteps(screenRegion) {
-  const results = [];
-  const report = (name, error) => {
-    results.push(false);
-    console.log(
-      `  FAIL ${name}${name ? "\n       " : ""}${String(error?.message ?? error)
-        .split("\n")
-        .join("\n       ")}`,
-    );
-  };
+  const count = checkCount();
+  let steps = 0;
   async function step(name, body) {
-    try {
-      await body();
-      results.push(true);
-      console.log(`  ok   ${name}`);
-    } catch (error) {
-      screenRegion(`failed-${results.length + 1}`, { x: 0, y: 0, width: 1600, height: 1000 });
-      report(name, error);
-    }
+    steps += 1;
+    if (!(await count.check(name, body))) screenRegion(`failed-${steps}`, { x: 0, y: 0, width: 1600, height: 1000 });
   }
   function finish(label, shots, errors) {
-    if (results.includes(false) && errors) console.log(`program's standard error:\n${errors}`);
-    const passed = results.filter(Boolean).length;
+    if (count.failures() > 0 && errors) console.log(`program's standard error:\n${errors}`);
     console.log(`${label} screenshots: ${shots}`);
-    console.log(`${passed} passed, ${results.length - passed} failed`);
-    process.exit(passed === results.length ? 0 : 1);
+    count.summary();
   }
-  return { step, fail: (error) => report("", error), finish };
+  return { step, fail: count.fail, finish };
 }
 
 /**

@@ -1,13 +1,17 @@
-// What the browser test files share: starting tolv-host --serve on a free loopback port.
+// What the browser test files share: starting tolv-host --serve on a free loopback port, and the
+// tests' own requests to it.
 import { spawn } from "node:child_process";
+import { endsWithTheFile } from "./harness.mjs";
 import { WAIT_MS } from "./patience.mjs";
 
 // Starts `host` serving `pages` with its databases in `data` and its clock at `clock`; resolves with
 // the child process and the address it serves.
 export function startHost(host, { data, clock, pages }) {
-  const child = spawn(host, ["--data", data, "--clock", clock, "--serve", "0", "--pages", pages], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const child = endsWithTheFile(
+    spawn(host, ["--data", data, "--clock", clock, "--serve", "0", "--pages", pages], {
+      stdio: ["ignore", "pipe", "pipe"],
+    }),
+  );
   let errors = "";
   child.stderr.on("data", (chunk) => (errors += chunk));
   return new Promise((resolve, reject) => {
@@ -35,7 +39,7 @@ export function startHost(host, { data, clock, pages }) {
  * end's error text.
  */
 export function hostSession(host, { data, clock }) {
-  const child = spawn(host, ["--data", data, "--clock", clock], { stdio: ["pipe", "pipe", "pipe"] });
+  const child = endsWithTheFile(spawn(host, ["--data", data, "--clock", clock], { stdio: ["pipe", "pipe", "pipe"] }));
   const waiting = [];
   let errors = "";
   let pending = "";
@@ -74,4 +78,26 @@ export function hostSession(host, { data, clock }) {
         child.stdin.end();
       }),
   };
+}
+
+/** A failed request's reason, with the system's code when there is one (ECONNRESET, ...). */
+export const failureReason = (error) => {
+  const cause = error?.cause?.code ?? error?.cause?.message;
+  return `${error?.message ?? error}${cause ? ` (${cause})` : ""}`;
+};
+
+/**
+ * fetch() for the tests' own requests to the host (its test controls, its bridge script). The host
+ * closes a kept-alive connection after a second without requests; on a busy machine a request can
+ * go out on such a connection as it closes and meet a reset, without ever reaching the host. A
+ * request that gets no answer at all is therefore sent once more, with the reason printed; an
+ * answer of any status is kept.
+ */
+export async function hostFetch(url, init = {}) {
+  try {
+    return await fetch(url, init);
+  } catch (error) {
+    console.log(`       (${init.method ?? "GET"} ${new URL(url).pathname}: ${failureReason(error)}; trying once more)`);
+    return fetch(url, init);
+  }
 }

@@ -1,6 +1,12 @@
 // A small W3C WebDriver client over fetch, for WebKit's own driver (WebKitWebDriver) attached to the
 // desktop program: sessions, window handles, elements, input, scripts and page screenshots. Every
 // call has a time limit, because a screenshot of a window that was never shown does not return.
+//
+// A call that changes nothing in the pages (reading handles, the address, a picture; switching
+// windows; finding an element) is made once more when it fails for a reason that may pass, with
+// the reason printed: WebKit's driver has answered a switch of windows with "unknown error" while
+// the program was starting on a busy machine, and a connection to the driver may drop. Input and
+// scripts are never repeated: the first attempt may have acted.
 import { connect } from "node:net";
 import { WAIT_MS } from "./patience.mjs";
 
@@ -10,6 +16,8 @@ const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 export const KEY = { tab: "\uE004", shift: "\uE008", left: "\uE012", right: "\uE014" };
 
 export class WebDriverError extends Error {}
+/** A failure that may pass: the driver's "unknown error", or the connection to the driver lost. */
+class TransientError extends WebDriverError {}
 
 export class Session {
   constructor(base, id) {
@@ -17,32 +25,47 @@ export class Session {
     this.id = id;
   }
 
-  async send(method, path, body, timeoutMs = WAIT_MS) {
+  /** One command; `again` makes it once more after a failure that may pass (see above). */
+  async send(method, path, body, timeoutMs = WAIT_MS, again = false) {
+    try {
+      return await this.sendOnce(method, path, body, timeoutMs);
+    } catch (error) {
+      if (!again || !(error instanceof TransientError)) throw error;
+      console.log(`       (WebDriver: ${error.message}; trying once more)`);
+      await new Promise((done) => setTimeout(done, 500));
+      return this.sendOnce(method, path, body, timeoutMs);
+    }
+  }
+
+  async sendOnce(method, path, body, timeoutMs) {
     const reply = await fetch(`${this.base}/session/${this.id}${path}`, {
       method,
       headers: body === undefined ? {} : { "Content-Type": "application/json; charset=utf-8" },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(timeoutMs),
     }).catch((error) => {
-      if (error?.name !== "TimeoutError") throw error;
-      throw new WebDriverError(`${method} ${path}: no answer from the driver within ${timeoutMs} ms`);
+      if (error?.name === "TimeoutError")
+        throw new WebDriverError(`${method} ${path}: no answer from the driver within ${timeoutMs} ms`);
+      const cause = error?.cause?.code ?? error?.cause?.message ?? "";
+      throw new TransientError(`${method} ${path}: ${error?.message ?? error}${cause ? ` (${cause})` : ""}`);
     });
     const json = await reply.json().catch(() => ({}));
     if (!reply.ok) {
       const { error, message } = json.value ?? {};
-      throw new WebDriverError(`${method} ${path}: ${error ?? reply.status} ${message ?? ""}`.trim());
+      const text = `${method} ${path}: ${error ?? reply.status} ${message ?? ""}`.trim();
+      throw error === "unknown error" ? new TransientError(text) : new WebDriverError(text);
     }
     return json.value;
   }
 
   handles() {
-    return this.send("GET", "/window/handles");
+    return this.send("GET", "/window/handles", undefined, WAIT_MS, true);
   }
   switchTo(handle) {
-    return this.send("POST", "/window", { handle });
+    return this.send("POST", "/window", { handle }, WAIT_MS, true);
   }
   url() {
-    return this.send("GET", "/url");
+    return this.send("GET", "/url", undefined, WAIT_MS, true);
   }
 
   /** Runs `fn` (a function or its source) in the current page with `args`; resolves with its value. */
@@ -81,7 +104,7 @@ export class Session {
   }
 
   async find(css) {
-    const found = await this.send("POST", "/element", { using: "css selector", value: css });
+    const found = await this.send("POST", "/element", { using: "css selector", value: css }, WAIT_MS, true);
     return found[ELEMENT];
   }
   /** The element a page function returns (a function returning a DOM element or null). */
@@ -122,7 +145,7 @@ export class Session {
   }
   /** A picture of the current page (the web view only), as PNG bytes. */
   async screenshot() {
-    return Buffer.from(await this.send("GET", "/screenshot"), "base64");
+    return Buffer.from(await this.send("GET", "/screenshot", undefined, WAIT_MS, true), "base64");
   }
   end() {
     return fetch(`${this.base}/session/${this.id}`, { method: "DELETE", signal: AbortSignal.timeout(10_000) }).catch(

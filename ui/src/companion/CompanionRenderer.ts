@@ -190,6 +190,10 @@ export class CompanionRenderer {
     const suspended = this.contextLost || document.hidden || this.input.activity.visible === false;
     if (suspended === this.suspended) return;
     this.suspended = suspended;
+    // The state and the exact count of frames at each change, so that a reader of the element can
+    // tell when drawing stopped without waiting for the next 30th frame.
+    this.host.dataset.suspended = String(suspended);
+    this.host.dataset.frames = String(this.frames);
     this.cancel();
     this.previousTime = null;
     this.idleSeconds = 0;
