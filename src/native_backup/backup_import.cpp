@@ -229,7 +229,8 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, Backup& backup, 
     // were all replaced, so the health days look at every date again.
     APP_TRY(store::catch_up(transaction, state, now, store::CatchUp { .health_walk = store::HealthWalk::full }));
     APP_TRY(store::save_state(connection, state));
-    return store::build_snapshot(state, now);
+    APP_ASSIGN_OR_RETURN(const store::StoreSteps* store_steps, store::store_steps(connection));
+    return store::build_snapshot(state, now, store_steps->snapshot);
 }
 
 } // namespace

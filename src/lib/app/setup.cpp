@@ -125,13 +125,10 @@ Result<void> setup_app(App& app)
     app.services().manage(std::shared_ptr<DataDirLock>(std::move(folder_lock)));
     make_data_dir_private(data_dir);
 
-    // The store's steps that belong to the modules above it, before anything reaches the store.
-    install_composed_store_steps();
-
-    // The migration of an older file reads the program's own clock, as every later operation does.
+    // The store keeps the steps that belong to the modules above it with its connection. The migration
+    // of an older file reads the program's own clock, as every later operation does.
     APP_ASSIGN_OR_RETURN(sql::Connection connection,
-        store::open_store(
-            in_dir(data_dir, kMainStoreFile), composed_migration_hooks([&app] { return read_utc_now(app); })));
+        open_composed_store(in_dir(data_dir, kMainStoreFile), [&app] { return read_utc_now(app); }));
     auto main_store = std::make_shared<store::AppStore>(std::move(connection));
     // A failed snapshot drops (and so closes) the store before it is ever registered.
     APP_ASSIGN_OR_RETURN(PetWindowState view, run_startup_snapshot(*main_store, read_utc_now(app)));
