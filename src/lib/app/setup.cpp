@@ -52,7 +52,7 @@ Result<void> open_work_reminders_step(App& app, const std::filesystem::path& pat
     return {};
 }
 
-// The steps of the command layer that the shell runs from its workers and session handler.
+// The steps of the command layer that the shell runs from its timers and session handler.
 shell::ShellSteps shell_steps(App& app)
 {
     shell::ShellSteps steps;
@@ -75,7 +75,7 @@ shell::ShellSteps shell_steps(App& app)
 }
 
 // The desktop shell: preference files, `ShellState`, the pet, hover and reminder windows, the tray,
-// the session hook and the worker threads. The main window comes from the application's
+// the session hook and the periodic timers. The main window comes from the application's
 // configuration; a backend that has not made it yet gets it here, hidden, before the shell looks.
 Result<void> setup_desktop_shell_step(App& app, const std::filesystem::path& data_dir)
 {
@@ -83,7 +83,7 @@ Result<void> setup_desktop_shell_step(App& app, const std::filesystem::path& dat
     if (!windows.has_window(shell::kMainWindow))
         APP_TRY(windows.create_window(shell::main_window_options()));
     APP_ASSIGN_OR_RETURN(std::shared_ptr<shell::ShellState> shell_state,
-        shell::setup_desktop_shell(app.platform(), data_dir, shell_steps(app), app.options().shell_workers));
+        shell::setup_desktop_shell(app.platform(), data_dir, shell_steps(app), app.options().shell_timers));
     app.services().manage(std::move(shell_state));
     // Start at log-in, with its one lock, over the platform's store of the entry.
     app.services().manage(std::make_shared<startup::Autostart>(app.platform().autostart, app.platform().paths));
