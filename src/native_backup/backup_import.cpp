@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json/writer.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
 #include "base/unicode.hpp"
@@ -258,7 +259,7 @@ Result<std::string> raw_restore_point(sql::Connection& connection, Instant now)
         { "createdAt", format_rfc3339_offset(now) },
         { "tables", std::move(tables) },
     };
-    return point.dump();
+    return json::write_value(point);
 }
 
 Result<domain::Snapshot> import_backup(

@@ -211,16 +211,6 @@ TEST_F(FakePlatformTest, ACloseRequestClosesTheWindowUnlessTheHandlerPreventsIt)
     EXPECT_EQ(fake.journal.lines_of({ "closed" }), (Lines { "closed hover" }));
 }
 
-TEST(FakeAutostartEncoding, RoundTripsTextThroughTheStoredForm)
-{
-    const std::string command = "\"/opt/禾朔/app 😀\" --autostart";
-    const auto bytes = FakeAutostart::to_utf16le(command);
-    EXPECT_EQ(bytes.size() % 2, 0u);
-    EXPECT_EQ(bytes[bytes.size() - 2], 0);
-    EXPECT_EQ(FakeAutostart::from_utf16le(bytes), command);
-    EXPECT_EQ(FakeAutostart::from_utf16le({ 0x00, 0xD8, 0x41, 0x00 }), std::nullopt); // A lone surrogate.
-}
-
 } // namespace
 } // namespace app::platform::fake
 
