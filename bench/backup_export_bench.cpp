@@ -16,9 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include "base/time/rfc3339.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "native_backup/backup_document.hpp"
 #include "native_backup/backup_file.hpp"
-#include "store/open_store.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state.hpp"
@@ -53,7 +53,7 @@ public:
         std::random_device random;
         m_dir = std::filesystem::temp_directory_path() / ("tolv-bench-" + std::to_string(random()));
         std::filesystem::create_directories(m_dir);
-        auto opened = store::open_store(db_path().string());
+        auto opened = app::lib::open_composed_store(db_path().string(), app::lib::system_now);
         if (!opened)
             throw std::runtime_error(opened.error());
         m_db.emplace(std::move(*opened));

@@ -40,7 +40,7 @@ public:
             before_start(m_fake);
         lib::AppOptions options;
         options.password_hashing = privacy::Argon2Params { 1, 8, 1 };
-        options.shell_workers = false;
+        options.shell_timers = false;
         m_app = std::make_unique<lib::App>(m_fake.platform(), options);
         m_fake.bridge.set_invoke_handler(
             [this](platform::Invocation invocation) { return lib::invoke_handler(*m_app, std::move(invocation)); });

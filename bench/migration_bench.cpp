@@ -127,7 +127,7 @@ void side_by_side(benchmark::State& bench)
         fs::copy_file(template_file(), work_file(), fs::copy_options::overwrite_existing);
         const auto t1 = Clock::now();
         {
-            auto migrated = app::store::open_store(work_file().string(), hooks);
+            auto migrated = app::store::open_store(work_file().string(), app::lib::composed_store_steps(), hooks);
             if (!migrated) {
                 bench.SkipWithError(migrated.error().c_str());
                 return;

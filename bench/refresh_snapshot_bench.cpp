@@ -24,7 +24,7 @@
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
 #include "base/time/time_zone.hpp"
-#include "store/open_store.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
 #include "store/snapshot_builder.hpp"
@@ -58,7 +58,7 @@ public:
         std::random_device random;
         m_dir = std::filesystem::temp_directory_path() / ("tolv-bench-" + std::to_string(random()));
         std::filesystem::create_directories(m_dir);
-        auto opened = store::open_store((m_dir / "tolv-assistant.sqlite3").string());
+        auto opened = app::lib::open_composed_store((m_dir / "tolv-assistant.sqlite3").string(), app::lib::system_now);
         if (!opened)
             throw std::runtime_error(opened.error());
         m_store.emplace(std::move(*opened));

@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/time/rfc3339.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "smoke_run.hpp"
 #include "store/open_store.hpp"
 #include "store/rule_calendar.hpp"
@@ -159,8 +160,9 @@ void snapshot(benchmark::State& bench)
 {
     const State state = state_with_rules(bench.range(0));
     const Instant now = now_after(bench.range(0));
+    const app::store::SnapshotSteps steps = app::lib::composed_store_steps().snapshot;
     for (auto _ : bench) {
-        auto built = app::store::build_snapshot(state, now);
+        auto built = app::store::build_snapshot(state, now, steps);
         if (!built)
             throw std::runtime_error(built.error());
         benchmark::DoNotOptimize(built);
@@ -177,7 +179,7 @@ public:
             std::filesystem::temp_directory_path() / ("rules-growth-bench-" + std::to_string(std::random_device {}())))
     {
         std::filesystem::create_directories(m_dir);
-        auto connection = app::store::open_store((m_dir / "store.sqlite3").string());
+        auto connection = app::lib::open_composed_store((m_dir / "store.sqlite3").string(), app::lib::system_now);
         if (!connection)
             throw std::runtime_error(connection.error());
         m_connection.emplace(std::move(*connection));

@@ -18,7 +18,7 @@
 #include "base/time/rfc3339.hpp"
 #include "domain/income.hpp"
 #include "domain/schedule.hpp"
-#include "store/open_store.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/settlement.hpp"
 #include "store/wallet_ledger.hpp"
@@ -87,7 +87,8 @@ void settle_and_append_two_months(benchmark::State& bench)
         = std::filesystem::temp_directory_path() / ("tolv-settlement-bench-" + std::to_string(std::random_device {}()));
     std::filesystem::create_directories(dir);
     {
-        auto connection = app::store::open_store((dir / "tolv-assistant.sqlite3").string());
+        auto connection
+            = app::lib::open_composed_store((dir / "tolv-assistant.sqlite3").string(), app::lib::system_now);
         if (!connection) {
             bench.SkipWithError(connection.error().c_str());
             return;

@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/time/rfc3339.hpp"
-#include "store/open_store.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/state.hpp"
 #include "task_replanning/task_refresh.hpp"
@@ -47,7 +47,7 @@ public:
         std::random_device random;
         m_dir = std::filesystem::temp_directory_path() / ("tolv-bench-" + std::to_string(random()));
         std::filesystem::create_directories(m_dir);
-        auto opened = store::open_store((m_dir / name).string());
+        auto opened = app::lib::open_composed_store((m_dir / name).string(), app::lib::system_now);
         if (!opened)
             throw std::runtime_error(opened.error());
         m_db.emplace(std::move(*opened));

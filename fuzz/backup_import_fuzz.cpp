@@ -24,9 +24,6 @@ namespace {
 app::sql::Connection& store()
 {
     static std::optional<app::sql::Connection> connection = [] {
-        // The catch-up of an accepted document reaches the care tasks and the health days through
-        // the store's steps of the modules above it, as the program installs them at start-up.
-        app::lib::install_composed_store_steps();
         static char folder[] = "/tmp/backup-import-fuzz-XXXXXX";
         if (::mkdtemp(folder) == nullptr)
             std::abort();
@@ -37,7 +34,9 @@ app::sql::Connection& store()
             })
             != 0)
             std::abort();
-        auto opened = app::store::open_store(std::string(folder) + "/main.db");
+        // The catch-up of an accepted document reaches the care tasks and the health days through
+        // the store's steps of the modules above it, the ones the program opens its store with.
+        auto opened = app::lib::open_composed_store(std::string(folder) + "/main.db", app::lib::system_now);
         if (!opened) {
             std::fprintf(stderr, "cannot open the store: %s\n", opened.error().c_str());
             std::abort();

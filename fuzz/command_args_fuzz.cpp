@@ -114,16 +114,12 @@ struct Harness {
         }
     }
 
-    // Destroyed at exit, as the program's run ends: the shell's workers stop while every service they
-    // use is alive. They sleep on the fake clock, which stands still, so their sleeps are let go first.
+    // Destroyed at exit, as the program's run ends: the shell's timers stop while every service they
+    // use is alive.
     ~Harness()
     {
-        auto* shell = application.services().get<app::shell::ShellState>();
-        if (shell != nullptr)
-            shell->quitting.store(true);
-        fake.clock.release_sleepers();
-        if (shell != nullptr)
-            shell->join_workers();
+        if (auto* shell = application.services().get<app::shell::ShellState>())
+            shell->stop_timers();
     }
 
     Harness(const Harness&) = delete;

@@ -2,8 +2,8 @@
 # Installs what is missing, builds, and runs every test: the dev preset runs all labels, then
 # scripts/lint.sh checks the formatting and runs clang-tidy (counted as one test), the pages' tests
 # run, then the asan preset runs the unit and integration labels again under the address sanitizers,
-# and the tsan preset runs the runtime, dispatcher and store suites under the thread sanitizer (these
-# two start only inside the run's time budget, see below). Prints the time of each stage, then ends
+# and the tsan preset runs the runtime, dispatcher, store, shell and fake platform suites under the
+# thread sanitizer (these two start only inside the run's time budget, see below). Prints the time of each stage, then ends
 # with the names of what failed, if anything did, and "N passed, N failed".
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -141,10 +141,11 @@ sanitizers_in_budget() {
 if sanitizers_in_budget asan; then
     run_preset asan -L 'unit|integration'
 fi
-# The thread sanitizer's preset builds and runs only the runtime, dispatcher and store suites: the
-# code where thread pools, poisonable locks and worker threads share state.
+# The thread sanitizer's preset builds and runs only the runtime, dispatcher, store, shell and fake
+# platform suites: the code where thread pools, poisonable locks, the main loop's queue and timers and
+# the shell's records share state.
 if sanitizers_in_budget tsan; then
-    echo "== tsan: runtime, dispatcher and store suites"
+    echo "== tsan: runtime, dispatcher, store, shell and fake platform suites"
     run_preset tsan
 fi
 

@@ -2,6 +2,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
+import { appVersion } from "./scripts/app_version.mjs";
 
 const here = fileURLToPath(new URL(".", import.meta.url));
 
@@ -26,6 +27,7 @@ function threeLicence(): Plugin {
 export default defineConfig({
   base: "/",
   plugins: [react(), threeLicence()],
+  define: { __APP_VERSION__: JSON.stringify(appVersion()) },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -1,6 +1,7 @@
 import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
+import { appVersion } from "./scripts/app_version.mjs";
 import { TEST_LIMIT_MS } from "./src/testing/patience";
 
 // Dates are shown in the computer's own zone; tests run in China time so their tables hold anywhere.
@@ -8,6 +9,7 @@ process.env.TZ = "Asia/Shanghai";
 
 export default defineConfig({
   plugins: [react()],
+  define: { __APP_VERSION__: JSON.stringify(appVersion()) },
   test: {
     // Queries by role and name read the computed style of every candidate and of each node its name
     // is made from; jsdom from version 29 on computes styles several times faster than 28 did, which

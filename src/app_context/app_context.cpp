@@ -52,7 +52,7 @@ Result<AppContext> build_app_context(std::shared_ptr<const AssetProvider> assets
         return fail("the embedded pages have no index.html");
 
     AppContext context;
-    context.identity = { "tolvane-desktop-assistant", "0.6.11", "com.zoveredivuzud.desktop",
+    context.identity = { "tolvane-desktop-assistant", APP_VERSION, "com.zoveredivuzud.desktop",
         "tolvane-desktop-assistant", "禾朔桌宠：上班族的随身养成伙伴" };
 
     platform::WindowOptions& main = context.main_window;

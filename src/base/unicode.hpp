@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,23 @@ std::optional<std::vector<Utf8Char>> decode_utf8(std::string_view text);
 // Whether the whole text is well-formed UTF-8, by the rules of `decode_utf8_char`. Allocates nothing,
 // so a file of many megabytes is checked without holding its characters a second time.
 bool is_well_formed_utf8(std::string_view text);
+
+// The UTF-8 bytes of the scalar value `c` (no surrogate, at most U+10FFFF) in the first `length`
+// bytes of `bytes`. Callers that hold secrets copy them out and wipe the array afterwards.
+struct Utf8Bytes {
+    std::array<char, kMaxUtf8CharBytes> bytes {};
+    std::size_t length = 0;
+};
+[[nodiscard]] Utf8Bytes encode_utf8_char(char32_t c);
+
+// Appends the UTF-8 bytes of the scalar value `c` to `out`.
+void append_utf8(std::string& out, char32_t c);
+
+// Text in the form the autostart store keeps it, UTF-16LE with a terminating NUL (a byte that is no
+// valid UTF-8 becomes U+FFFD rather than stopping the conversion); and back, with trailing NULs
+// dropped, or none for an odd number of bytes or a lone surrogate.
+[[nodiscard]] std::vector<std::uint8_t> utf16le_from_utf8(std::string_view utf8);
+[[nodiscard]] std::optional<std::string> utf8_from_utf16le(const std::vector<std::uint8_t>& bytes);
 
 // How many bytes of a value an error text repeats at most.
 inline constexpr std::size_t kMaxEchoBytes = 64;

@@ -133,7 +133,8 @@ Result<domain::Snapshot> acquire_item(sql::Connection& connection, std::string_v
             APP_TRY(grant_missing(transaction, state, *item, missing, price, mode, request_id, t));
         if (equip_after)
             APP_TRY(wear_item(state, *item));
-        return store::build_snapshot(state, t);
+        APP_ASSIGN_OR_RETURN(const store::StoreSteps* steps, store::store_steps(connection));
+        return store::build_snapshot(state, t, steps->snapshot);
     };
     return store::run_operation<store::ReceiptFamily>(connection, operation);
 }

@@ -70,9 +70,10 @@ Result<CollectionStatus> collection_status(domain::Snapshot snapshot)
     return result;
 }
 
-Result<CollectionStatus> collection_status_for_state(const store::State& state, Instant now)
+Result<CollectionStatus> collection_status_for_state(
+    const store::State& state, Instant now, const store::SnapshotSteps& steps)
 {
-    APP_ASSIGN_OR_RETURN(domain::Snapshot snapshot, store::build_snapshot(state, now));
+    APP_ASSIGN_OR_RETURN(domain::Snapshot snapshot, store::build_snapshot(state, now, steps));
     return collection_status(std::move(snapshot));
 }
 

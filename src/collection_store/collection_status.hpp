@@ -10,6 +10,7 @@
 #include "collection_store/catalog.hpp"
 #include "domain/snapshot.hpp"
 #include "store/state.hpp"
+#include "store/store_steps.hpp"
 
 namespace app::collection_store {
 
@@ -57,10 +58,11 @@ struct CollectionStatus {
 // valid amount, or with the first price-quote failure; a failure gives no partial status.
 [[nodiscard]] Result<CollectionStatus> collection_status(domain::Snapshot snapshot);
 
-// The status of the state as it stands at `now`: its snapshot (`store::build_snapshot`) judged by
+// The status of the state as it stands at `now`: its snapshot (`store::build_snapshot` with `steps`) judged by
 // `collection_status`. It neither settles salary nor refreshes the day's tasks or health days; the
 // command runs the snapshot transaction for that and passes its snapshot to `collection_status`.
 // Fails with the snapshot's or the status's first error text.
-[[nodiscard]] Result<CollectionStatus> collection_status_for_state(const store::State& state, Instant now);
+[[nodiscard]] Result<CollectionStatus> collection_status_for_state(
+    const store::State& state, Instant now, const store::SnapshotSteps& steps);
 
 } // namespace app::collection_store

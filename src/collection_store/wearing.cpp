@@ -42,8 +42,9 @@ nlohmann::json optional_text(const std::optional<std::string>& text)
 // left for the operations that act on them.
 Result<domain::Snapshot> settle_and_reply(sql::Transaction& transaction, store::State& state, Instant now)
 {
+    APP_ASSIGN_OR_RETURN(const store::StoreSteps* steps, store::store_steps(transaction.connection()));
     APP_TRY(store::catch_up(transaction, state, now, store::CatchUp { true, false, true }));
-    return store::build_snapshot(state, now);
+    return store::build_snapshot(state, now, steps->snapshot);
 }
 
 } // namespace

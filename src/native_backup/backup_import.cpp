@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/freed_memory.hpp"
+#include "base/json/writer.hpp"
 #include "base/time/local_text.hpp"
 #include "base/time/rfc3339.hpp"
 #include "base/unicode.hpp"
@@ -277,7 +278,8 @@ Result<domain::Snapshot> swap_in(sql::Transaction& transaction, std::optional<sq
         replaced.reset();
         APP_TRY(keep_restore_point(connection, current, now));
     }
-    return store::build_snapshot(state, now);
+    APP_ASSIGN_OR_RETURN(const store::StoreSteps* store_steps, store::store_steps(connection));
+    return store::build_snapshot(state, now, store_steps->snapshot);
 }
 
 } // namespace
@@ -305,7 +307,7 @@ Result<std::string> raw_restore_point(sql::Connection& connection, Instant now)
         { "createdAt", format_rfc3339_offset(now) },
         { "tables", std::move(tables) },
     };
-    return point.dump();
+    return json::write_value(point);
 }
 
 Result<domain::Snapshot> import_backup(

@@ -1,7 +1,5 @@
 #include "platform/clock.hpp"
 
-#include <thread>
-
 namespace app::platform {
 
 WallTime SystemClock::now_utc() const
@@ -12,11 +10,6 @@ WallTime SystemClock::now_utc() const
 MonoTime SystemClock::now_monotonic() const
 {
     return std::chrono::steady_clock::now();
-}
-
-void SystemClock::sleep_for(std::chrono::milliseconds duration)
-{
-    std::this_thread::sleep_for(duration);
 }
 
 } // namespace app::platform

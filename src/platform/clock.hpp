@@ -9,15 +9,14 @@ using MonoTime = std::chrono::steady_clock::time_point;
 
 // The two clocks of the program. Stored and sent instants come from the wall clock, which the
 // user or the network may move; ages, pacing and unlock durations come from the monotonic clock,
-// which never jumps. Thread loops sleep through this interface as well, so a test clock can drive
-// them. Every member may be called from any thread.
+// which never jumps. Every member may be called from any thread; the main loop's timers
+// (`MainThread::post_after`) run on the monotonic clock, so a test clock drives them too.
 class Clock {
 public:
     virtual ~Clock() = default;
 
     [[nodiscard]] virtual WallTime now_utc() const = 0;
     [[nodiscard]] virtual MonoTime now_monotonic() const = 0;
-    virtual void sleep_for(std::chrono::milliseconds duration) = 0;
 };
 
 // The real clocks of the operating system.
@@ -25,7 +24,6 @@ class SystemClock final : public Clock {
 public:
     [[nodiscard]] WallTime now_utc() const override;
     [[nodiscard]] MonoTime now_monotonic() const override;
-    void sleep_for(std::chrono::milliseconds duration) override;
 };
 
 } // namespace app::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "base/result.hpp"
@@ -9,10 +11,13 @@ namespace app::platform {
 // A closure run once on the main thread. Worker threads reach windows only through these.
 using MainClosure = std::function<void()>;
 
+// Names a closure waiting for its delay (`post_after`), so that it can be cancelled.
+using TimerId = std::uint64_t;
+
 // The text of a post the event loop refused because it has ended.
 inline constexpr char kMainLoopEndedText[] = "窗口事件循环已结束，无法执行窗口操作。";
 
-// The windowing event loop on the main thread.
+// The windowing event loop on the main thread: its closures and its timers.
 class MainThread {
 public:
     virtual ~MainThread() = default;
@@ -21,6 +26,15 @@ public:
     // all threads). Callable from any thread, the main one included. Once the loop has ended the
     // post is refused with kMainLoopEndedText and the closure is destroyed unrun; a post never waits.
     [[nodiscard]] virtual Result<void> post(MainClosure closure) = 0;
+
+    // Queues `closure` to run on the main thread once `delay` has passed on the monotonic clock: a
+    // timer of the event loop, so that delays and periodic work need no thread of their own. Callable
+    // from any thread. Once the loop has ended the post is refused with kMainLoopEndedText and the
+    // closure destroyed unrun.
+    [[nodiscard]] virtual Result<TimerId> post_after(std::chrono::milliseconds delay, MainClosure closure) = 0;
+    // Destroys the closure of `timer` unrun, unless it has run or been cancelled already. From any
+    // thread; on the main thread the closure is then certain never to run.
+    virtual void cancel(TimerId timer) = 0;
 
     [[nodiscard]] virtual bool is_main_thread() const = 0;
 

@@ -37,24 +37,14 @@ Result<SecretString> generate_recovery_code(const RandomSource& random)
 
 namespace {
 
-void append_utf8(SecretString& out, char32_t c)
+// Appends the character to the secret; the encoding's scratch bytes are wiped, as every copy of a
+// secret is.
+void append_secret_char(SecretString& out, char32_t c)
 {
-    auto put = [&](unsigned value) { out.push_back(static_cast<char>(static_cast<unsigned char>(value))); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
-        put(0xC0U | (c >> 6U));
-        put(0x80U | (c & 0x3FU));
-    } else if (c < 0x10000) {
-        put(0xE0U | (c >> 12U));
-        put(0x80U | ((c >> 6U) & 0x3FU));
-        put(0x80U | (c & 0x3FU));
-    } else {
-        put(0xF0U | (c >> 18U));
-        put(0x80U | ((c >> 12U) & 0x3FU));
-        put(0x80U | ((c >> 6U) & 0x3FU));
-        put(0x80U | (c & 0x3FU));
-    }
+    Utf8Bytes encoded = encode_utf8_char(c);
+    for (std::size_t i = 0; i < encoded.length; ++i)
+        out.push_back(encoded.bytes[i]);
+    wipe_bytes(encoded.bytes.data(), encoded.bytes.size());
 }
 
 // Upper-cases beyond ASCII through the C library's Unicode tables, read from a private locale
@@ -87,7 +77,7 @@ SecretString normalize_recovery_code(std::string_view text)
         text.remove_prefix(decoded->length);
         if (decoded->value == U'-' || is_unicode_white_space(decoded->value))
             continue;
-        append_utf8(out, to_upper(decoded->value));
+        append_secret_char(out, to_upper(decoded->value));
     }
     return out;
 }

@@ -383,25 +383,8 @@ bool motion_ticker_pass(ShellState& shell)
 {
     if (shell.quitting.load())
         return false;
-    // At most one tick waits on the main thread: a busy main loop gets no backlog of ticks.
-    if (shell.activity_tick_pending.exchange(true))
-        return true;
-    Result<void> posted = shell.platform.main_thread.post([&shell] {
-        tick_pet_activity(shell);
-        shell.activity_tick_pending.store(false);
-    });
-    if (!posted)
-        shell.activity_tick_pending.store(false);
+    tick_pet_activity(shell);
     return true;
-}
-
-void run_motion_ticker(ShellState& shell)
-{
-    while (!shell.quitting.load()) {
-        shell.platform.clock.sleep_for(shell.activity_active.load() ? kActiveTick : kRestTick);
-        if (!motion_ticker_pass(shell))
-            break;
-    }
 }
 
 std::string get_idle_activity_settings(ShellState& shell)

@@ -21,7 +21,8 @@ inline constexpr char kPrepareExpiredText[] = "动作准备请求已过期";
 inline constexpr char kPresenterExpiredText[] = "角色呈现已过期";
 inline constexpr char kRestoreWaitingText[] = "桌宠正在等待恢复停靠位置。";
 
-// Pacing of the motion ticker: quick ticks while the pet walks, slow ones at rest.
+// Pacing of the motion ticker, a timer of the main loop: quick ticks while the pet walks, slow ones at
+// rest. A busy main loop delays the next tick rather than piling ticks up.
 inline constexpr std::chrono::milliseconds kActiveTick { 33 };
 inline constexpr std::chrono::milliseconds kRestTick { 500 };
 // A heartbeat older than this makes a 3-D presenter count as gone; a prepare request unanswered
@@ -56,10 +57,9 @@ void tick_pet_activity(ShellState& shell);
 [[nodiscard]] Result<void> step_idle_activity(
     ShellState& shell, std::uint64_t now_ms, bool idle_valid, std::uint32_t idle_ms);
 
-// One pass of the motion ticker without its sleep: false once quitting. Posts at most one tick.
+// One run of the motion ticker on the main thread: the activity tick, or false once quitting (the
+// timer then ends).
 bool motion_ticker_pass(ShellState& shell);
-// The ticker's thread body: sleeps 33 ms while the pet walks and 500 ms at rest between passes.
-void run_motion_ticker(ShellState& shell);
 
 // The idle-wandering setting and its file.
 [[nodiscard]] std::string get_idle_activity_settings(ShellState& shell);

@@ -49,14 +49,9 @@ Result<void> set_hover_active(ShellState& shell, bool active, std::string_view s
         }
         generation = ++h.generation;
     }
-    shell.start_delay([&shell, active, generation] { run_hover_delay(shell, active, generation); });
+    shell.run_after(active ? kHoverShowDelay : kHoverHideDelay,
+        [&shell, generation] { (void)update_hover_window(shell, generation); });
     return {};
-}
-
-void run_hover_delay(ShellState& shell, bool active, std::uint64_t generation)
-{
-    shell.platform.clock.sleep_for(active ? kHoverShowDelay : kHoverHideDelay);
-    (void)shell.platform.main_thread.post([&shell, generation] { (void)update_hover_window(shell, generation); });
 }
 
 Result<void> update_hover_window(ShellState& shell, std::uint64_t generation)

@@ -17,12 +17,9 @@ inline constexpr std::chrono::milliseconds kHoverShowDelay { 130 };
 inline constexpr std::chrono::milliseconds kHoverHideDelay { 350 };
 
 // The pages' pointer and focus reports ("pet", "pet-focus", "hover"). An accepted report steps the
-// hover generation and has the panel re-evaluated after the delay; a focus or panel report after
-// the user closed the panel is ignored.
+// hover generation and has the panel re-evaluated after the delay, by a timer of the main loop; a
+// focus or panel report after the user closed the panel is ignored.
 [[nodiscard]] Result<void> set_hover_active(ShellState& shell, bool active, std::string_view source);
-
-// The delay of one report: sleeps, then posts the update with `generation` to the main thread.
-void run_hover_delay(ShellState& shell, bool active, std::uint64_t generation);
 
 // Shows or hides the panel when `generation` is still current; a held reminder card keeps it hidden.
 [[nodiscard]] Result<void> update_hover_window(ShellState& shell, std::uint64_t generation);

@@ -13,9 +13,9 @@
 #include "shell/activity.hpp"
 #include "shell/hover.hpp"
 #include "shell/main_sections.hpp"
+#include "shell/periodic_ticks.hpp"
 #include "shell/placement.hpp"
 #include "shell/reminder_cards.hpp"
-#include "shell/workers.hpp"
 
 namespace app::shell {
 
@@ -119,7 +119,7 @@ ShellState::ShellState(platform::Platform platform_, std::filesystem::path prefe
 
 ShellState::~ShellState()
 {
-    join_workers();
+    stop_timers();
 }
 
 std::uint64_t ShellState::shell_ms() const
@@ -134,53 +134,63 @@ void ShellState::emit(std::string_view event_name, std::string_view payload_json
     (void)platform.bridge.emit_all(event_name, payload_json);
 }
 
-void ShellState::start_workers()
+void ShellState::start_timers()
 {
-    // Each worker takes its start values now, on the main thread, so the first tick compares against
-    // the moment the shell came up.
-    m_watcher = std::thread([this, watcher = SessionWatcher(*this)]() mutable { run_session_watcher(*this, watcher); });
-    m_ticker = std::thread([this, ticker = ShellTicker(*this)]() mutable { run_shell_ticker(*this, ticker); });
-    m_motion_ticker = std::thread([this] { run_motion_ticker(*this); });
+    // The ticker and the watcher take their start values now, so their first runs compare against the
+    // moment the shell came up.
+    auto ticker = std::make_shared<ShellTicker>(*this);
+    auto watcher = std::make_shared<SessionWatcher>(*this);
+    repeat([] { return kWorkerTick; }, [watcher] { return watcher->tick(); });
+    repeat([] { return kWorkerTick; }, [ticker] { return ticker->tick(); });
+    repeat([this] { return activity_active.load() ? kActiveTick : kRestTick; },
+        [this] { return motion_ticker_pass(*this); });
 }
 
-void ShellState::join_workers()
+void ShellState::stop_timers()
 {
     quitting.store(true);
-    if (m_watcher.joinable())
-        m_watcher.join();
-    if (m_ticker.joinable())
-        m_ticker.join();
-    if (m_motion_ticker.joinable())
-        m_motion_ticker.join();
-    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> delays;
+    std::set<platform::TimerId> timers;
     {
-        std::lock_guard lock(m_delays_mutex);
-        delays.swap(m_delays);
+        std::lock_guard lock(m_timers_mutex);
+        m_timers_stopped = true;
+        timers.swap(m_timers);
     }
-    for (auto& delay : delays)
-        delay.first.join();
+    for (platform::TimerId timer : timers)
+        platform.main_thread.cancel(timer);
 }
 
-void ShellState::start_delay(std::function<void()> body)
+void ShellState::run_after(std::chrono::milliseconds delay, std::function<void()> body)
 {
-    std::lock_guard lock(m_delays_mutex);
-    // Threads that have finished are joined here, so the list stays as short as the pending delays.
-    std::erase_if(m_delays, [](auto& delay) {
-        if (!delay.second->load())
-            return false;
-        delay.first.join();
-        return true;
-    });
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    m_delays.emplace_back(std::thread([body = std::move(body), done] {
+    std::lock_guard lock(m_timers_mutex);
+    if (m_timers_stopped)
+        return;
+    // The timer learns its id only once posted; it reads it under the same lock, so a timer that runs
+    // at once still finds it.
+    auto id = std::make_shared<platform::TimerId>(0);
+    Result<platform::TimerId> posted = platform.main_thread.post_after(delay, [this, id, body = std::move(body)] {
+        {
+            std::lock_guard timers_lock(m_timers_mutex);
+            m_timers.erase(*id);
+        }
         body();
-        done->store(true);
-    }),
-        done);
+    });
+    if (posted) {
+        *id = *posted;
+        m_timers.insert(*posted);
+    }
+}
+
+void ShellState::repeat(std::function<std::chrono::milliseconds()> interval, std::function<bool()> tick)
+{
+    const std::chrono::milliseconds next = interval();
+    run_after(next, [this, interval = std::move(interval), tick = std::move(tick)]() mutable {
+        if (tick())
+            repeat(std::move(interval), std::move(tick));
+    });
 }
 
 Result<std::shared_ptr<ShellState>> setup_desktop_shell(
-    platform::Platform platform, const std::filesystem::path& data_dir, ShellSteps steps, bool start_workers)
+    platform::Platform platform, const std::filesystem::path& data_dir, ShellSteps steps, bool start_timers)
 {
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
@@ -235,8 +245,8 @@ Result<std::shared_ptr<ShellState>> setup_desktop_shell(
         [&s](const std::string& item) { handle_tray_menu_event(s, item); }));
 
     APP_TRY(sync_pet_visibility(s, true));
-    if (start_workers)
-        s.start_workers();
+    if (start_timers)
+        s.start_timers();
     return shell;
 }
 

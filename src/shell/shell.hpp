@@ -17,19 +17,19 @@ namespace app::shell {
 // Builds the desktop shell once, on the main thread, after the three databases are open: reads the
 // two preference files in `data_dir` (missing or invalid ones give their defaults), builds the pet,
 // hover and reminder windows, watches the four windows and the session, places the pet and shows it
-// unless it was saved hidden, builds the tray, announces the pet's visibility and starts the worker
-// threads (unless `start_workers` is false, for hosts whose clock stands still). Fails with the
-// first failing step's text; what was built stays.
+// unless it was saved hidden, builds the tray, announces the pet's visibility and starts the periodic
+// timers (unless `start_timers` is false, for hosts whose tests move the clock and run the ticks by
+// hand). Fails with the first failing step's text; what was built stays.
 [[nodiscard]] Result<std::shared_ptr<ShellState>> setup_desktop_shell(
-    platform::Platform platform, const std::filesystem::path& data_dir, ShellSteps steps, bool start_workers = true);
+    platform::Platform platform, const std::filesystem::path& data_dir, ShellSteps steps, bool start_timers = true);
 
 // The main window as the application's configuration describes it: the embedded page, hidden,
 // centred, decorated and resizable.
 [[nodiscard]] platform::WindowOptions main_window_options();
 
 // The shell's part of quitting: records the placement of a drag in progress, saves the placement
-// (failures ignored) and raises `quitting`, after which close requests go through and the worker
-// threads stop at their next tick. The caller then asks the application to exit with 0.
+// (failures ignored) and raises `quitting`, after which close requests go through and the periodic
+// timers stop at their next run. The caller then asks the application to exit with 0.
 void quit_application(ShellState& shell);
 
 // Brings the main window up on `section` (none: "dashboard"), then `navigate` and `state_changed`.

@@ -9,9 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -226,12 +226,11 @@ struct ShellSteps {
     // it feeds never come up.
     //
     // Today's care tasks; fails with "本地存档暂时不可用。" on a poisoned store or the store's text.
-    // Also called on the ticker's thread.
     std::function<Result<TaskCardList>()> load_today_tasks;
     // Records that the task's card was shown; whether it was marked.
     std::function<Result<bool>(std::string_view task_id, platform::WallTime now)> mark_task_reminded;
-    // The work-reminder evaluation of the ticker (today's work day and the reminders' clock), on its
-    // own thread; any failure yields no reminder.
+    // The work-reminder evaluation of the ticker (today's work day and the reminders' clock); any
+    // failure yields no reminder.
     std::function<std::optional<WorkCard>(platform::WallTime now, bool window_allowed)> tick_work_reminders;
     // The two work-reminder switches: lunch, end of work.
     std::function<Result<std::pair<bool, bool>>()> load_work_reminder_switches;
@@ -248,10 +247,11 @@ struct ShellSteps {
     std::function<Result<bool>(std::string_view delivery_id, platform::WallTime now)> ack_manual_delivery;
 };
 
-// The desktop shell's one service object. Lock-free flags are single atomics the worker threads read
-// without a lock; each record has its own lock, so no operation holds more than it needs. Where two
-// locks nest, the placement lock is the inner one. No lock is held during a window operation or
-// while an event is sent.
+// The desktop shell's one service object. Its periodic work and its delays run as timers of the main
+// loop (see `run_after`), so the shell has no thread of its own; commands that run on the runtime's
+// pools still reach it, which is why the flags are atomics and each record has its own lock, so no
+// operation holds more than it needs. Where two locks nest, the placement lock is the inner one. No
+// lock is held during a window operation or while an event is sent.
 class ShellState {
 public:
     ShellState(platform::Platform platform, std::filesystem::path preferences_path, Placement placement,
@@ -271,7 +271,6 @@ public:
     std::atomic<bool> reduce_motion { false };
     std::atomic<bool> adopted { false };
     std::atomic<bool> character_3d { false };
-    std::atomic<bool> activity_tick_pending { false };
     std::atomic<bool> dragging { false };
     std::atomic<bool> always_on_top { true };
     std::atomic<bool> quitting { false };
@@ -293,23 +292,27 @@ public:
     // Sends an event to every window; a failure to send is dropped.
     void emit(std::string_view event, std::string_view payload_json);
 
-    // Starts the session watcher and the shell ticker. Called once, at the end of setup.
-    void start_workers();
-    // Raises `quitting` and waits for the workers to end (each at its next tick). The program never
-    // needs it, since the workers stop on their own once quitting is raised; it lets a test or the
-    // end of the process release the platform only after the workers let go of it.
-    void join_workers();
+    // Starts the periodic work on the main loop: the session watcher and the shell ticker every
+    // `kWorkerTick`, the motion ticker at the pace of the pet. Called once, at the end of setup, on the
+    // main thread.
+    void start_timers();
+    // Raises `quitting` and cancels every timer still waiting, so that none runs after the platform
+    // or the shell is gone; later `run_after` calls do nothing. The periodic timers also end by
+    // themselves at their next run once quitting is raised. Call it on the main thread (the
+    // destructor does), where no timer can be running at the same time.
+    void stop_timers();
 
-    // Runs `body` on a short-lived thread of its own (the hover panel's delayed updates). Such
-    // threads are joined with the workers, so none outlives the platform it posts to.
-    void start_delay(std::function<void()> body);
+    // Runs `body` on the main thread once `delay` has passed: a timer of the main loop, cancelled by
+    // `stop_timers`. From any thread.
+    void run_after(std::chrono::milliseconds delay, std::function<void()> body);
+    // Runs `tick` on the main thread every `interval()` (read anew after each run), first after one
+    // interval, until it returns false.
+    void repeat(std::function<std::chrono::milliseconds()> interval, std::function<bool()> tick);
 
 private:
-    std::mutex m_delays_mutex;
-    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_delays;
-    std::thread m_watcher;
-    std::thread m_ticker;
-    std::thread m_motion_ticker;
+    std::mutex m_timers_mutex;
+    std::set<platform::TimerId> m_timers; // posted, not yet run or cancelled
+    bool m_timers_stopped = false;
 };
 
 } // namespace app::shell

@@ -20,32 +20,6 @@ std::string labelled(std::string_view label, const platform::OsError& error)
     return std::string(label) + "失败：" + os_text(error);
 }
 
-void put_unit(std::vector<std::uint8_t>& out, std::uint32_t unit)
-{
-    out.push_back(static_cast<std::uint8_t>(unit & 0xFFu));
-    out.push_back(static_cast<std::uint8_t>((unit >> 8) & 0xFFu));
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    const auto cp = static_cast<std::uint32_t>(c);
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Trims Unicode white space from both ends of valid UTF-8 text.
 std::string trim_white_space(const std::string& text)
 {
@@ -75,51 +49,6 @@ bool marks_disabled(const std::optional<StoredValue>& approval)
 }
 
 } // namespace
-
-std::vector<std::uint8_t> utf16le_from_utf8(std::string_view utf8)
-{
-    std::vector<std::uint8_t> out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        std::optional<Utf8Char> c = decode_utf8_char(utf8.substr(i));
-        // Callers pass valid text; a broken byte becomes U+FFFD rather than stopping the write.
-        const std::uint32_t cp = c ? static_cast<std::uint32_t>(c->value) : 0xFFFDu;
-        i += c ? c->length : 1;
-        if (cp >= 0x10000) {
-            put_unit(out, 0xD800u + ((cp - 0x10000u) >> 10));
-            put_unit(out, 0xDC00u + ((cp - 0x10000u) & 0x3FFu));
-        } else {
-            put_unit(out, cp);
-        }
-    }
-    put_unit(out, 0);
-    return out;
-}
-
-std::optional<std::string> utf8_from_utf16le(const std::vector<std::uint8_t>& bytes)
-{
-    if (bytes.size() % 2 != 0)
-        return std::nullopt;
-    std::vector<std::uint32_t> units;
-    units.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); i += 2)
-        units.push_back(std::uint32_t { bytes[i] } | (std::uint32_t { bytes[i + 1] } << 8));
-    while (!units.empty() && units.back() == 0)
-        units.pop_back();
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        std::uint32_t cp = units[i];
-        if (cp >= 0xD800 && cp < 0xDC00) {
-            if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] >= 0xE000)
-                return std::nullopt;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[++i] - 0xDC00);
-        } else if (cp >= 0xDC00 && cp < 0xE000) {
-            return std::nullopt;
-        }
-        append_utf8(out, static_cast<char32_t>(cp));
-    }
-    return out;
-}
 
 std::string write_autostart_status(const AutostartStatus& status)
 {

@@ -65,9 +65,4 @@ private:
     PoisonMutex<> m_lock { poison_text::kAutostart };
 };
 
-// Text as the store keeps it (UTF-16LE with a terminating NUL) and back (trailing NULs dropped;
-// none for invalid UTF-16 or an odd number of bytes).
-[[nodiscard]] std::vector<std::uint8_t> utf16le_from_utf8(std::string_view utf8);
-[[nodiscard]] std::optional<std::string> utf8_from_utf16le(const std::vector<std::uint8_t>& bytes);
-
 } // namespace app::startup

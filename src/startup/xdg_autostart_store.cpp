@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/errno_message.hpp"
+#include "base/unicode.hpp"
 #include "startup/autostart.hpp"
 
 namespace app::startup {

@@ -51,11 +51,12 @@ Result<domain::Snapshot> adopt_pet(
     operation.request_id = request_id;
     operation.payload = make_payload(tag::kAdopt, { domain::settings_to_json_value(settings) });
     operation.adoption = AdoptionCheck::None;
-    operation.work = [&](sql::Transaction&, State& state) -> Result<domain::Snapshot> {
+    operation.work = [&](sql::Transaction& transaction, State& state) -> Result<domain::Snapshot> {
         if (state.adopted_at)
             return fail(kAlreadyAdopted);
+        APP_ASSIGN_OR_RETURN(const StoreSteps* steps, store_steps(transaction.connection()));
         APP_TRY(set_up_adopted_state(state, settings, adopted_at));
-        return build_snapshot(state, adopted_at);
+        return build_snapshot(state, adopted_at, steps->snapshot);
     };
     return run_operation<ReceiptFamily>(connection, operation);
 }

@@ -6,17 +6,12 @@
 #include "store/rule_calendar.hpp"
 #include "store/schema.hpp"
 #include "store/state_store.hpp"
+#include "store/store_steps.hpp"
 #include "store/table_columns.hpp"
 
 namespace app::store {
 
 namespace {
-
-MigrationHooks& hooks_slot()
-{
-    static MigrationHooks hooks;
-    return hooks;
-}
 
 Instant whole_seconds_now(const MigrationHooks& hooks)
 {
@@ -101,23 +96,11 @@ bool hooks_complete(const MigrationHooks& hooks)
         && hooks.start_task_statistics;
 }
 
-void install_migration_hooks(MigrationHooks hooks)
-{
-    assert(hooks_complete(hooks));
-    hooks_slot() = std::move(hooks);
-}
-
-const MigrationHooks& installed_migration_hooks()
-{
-    const MigrationHooks& hooks = hooks_slot();
-    assert(hooks_complete(hooks) && "the migration steps are installed at start-up");
-    return hooks;
-}
-
 Result<void> run_migration(sql::Connection& connection, std::int64_t version, const MigrationHooks& hooks)
 {
     assert(version <= kSchemaVersion);
-    assert(hooks_complete(hooks));
+    if (!hooks_complete(hooks))
+        return fail(kStoreStepsMissing);
     APP_ASSIGN_OR_RETURN(sql::Transaction transaction, sql::Transaction::begin_immediate(connection));
     // Any failure returns before the commit; the transaction's destructor then rolls everything back.
     APP_TRY(migrate_in_transaction(connection, version, hooks));

@@ -16,8 +16,8 @@ namespace app::store {
 // loaded state, which the migration then saves. A failure of any of them rolls the whole migration
 // back and becomes the failure of the start.
 //
-// `lib`, the composition root, fills every step (`lib::composed_migration_hooks`) and installs them at
-// start-up with the store steps; a test replaces one to see the migration fail at that place.
+// `lib`, the composition root, fills every step (`lib::composed_migration_hooks`) and hands them to
+// `open_store` with the store steps; a test replaces one to see the migration fail at that place.
 struct MigrationHooks {
     // The current time; read anew for every use, as restore points and catch-up steps are written at
     // different moments of one migration.
@@ -45,10 +45,6 @@ struct MigrationHooks {
 
 // Whether every step but the optional calendar upgrade is filled.
 [[nodiscard]] bool hooks_complete(const MigrationHooks& hooks);
-
-// Installs the hooks that `open_store (path)` uses; every step must be filled.
-void install_migration_hooks(MigrationHooks hooks);
-[[nodiscard]] const MigrationHooks& installed_migration_hooks();
 
 // The migration transaction: from "BEGIN IMMEDIATE" to "COMMIT", bringing a file of stored version
 // `version` (at most 8) to version 8. The changes every open makes (the first tables, the ledger's

@@ -24,8 +24,10 @@ Result<void> read_version(sql::Connection& connection, std::int64_t& version)
 
 } // namespace
 
-Result<sql::Connection> open_store(const std::string& path, const MigrationHooks& hooks)
+Result<sql::Connection> open_store(const std::string& path, StoreSteps steps, const MigrationHooks& hooks)
 {
+    if (!steps_complete(steps) || !hooks_complete(hooks))
+        return fail(kStoreStepsMissing);
     if (path.find('\0') != std::string::npos)
         return fail(kInvalidPath);
     std::int64_t version = 0;
@@ -43,12 +45,8 @@ Result<sql::Connection> open_store(const std::string& path, const MigrationHooks
     sql::Connection connection = std::move(*opened);
     APP_TRY(run_migration(connection, version, hooks));
     APP_TRY(sql::switch_to_wal(connection));
+    keep_store_steps(connection, std::move(steps));
     return connection;
-}
-
-Result<sql::Connection> open_store(const std::string& path)
-{
-    return open_store(path, installed_migration_hooks());
 }
 
 } // namespace app::store

@@ -28,15 +28,16 @@ Result<void> ReceiptFamily::record(
 
 Result<void> catch_up(sql::Transaction& transaction, State& state, Instant at, CatchUp steps)
 {
+    APP_ASSIGN_OR_RETURN(const StoreSteps* upper, store_steps(transaction.connection()));
     if (steps.settle) {
         // The frame drops the state when anything fails, so the settlement needs no copy to undo.
         APP_ASSIGN_OR_RETURN(std::vector<Entry> entries, settle_state_in_place(state, at));
         APP_TRY(append_wallet_entries(transaction, entries));
     }
     if (steps.daily_tasks)
-        APP_TRY(store_steps().refresh_daily_tasks(transaction, state, whole_seconds(at)));
+        APP_TRY(upper->refresh_daily_tasks(transaction, state, whole_seconds(at)));
     if (steps.health_days)
-        APP_TRY(store_steps().refresh_health_days(transaction, state, at, steps.health_walk));
+        APP_TRY(upper->refresh_health_days(transaction, state, at, steps.health_walk));
     return {};
 }
 

@@ -35,6 +35,7 @@ Result<domain::Snapshot> change_settings(sql::Connection& connection, const doma
         return {};
     };
     operation.work = [&](sql::Transaction& transaction, State& state) -> Result<domain::Snapshot> {
+        APP_ASSIGN_OR_RETURN(const StoreSteps* steps, store_steps(connection));
         const Instant t = effective_time(state, now);
         APP_TRY(apply_due_pending_settings(state, t));
         // Compared after a due change has become a rule: the page previewed the settings before it, so
@@ -42,14 +43,14 @@ Result<domain::Snapshot> change_settings(sql::Connection& connection, const doma
         if (state.revision != expected_revision)
             return fail(kRevisionChanged);
         APP_ASSIGN_OR_RETURN(EditedSettings edited, edit_settings(state, edit, mode, t));
-        APP_TRY(store_steps().refresh_daily_tasks(transaction, state, t));
+        APP_TRY(steps->refresh_daily_tasks(transaction, state, t));
         APP_ASSIGN_OR_RETURN(std::vector<Entry> entries, apply_settings_change(state, edited.settings, effective, now));
         APP_TRY(append_wallet_entries(transaction, entries));
         // A change made now reaches the recorded change as well, so it is not undone next month.
         if (mode == domain::EffectiveMode::Now)
             state.pending = std::move(edited.pending);
-        APP_TRY(store_steps().refresh_daily_tasks(transaction, state, t));
-        return build_snapshot(state, now);
+        APP_TRY(steps->refresh_daily_tasks(transaction, state, t));
+        return build_snapshot(state, now, steps->snapshot);
     };
     return run_operation<ReceiptFamily>(connection, operation);
 }

@@ -23,6 +23,7 @@ Result<SettingsChangePreview> preview_change(
     sql::Connection& connection, const domain::SettingsEdit& edit, std::string_view effective, Instant now)
 {
     APP_ASSIGN_OR_RETURN(domain::EffectiveMode mode, domain::parse_effective_mode(effective));
+    APP_ASSIGN_OR_RETURN(const StoreSteps* steps, store_steps(connection));
     APP_ASSIGN_OR_RETURN(State state, load_state(connection));
     APP_TRY(require_adopted(state));
     // The state as any writing operation would find it after its catch-up; nothing of it is kept.
@@ -30,7 +31,7 @@ Result<SettingsChangePreview> preview_change(
 
     SettingsChangePreview preview;
     preview.expected_revision = state.revision;
-    APP_ASSIGN_OR_RETURN(preview.current, build_snapshot(state, now));
+    APP_ASSIGN_OR_RETURN(preview.current, build_snapshot(state, now, steps->snapshot));
 
     State changed = clone_state(state);
     APP_ASSIGN_OR_RETURN(EditedSettings edited, edit_settings(changed, edit, mode, effective_time(changed, now)));
@@ -38,15 +39,15 @@ Result<SettingsChangePreview> preview_change(
 
     if (mode == domain::EffectiveMode::Now) {
         changed.pending = std::move(edited.pending);
-        APP_ASSIGN_OR_RETURN(preview.proposed, build_snapshot(changed, now));
+        APP_ASSIGN_OR_RETURN(preview.proposed, build_snapshot(changed, now, steps->snapshot));
         return preview;
     }
     // The day shown is the first moment of next month under the new settings, but the money and growth
     // are today's: nothing of the rest of this month is counted in advance.
     State at_effect = clone_state(changed);
     APP_TRY(settle_state(at_effect, preview.effective_at));
-    APP_ASSIGN_OR_RETURN(preview.proposed, build_snapshot(at_effect, preview.effective_at));
-    APP_ASSIGN_OR_RETURN(domain::Snapshot today, build_snapshot(changed, now));
+    APP_ASSIGN_OR_RETURN(preview.proposed, build_snapshot(at_effect, preview.effective_at, steps->snapshot));
+    APP_ASSIGN_OR_RETURN(domain::Snapshot today, build_snapshot(changed, now, steps->snapshot));
     preview.proposed.wallet = std::move(today.wallet);
     preview.proposed.growth = today.growth;
     return preview;

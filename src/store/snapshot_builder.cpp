@@ -10,7 +10,6 @@
 #include "domain/schedule.hpp"
 #include "domain/schedule_view.hpp"
 #include "store/rule_calendar.hpp"
-#include "store/store_steps.hpp"
 #include "store/wallet_ledger.hpp"
 #include "store/working_time.hpp"
 
@@ -63,20 +62,22 @@ domain::Growth growth_on(const State& state, const std::string& date)
     return growth;
 }
 
-Result<domain::AchievementProgress> achievements_at(const State& state, Instant now)
+Result<domain::AchievementProgress> achievements_at(const State& state, Instant now, const SnapshotSteps& steps)
 {
     const std::string& zone_name = state.achievement_timezone ? *state.achievement_timezone : state.settings.timezone;
     std::optional<TimeZone> zone = find_time_zone(zone_name);
     if (!zone)
         return fail(kAchievementZoneInvalid);
     const std::string today = format_local_date(zone->local_date(now));
-    return store_steps().fold_achievement_progress(state.health_days, today, state.achievements_start_at);
+    return steps.fold_achievement_progress(state.health_days, today, state.achievements_start_at);
 }
 
 } // namespace
 
-Result<domain::Snapshot> build_snapshot(const State& state, Instant now)
+Result<domain::Snapshot> build_snapshot(const State& state, Instant now, const SnapshotSteps& steps)
 {
+    if (!steps_complete(steps))
+        return fail(kStoreStepsMissing);
     APP_ASSIGN_OR_RETURN(domain::Settings settings, settings_in_force(state, now));
     APP_ASSIGN_OR_RETURN(domain::Snapshot snapshot, domain::build_schedule_view(settings, now));
 
@@ -101,9 +102,9 @@ Result<domain::Snapshot> build_snapshot(const State& state, Instant now)
     snapshot.active_character_id = state.active_character_id;
     snapshot.equipment_by_character = state.equipment_by_character;
 
-    snapshot.owned_character_ids = store_steps().owned_character_ids(state);
+    snapshot.owned_character_ids = steps.owned_character_ids(state);
 
-    APP_ASSIGN_OR_RETURN(snapshot.achievements, achievements_at(state, now));
+    APP_ASSIGN_OR_RETURN(snapshot.achievements, achievements_at(state, now, steps));
 
     snapshot.owned_item_ids.clear();
     if (snapshot.adopted) {

@@ -6,6 +6,7 @@
 #include "sql/database.hpp"
 #include "store/settlement_progress.hpp"
 #include "store/state.hpp"
+#include "store/store_steps.hpp"
 
 namespace app::store {
 
@@ -19,7 +20,8 @@ inline constexpr char kUnconfiguredStatusText[] = "等待领养";
 
 // The whole view of `state` at `now` that every page reads: the settings in force with the day's
 // status and income figures, the wallet, the pet's growth, the outfits and characters, the
-// achievements and the clock warning. It reads the state and changes nothing.
+// achievements and the clock warning. It reads the state and changes nothing; the owned characters and
+// the achievements come from `steps`.
 //
 // The settings in force come from the last rule that has begun by the store's working time (so a clock
 // set back still shows the settings the store already works under), for the month of `now` itself;
@@ -27,8 +29,9 @@ inline constexpr char kUnconfiguredStatusText[] = "等待领养";
 // "等待领养" and owns only the starter skin.
 //
 // Fails, with no partial snapshot, with "排班时区无效。" for a rule whose zone is no IANA zone, the
-// schedule view's own texts, or "failed to parse timezone" when the achievement zone is no IANA zone.
-[[nodiscard]] Result<domain::Snapshot> build_snapshot(const State& state, Instant now);
+// schedule view's own texts, "failed to parse timezone" when the achievement zone is no IANA zone, or
+// `kStoreStepsMissing` when a step is missing.
+[[nodiscard]] Result<domain::Snapshot> build_snapshot(const State& state, Instant now, const SnapshotSteps& steps);
 
 // The snapshot transaction: where time passes for a user who only looks. In one write transaction it
 // loads the state, settles the salary up to `now` and appends the ledger rows, refreshes today's care

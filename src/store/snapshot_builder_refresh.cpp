@@ -8,8 +8,9 @@ Result<domain::Snapshot> refresh_snapshot(sql::Connection& connection, Instant n
     return run_without_request<domain::Snapshot>(
         connection,
         [now](sql::Transaction& transaction, State& state) -> Result<domain::Snapshot> {
+            APP_ASSIGN_OR_RETURN(const StoreSteps* steps, store_steps(transaction.connection()));
             APP_TRY(catch_up(transaction, state, now));
-            return build_snapshot(state, now);
+            return build_snapshot(state, now, steps->snapshot);
         },
         progress);
 }

@@ -23,16 +23,14 @@ namespace app::store {
 // is empty or has a gap, and gives the same record as the full walk in every other case.
 enum class HealthWalk { full, recent };
 
-// The steps of the store's own work that belong to modules above it: the catch-up's care-task refresh
-// and health days, and the snapshot's character ownership and achievement fold. The store cannot link
-// those modules, so it declares what it needs here and `lib`, the composition root, fills every step
-// at start-up (as it hands `MigrationHooks` to `open_store`), before any store operation runs. They are
-// installed once and only read afterwards, so no lock guards them.
-struct StoreSteps {
-    // Brings today's care tasks up to `at` (cut to whole seconds) inside the caller's transaction.
-    std::function<Result<void>(sql::Transaction&, State&, Instant at)> refresh_daily_tasks;
-    // Records the health days up to `at` inside the caller's transaction.
-    std::function<Result<void>(sql::Transaction&, State&, Instant at, HealthWalk walk)> refresh_health_days;
+// The text of every store operation that needs a step of the modules above the store and finds none:
+// the store was opened without them, which only a composition root that forgot to pass them can do.
+inline constexpr char kStoreStepsMissing[] = "本地存档打开时缺少上层模块的步骤，无法继续。";
+
+// The two steps the snapshot takes from the modules above the store: which characters the state owns
+// (the collection) and the achievement record (the health days). `build_snapshot` takes them as an
+// argument, so it stays a function of its inputs alone.
+struct SnapshotSteps {
     // The ids of the characters the state owns, in the order the pages list them.
     std::function<std::vector<std::string>(const State&)> owned_character_ids;
     // The achievement progress of the recorded health days as seen on the local date `today`.
@@ -41,10 +39,29 @@ struct StoreSteps {
         fold_achievement_progress;
 };
 
-// Installs the steps; every one must be filled.
-void install_store_steps(StoreSteps steps);
+// The steps of the store's own work that belong to modules above it: the catch-up's care-task refresh
+// and health days, and the snapshot's character ownership and achievement fold. The store cannot link
+// those modules, so it declares what it needs here; `lib`, the composition root, fills every step and
+// hands them to `open_store`, which keeps them with the store's connection for its whole life. Tests
+// pass steps of their own.
+struct StoreSteps {
+    // Brings today's care tasks up to `at` (cut to whole seconds) inside the caller's transaction.
+    std::function<Result<void>(sql::Transaction&, State&, Instant at)> refresh_daily_tasks;
+    // Records the health days up to `at` inside the caller's transaction.
+    std::function<Result<void>(sql::Transaction&, State&, Instant at, HealthWalk walk)> refresh_health_days;
+    SnapshotSteps snapshot;
+};
 
-// The installed steps. Using the store before they are installed is a programming error.
-[[nodiscard]] const StoreSteps& store_steps();
+// Whether every step is filled.
+[[nodiscard]] bool steps_complete(const SnapshotSteps& steps);
+[[nodiscard]] bool steps_complete(const StoreSteps& steps);
+
+// Keeps `steps` with `connection` for the connection's whole life. `open_store` does this for the store's
+// connection; `steps` must be complete.
+void keep_store_steps(sql::Connection& connection, StoreSteps steps);
+
+// The steps kept with `connection`. Fails with `kStoreStepsMissing` on a connection that has none (one
+// opened other than through `open_store`), so such a store refuses its operations with a clear text.
+[[nodiscard]] Result<const StoreSteps*> store_steps(sql::Connection& connection);
 
 } // namespace app::store

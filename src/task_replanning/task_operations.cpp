@@ -179,7 +179,8 @@ Result<TaskActionResult> act(sql::Transaction& transaction, store::State& state,
     // A completion counts for today's health day in this very reply.
     APP_TRY(refresh_health_days(connection, state, now));
     TaskActionResult result;
-    APP_ASSIGN_OR_RETURN(result.snapshot, store::build_snapshot(state, now));
+    APP_ASSIGN_OR_RETURN(const store::StoreSteps* steps, store::store_steps(connection));
+    APP_ASSIGN_OR_RETURN(result.snapshot, store::build_snapshot(state, now, steps->snapshot));
     APP_ASSIGN_OR_RETURN(result.tasks, ts::evaluate_daily_tasks(connection, state, now));
     result.awarded_growth = grant.growth;
     result.awarded_minor = ts::minor_text(grant.minor);

@@ -87,11 +87,6 @@ j::FieldDecl<TaskDayPlan> revisions_field()
 
 } // namespace
 
-std::string default_slot_key()
-{
-    return kLegacySlotKey;
-}
-
 const j::RecordDecl<TaskTemplate>& json_record(j::Tag<TaskTemplate>)
 {
     static const j::RecordDecl<TaskTemplate> decl { "TaskTemplate",

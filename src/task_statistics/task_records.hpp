@@ -33,7 +33,6 @@ inline constexpr char kStatusExpired[] = "expired";
 
 // The slot key of occurrences stored before slots existed, and of every slot of a legacy plan.
 inline constexpr char kLegacySlotKey[] = "legacy";
-std::string default_slot_key();
 
 struct TaskTemplate {
     std::string id;

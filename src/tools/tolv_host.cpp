@@ -39,8 +39,8 @@
 #include "lib/app/run.hpp"
 #include "lib/bridge/command_contract.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "shell/periodic_ticks.hpp"
 #include "shell/shell_state.hpp"
-#include "shell/workers.hpp"
 #include "tools/host_lines.hpp"
 #include "tools/host_server.hpp"
 
@@ -115,8 +115,9 @@ int main(int argc, char** argv)
         fake.instance, fake.input, fake.session, fake.autostart, fake.paths, random };
     app::lib::AppOptions app_options;
     app_options.data_dir = options->data_dir;
-    // The host's monotonic clock stands still, so the shell's workers would never tick.
-    app_options.shell_workers = false;
+    // The host's monotonic clock stands still, so the shell's periodic timers would never run; the
+    // browser tests run the ticker by hand (`run_shell_until`).
+    app_options.shell_timers = false;
     app::lib::App app(platform, app_options);
 
     if (options->serve) {
@@ -150,16 +151,10 @@ int main(int argc, char** argv)
             set_clock(fake, until);
             return {};
         };
-        return app::lib::run(app, {}, std::cerr, [&] {
-            const int code = app::tools::serve(fake, serve_options, std::cout, std::cerr);
-            // The clock stands still here, so a hover delay could sleep for ever and never be joined.
-            fake.clock.release_sleepers();
-            return code;
-        });
+        return app::lib::run(
+            app, {}, std::cerr, [&] { return app::tools::serve(fake, serve_options, std::cout, std::cerr); });
     }
     return app::lib::run(app, {}, std::cerr, [&fake] {
-        const int code = app::tools::read_lines(fake, std::cin, std::cout, std::cerr, app::tools::kMaxRequestBytes);
-        fake.clock.release_sleepers();
-        return code;
+        return app::tools::read_lines(fake, std::cin, std::cout, std::cerr, app::tools::kMaxRequestBytes);
     });
 }

@@ -81,6 +81,41 @@ TEST(AchievementFold, CountsQualifiedWorkingDaysAndTheirStreaks)
     }
 }
 
+store::HealthDay health_day(const char* date, bool working, std::vector<const char*> templates)
+{
+    store::HealthDay day;
+    day.date = date;
+    day.working = working;
+    for (const char* id : templates)
+        day.evidence.emplace(id, std::string("occ-") + id);
+    return day;
+}
+
+TEST(AchievementFold, StreaksSkipRestDaysAndWaitForToday)
+{
+    const std::vector<const char*> all = { "water", "lunch", "stretch" };
+    std::map<std::string, store::HealthDay> days;
+    for (store::HealthDay day : {
+             health_day("2026-03-02", true, all), health_day("2026-03-03", true, all),
+             health_day("2026-03-04", true, { "water" }), // missed: breaks the streak
+             health_day("2026-03-05", true, all),
+             health_day("2026-03-07", false, {}), // rest day: neither counts nor breaks
+             health_day("2026-03-09", true, all),
+             health_day("2026-03-10", true, { "lunch", "water" }), // today, not finished yet
+             health_day("2026-03-11", true, all), // after today: not looked at
+         })
+        days.emplace(day.date, day);
+
+    domain::AchievementProgress progress
+        = fold_achievement_progress(days, "2026-03-10", at("2026-03-02T09:00:00+08:00"));
+    EXPECT_EQ(progress.qualified_days, 4u);
+    EXPECT_EQ(progress.current_streak, 2u);
+    EXPECT_EQ(progress.best_streak, 2u);
+    EXPECT_FALSE(progress.today_qualified);
+    EXPECT_EQ(progress.today_completed_template_ids, (std::vector<std::string> { "lunch", "water" }));
+    EXPECT_EQ(progress.starts_at, at("2026-03-02T09:00:00+08:00"));
+}
+
 TEST(AchievementProgressAt, CountsOnlyEvidenceTheOccurrencesBackUpByNow)
 {
     store::State state = adopted_state();

@@ -4,6 +4,7 @@
 #include "collection_store/collection_status.hpp"
 #include "collection_store/collection_status_json.hpp"
 #include "domain/snapshot_json.hpp"
+#include "lib/app/composed_store_steps.hpp"
 
 namespace app::collection_store {
 namespace {
@@ -125,7 +126,7 @@ TEST(CollectionStatus, FromAStoredStateUsesItsOwnershipAndCoins)
     for (const char* id : { "skin.lilac", "character.tolv", "character.dog" })
         state.owned.emplace(id, store::Owned { 0, adopted, std::nullopt, "initial", std::nullopt });
 
-    auto status = collection_status_for_state(state, adopted);
+    auto status = collection_status_for_state(state, adopted, lib::composed_store_steps().snapshot);
     ASSERT_TRUE(status) << status.error();
     EXPECT_EQ(status->snapshot.wallet.balance_minor, "12000");
     auto find = [&](const char* id) {

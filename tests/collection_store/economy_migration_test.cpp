@@ -7,6 +7,7 @@
 #include "base/time/rfc3339.hpp"
 #include "collection_store/economy_migration.hpp"
 #include "store/operation_frame_fixture.hpp"
+#include "support/composed_store.hpp"
 #include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_tables.hpp"
 
@@ -61,6 +62,11 @@ TaskOccurrence old_task(const char* status = "pending")
 
 class EconomyMigration : public store::testing::StoreFixture {
 protected:
+    EconomyMigration()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     void save(const TaskOccurrence& o) { ASSERT_TRUE(task_statistics::save_task_occurrence(db(), o)); }
 
     // A logged snooze of o1 whose stored reply shows it snoozed at `s` (or with the status given).

@@ -12,6 +12,7 @@
 #include "collection_store/wearing.hpp"
 #include "store/operation_frame_fixture.hpp"
 #include "store/state_store.hpp"
+#include "support/composed_store.hpp"
 
 namespace app::collection_store::testing {
 
@@ -25,6 +26,11 @@ inline constexpr char kNow[] = "2026-03-09T02:00:00Z";
 // would earn them), and the shop operations called as the command layer calls them.
 class ShopFixture : public store::testing::StoreFixture {
 protected:
+    ShopFixture()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     void adopt(std::int64_t balance)
     {
         m_occurrences.clear();

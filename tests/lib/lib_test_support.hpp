@@ -18,7 +18,7 @@ inline AppOptions fast_app_options()
     AppOptions options;
     options.password_hashing = privacy::Argon2Params { 1, 8, 1 };
     options.runtime = runtime::Runtime::Options { 1, 2 };
-    options.shell_workers = false;
+    options.shell_timers = false;
     return options;
 }
 

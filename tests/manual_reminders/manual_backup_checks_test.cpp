@@ -10,6 +10,7 @@
 #include "manual_reminders/manual_input.hpp"
 #include "manual_reminders/manual_tables.hpp"
 #include "store/open_store.hpp"
+#include "support/composed_store.hpp"
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 
@@ -42,7 +43,7 @@ struct Document {
 TEST(ManualBackupCheck, TheJournalOfTheRealCommandsPassesAndEachTamperingGivesItsText)
 {
     app::testing::TempDir dir;
-    auto opened = store::open_store(dir.file("main.db"));
+    auto opened = app::testing::open_composed_store(dir.file("main.db"));
     ASSERT_TRUE(opened) << opened.error();
     sql::Connection& db = *opened;
     auto first = execute_manual_command(

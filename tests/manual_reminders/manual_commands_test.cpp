@@ -10,6 +10,7 @@
 #include "manual_reminders/manual_tables.hpp"
 #include "manual_reminders/manual_transition.hpp"
 #include "store/open_store.hpp"
+#include "support/composed_store.hpp"
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,7 +40,7 @@ class ManualCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto opened = store::open_store(m_dir.file("tolv-assistant.sqlite3"));
+        auto opened = app::testing::open_composed_store(m_dir.file("tolv-assistant.sqlite3"));
         ASSERT_TRUE(opened) << opened.error();
         m_connection.emplace(std::move(*opened));
     }

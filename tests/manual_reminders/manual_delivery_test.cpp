@@ -10,6 +10,7 @@
 #include "manual_reminders/manual_tables.hpp"
 #include "manual_reminders/manual_time.hpp"
 #include "store/open_store.hpp"
+#include "support/composed_store.hpp"
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 
@@ -50,7 +51,7 @@ class Store {
 public:
     Store()
     {
-        auto opened = store::open_store(m_dir.file("tolv-assistant.sqlite3"));
+        auto opened = app::testing::open_composed_store(m_dir.file("tolv-assistant.sqlite3"));
         EXPECT_TRUE(opened) << opened.error();
         if (opened)
             m_connection.emplace(std::move(*opened));

@@ -6,6 +6,7 @@
 
 #include "manual_reminders/manual_tables.hpp"
 #include "store/open_store.hpp"
+#include "support/composed_store.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app::manual_reminders {
@@ -44,7 +45,7 @@ class ManualTables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto opened = store::open_store(m_dir.file("tolv-assistant.sqlite3"));
+        auto opened = app::testing::open_composed_store(m_dir.file("tolv-assistant.sqlite3"));
         ASSERT_TRUE(opened) << opened.error();
         m_connection.emplace(std::move(*opened));
     }

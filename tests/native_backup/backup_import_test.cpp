@@ -20,6 +20,7 @@
 #include "store/open_store.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
+#include "support/composed_store.hpp"
 #include "task_replanning/task_operations.hpp"
 #include "task_statistics/compact_action_result.hpp"
 #include "task_statistics/statistics_start.hpp"
@@ -35,7 +36,7 @@ class BackupImportTest : public ::testing::Test {
 protected:
     BackupImportTest()
     {
-        auto opened = store::open_store(dir.file("main.db"));
+        auto opened = app::testing::open_composed_store(dir.file("main.db"));
         EXPECT_TRUE(opened) << opened.error();
         connection.emplace(std::move(*opened));
     }
@@ -61,7 +62,7 @@ protected:
         std::filesystem::remove(dir.file("main.db"));
         std::filesystem::remove(dir.file("main.db-wal"));
         std::filesystem::remove(dir.file("main.db-shm"));
-        auto opened = store::open_store(dir.file("main.db"));
+        auto opened = app::testing::open_composed_store(dir.file("main.db"));
         ASSERT_TRUE(opened) << opened.error();
         connection.emplace(std::move(*opened));
     }
@@ -325,7 +326,7 @@ TEST_F(BackupImportTest, ASchemaThreeDocumentNumbersItsCompletionsByTheirPlaceIn
     for (const Done& d : done) {
         const task_statistics::TaskOccurrence& o = *std::find_if(base.task_occurrences.begin(),
             base.task_occurrences.end(), [&](const auto& x) { return x.template_id == d.template_id; });
-        auto snapshot = store::build_snapshot(base.state, *o.completed_at);
+        auto snapshot = store::build_snapshot(base.state, *o.completed_at, lib::composed_store_steps().snapshot);
         ASSERT_TRUE(snapshot) << snapshot.error();
         task_statistics::TaskActionResult result;
         result.snapshot = *snapshot;

@@ -12,6 +12,7 @@
 #include "store/open_store.hpp"
 #include "store/state_json.hpp"
 #include "store/state_store.hpp"
+#include "support/composed_store.hpp"
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
 #include "task_statistics/task_records.hpp"
@@ -41,7 +42,7 @@ class FixtureStore {
 public:
     FixtureStore()
     {
-        auto opened = store::open_store(dir.file("main.db"));
+        auto opened = app::testing::open_composed_store(dir.file("main.db"));
         EXPECT_TRUE(opened) << opened.error();
         connection.emplace(std::move(*opened));
         auto state = store::read_state(fixture("../store/default_state.json"));

@@ -188,20 +188,30 @@ TEST_F(FakePlatformTest, VirtualClocksMoveOnlyWhenTold)
     EXPECT_EQ(platform.clock.now_monotonic() - mono, 1500ms);
 }
 
-TEST_F(FakePlatformTest, SleepEndsWhenVirtualTimeReachesItsDeadline)
+TEST_F(FakePlatformTest, TimersRunWhenVirtualTimeReachesTheirTimeInTheOrderOfTheirTimes)
 {
-    std::atomic<bool> woke { false };
-    std::thread sleeper([&] {
-        platform.clock.sleep_for(500ms);
-        woke = true;
-    });
-    ASSERT_TRUE(fake.clock.wait_for_sleepers(1, 5s));
-    fake.clock.advance(499ms);
-    std::this_thread::sleep_for(20ms);
-    EXPECT_FALSE(woke);
-    fake.clock.advance(1ms);
-    sleeper.join();
-    EXPECT_TRUE(woke);
+    std::vector<std::string> ran;
+    auto late = platform.main_thread.post_after(500ms, [&] { ran.push_back("late"); });
+    auto early = platform.main_thread.post_after(200ms, [&] { ran.push_back("early"); });
+    auto cancelled = platform.main_thread.post_after(200ms, [&] { ran.push_back("cancelled"); });
+    auto also_early = platform.main_thread.post_after(200ms, [&] { ran.push_back("also early"); });
+    ASSERT_TRUE(late && early && cancelled && also_early);
+    platform.main_thread.cancel(*cancelled);
+
+    fake.clock.advance(199ms);
+    fake.main_thread.run_until_idle();
+    EXPECT_TRUE(ran.empty());
+    fake.clock.advance(400ms);
+    fake.main_thread.run_until_idle();
+    EXPECT_EQ(ran, (std::vector<std::string> { "early", "also early", "late" }));
+
+    // A loop that has ended drops its timers and refuses new ones.
+    ASSERT_TRUE(platform.main_thread.post_after(10ms, [&] { ran.push_back("dropped"); }));
+    platform.main_thread.request_exit(0);
+    auto refused = platform.main_thread.post_after(10ms, [] {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), kMainLoopEndedText);
+    EXPECT_EQ(fake.main_thread.timers(), 0U);
 }
 
 TEST_F(FakePlatformTest, ACloseRequestClosesTheWindowUnlessTheHandlerPreventsIt)
@@ -219,16 +229,6 @@ TEST_F(FakePlatformTest, ACloseRequestClosesTheWindowUnlessTheHandlerPreventsIt)
     EXPECT_TRUE(platform.windows.has_window("pet"));
     EXPECT_FALSE(platform.windows.has_window("hover"));
     EXPECT_EQ(fake.journal.lines_of({ "closed" }), (Lines { "closed hover" }));
-}
-
-TEST(FakeAutostartEncoding, RoundTripsTextThroughTheStoredForm)
-{
-    const std::string command = "\"/opt/禾朔/app 😀\" --autostart";
-    const auto bytes = FakeAutostart::to_utf16le(command);
-    EXPECT_EQ(bytes.size() % 2, 0u);
-    EXPECT_EQ(bytes[bytes.size() - 2], 0);
-    EXPECT_EQ(FakeAutostart::from_utf16le(bytes), command);
-    EXPECT_EQ(FakeAutostart::from_utf16le({ 0x00, 0xD8, 0x41, 0x00 }), std::nullopt); // A lone surrogate.
 }
 
 } // namespace

@@ -499,6 +499,36 @@ TEST(EmbeddedPages, AreServedDecompressedWithTheirTypesAndScriptHashesInThePolic
     EXPECT_FALSE(shipped->grants("main", "https://example.invalid", context::Permission::EventListen));
 }
 
+TEST(GtkMainLoop, TimersRunInTheLoopAfterTheirDelayAndACancelledOneNever)
+{
+    GtkMainThread main_thread;
+    std::vector<std::string> ran;
+    const auto posted = std::chrono::steady_clock::now();
+    auto cancelled = main_thread.post_after(std::chrono::milliseconds(20), [&] { ran.push_back("cancelled"); });
+    ASSERT_TRUE(cancelled);
+    ASSERT_TRUE(main_thread.post_after(std::chrono::milliseconds(60), [&] { ran.push_back("later"); }));
+    ASSERT_TRUE(main_thread.post_after(std::chrono::milliseconds(20), [&] { ran.push_back("sooner"); }));
+    main_thread.cancel(*cancelled);
+    std::thread other([&] {
+        ASSERT_TRUE(main_thread.post_after(std::chrono::milliseconds(0), [&] { ran.push_back("from a thread"); }));
+    });
+    other.join();
+    const auto end = posted + kPatience;
+    while (ran.size() < 3 && std::chrono::steady_clock::now() < end)
+        g_main_context_iteration(nullptr, TRUE);
+    EXPECT_EQ(ran, (std::vector<std::string> { "from a thread", "sooner", "later" }));
+    EXPECT_GE(std::chrono::steady_clock::now() - posted, std::chrono::milliseconds(60));
+
+    // A timer still waiting when the loop goes is removed with it, never run.
+    {
+        GtkMainThread short_lived;
+        ASSERT_TRUE(short_lived.post_after(std::chrono::milliseconds(1), [&] { ran.push_back("gone"); }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    main_thread.iterate();
+    EXPECT_EQ(ran.size(), 3U);
+}
+
 TEST(SingleInstance, ASecondCopyHandsItsArgumentsToTheFirstWithinTheBound)
 {
     // Two copies in one process share one bus connection, so the bus path is checked with the

@@ -187,20 +187,6 @@ TEST_F(ActivityTest, AThreeDPresenterMustBeAliveAndConfirmEachSpell)
     EXPECT_TRUE(get_pet_activity(*shell).active);
 }
 
-TEST_F(ActivityTest, TheMotionTickerKeepsAtMostOneTickWaiting)
-{
-    EXPECT_TRUE(motion_ticker_pass(*shell));
-    EXPECT_TRUE(motion_ticker_pass(*shell));
-    EXPECT_EQ(fake.main_thread.queued(), 1U);
-    fake.main_thread.run_until_idle();
-    EXPECT_FALSE(shell->activity_tick_pending.load());
-    EXPECT_TRUE(motion_ticker_pass(*shell));
-    EXPECT_EQ(fake.main_thread.queued(), 1U);
-    fake.main_thread.run_until_idle();
-    shell->quitting.store(true);
-    EXPECT_FALSE(motion_ticker_pass(*shell));
-}
-
 TEST_F(ActivityTest, SwitchingWanderingOffStopsThePetAndWritesTheFile)
 {
     EXPECT_EQ(get_idle_activity_settings(*shell), R"({"supported":true,"enabled":true})");

@@ -1,6 +1,5 @@
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,24 +18,21 @@ class HoverTest : public ShellTest {
 protected:
     void SetUp() override { start(); }
 
-    // Reports and waits until the report's delay thread sleeps on the fake clock.
+    // Reports; the report's delay waits as a timer of the main loop.
     void report(bool active, std::string_view source)
     {
-        const int before = fake.clock.sleepers();
+        const std::size_t before = fake.main_thread.timers();
         ASSERT_TRUE(set_hover_active(*shell, active, source));
-        ASSERT_TRUE(fake.clock.wait_for_sleepers(before + 1, 2s));
+        ASSERT_EQ(fake.main_thread.timers(), before + 1);
     }
 
-    // Moves the fake clock on and runs on the main thread what the delays that came due posted.
+    // Moves the fake clock on and runs the delays that came due, `due` of them.
     void pass(std::chrono::milliseconds step, std::size_t due)
     {
-        const int sleeping = fake.clock.sleepers();
+        const std::size_t waiting = fake.main_thread.timers();
         fake.clock.advance(step);
-        ASSERT_TRUE(fake.clock.wait_for_sleepers(sleeping - static_cast<int>(due), 2s));
-        for (int i = 0; i < 2000 && fake.main_thread.queued() < due; ++i)
-            std::this_thread::sleep_for(1ms);
-        ASSERT_EQ(fake.main_thread.queued(), due);
         fake.main_thread.run_until_idle();
+        ASSERT_EQ(fake.main_thread.timers(), waiting - due);
     }
 
     HoverRecord hover() { return **shell->hover.lock(); }
@@ -93,7 +89,7 @@ TEST_F(HoverTest, SourcesAndDismissal)
     ASSERT_TRUE(set_hover_active(*shell, true, "pet-focus"));
     ASSERT_TRUE(set_hover_active(*shell, true, "hover"));
     EXPECT_EQ(hover().generation, generation);
-    EXPECT_EQ(fake.clock.sleepers(), 0);
+    EXPECT_EQ(fake.main_thread.timers(), 0U);
     // Their "left" reports still count.
     report(false, "hover");
     EXPECT_EQ(hover().generation, generation + 1);

@@ -44,18 +44,18 @@ protected:
     {
         if (shell) {
             shell->quitting.store(true);
-            fake.clock.release_sleepers();
             shell.reset();
         }
     }
 
-    // Builds the shell (with the main window unless told otherwise) and clears the journal.
-    void start(bool with_main = true, bool workers = false)
+    // Builds the shell (with the main window unless told otherwise, without its periodic timers unless
+    // asked for them) and clears the journal.
+    void start(bool with_main = true, bool timers = false)
     {
         if (with_main) {
             ASSERT_TRUE(fake.windows.create_window(main_window_options()));
         }
-        auto built = setup_desktop_shell(fake.platform(), dir.path(), steps, workers);
+        auto built = setup_desktop_shell(fake.platform(), dir.path(), steps, timers);
         ASSERT_TRUE(built) << built.error();
         shell = *built;
         fake.main_thread.run_until_idle();

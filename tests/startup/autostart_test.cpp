@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unicode.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "startup/autostart.hpp"
 #include "startup/xdg_autostart_store.hpp"

@@ -8,6 +8,7 @@
 #include "store/adoption.hpp"
 #include "store/request_log.hpp"
 #include "store/state_store.hpp"
+#include "store_test_steps.hpp"
 
 namespace app::store {
 namespace {
@@ -16,6 +17,11 @@ using testing::at;
 
 class Adoption : public testing::StoreFixture {
 protected:
+    Adoption()
+        : StoreFixture(testing::open_test_store)
+    {
+    }
+
     State state()
     {
         auto loaded = load_state(db());

@@ -8,6 +8,7 @@
 
 #include "store/open_store.hpp"
 #include "store/state_store.hpp"
+#include "store_test_steps.hpp"
 #include "store_test_support.hpp"
 #include "support/temp_dir.hpp"
 
@@ -20,7 +21,7 @@ using testing::query_text;
 // the WAL, then reports on `ready` and waits to be killed before it can commit.
 [[noreturn]] void write_until_killed(const std::string& path, int ready)
 {
-    auto opened = open_store(path);
+    auto opened = testing::open_test_store(path);
     if (!opened)
         _exit(2);
     sql::Connection& db = *opened;
@@ -56,7 +57,7 @@ TEST(CrashSafety, WriteKilledBeforeCommitLeavesTheOldStateAndASoundFile)
     const std::string path = dir.file("tolv-assistant.sqlite3");
     std::string state_before;
     {
-        auto opened = open_store(path);
+        auto opened = testing::open_test_store(path);
         ASSERT_TRUE(opened) << opened.error();
         state_before = query_text(*opened, "SELECT json FROM app_state");
     }
@@ -80,7 +81,7 @@ TEST(CrashSafety, WriteKilledBeforeCommitLeavesTheOldStateAndASoundFile)
     // The uncommitted pages really reached the WAL file, so recovery had something to throw away.
     EXPECT_GT(std::filesystem::file_size(path + "-wal"), 100'000u);
 
-    auto reopened = open_store(path);
+    auto reopened = testing::open_test_store(path);
     ASSERT_TRUE(reopened) << reopened.error();
     EXPECT_EQ(query_text(*reopened, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(query_text(*reopened, "SELECT json FROM app_state"), state_before);

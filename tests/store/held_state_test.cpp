@@ -10,6 +10,7 @@
 #include "store/settings_change.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_json.hpp"
+#include "store_test_steps.hpp"
 
 namespace app::store {
 namespace {
@@ -24,7 +25,7 @@ class SavingStore {
 public:
     explicit SavingStore(const State& state)
     {
-        auto opened = open_store(m_dir.file("tolv-assistant.sqlite3"));
+        auto opened = testing::open_test_store(m_dir.file("tolv-assistant.sqlite3"));
         EXPECT_TRUE(opened) << opened.error();
         m_db.emplace(std::move(*opened));
         m_db->extension<HeldState>().set_progress_save_interval(0);
@@ -37,7 +38,13 @@ private:
     std::optional<sql::Connection> m_db;
 };
 
-class HeldStateTest : public StoreFixture { };
+class HeldStateTest : public StoreFixture {
+protected:
+    HeldStateTest()
+        : StoreFixture(open_test_store)
+    {
+    }
+};
 
 // With salary coins, a read in the lunch break settles a span that pays nothing and writes no row, so
 // it saves nothing; the next paying span must still start where that read ended, as it does when

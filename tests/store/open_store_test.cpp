@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/app/composed_store_steps.hpp"
 #include "store/open_store.hpp"
 #include "store/schema.hpp"
+#include "store/snapshot_builder.hpp"
 #include "store/state_store.hpp"
+#include "store_test_steps.hpp"
 #include "store_test_support.hpp"
 #include "support/temp_dir.hpp"
 
@@ -22,9 +23,9 @@ using testing::schema_dump;
 
 constexpr char kDeviceIdPlaceholder[] = "00000000-0000-4000-8000-000000000000";
 
-sql::Connection open_ok(const std::string& path, const MigrationHooks& hooks = installed_migration_hooks())
+sql::Connection open_ok(const std::string& path, const MigrationHooks& hooks = testing::bare_migration_hooks())
 {
-    auto connection = open_store(path, hooks);
+    auto connection = open_store(path, testing::bare_store_steps(), hooks);
     EXPECT_TRUE(connection) << connection.error();
     return std::move(*connection);
 }
@@ -108,7 +109,7 @@ TEST(OpenStore, NewerFileIsRefusedAndLeftByteIdentical)
     }
     std::string before = read_file(path);
 
-    auto opened = open_store(path);
+    auto opened = testing::open_test_store(path);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), "此存档由更新版本创建，请更新客户端后再打开。");
     EXPECT_EQ(read_file(path), before);
@@ -185,7 +186,7 @@ TEST(OpenStore, FileThatIsNotADatabaseFailsWithSqliteMessage)
         std::ofstream out(path, std::ios::binary);
         out << std::string(4096, 'x');
     }
-    auto opened = open_store(path);
+    auto opened = testing::open_test_store(path);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), "file is not a database");
 }
@@ -197,7 +198,7 @@ TEST(OpenStore, FolderThatCannotBeCreatedFailsWithSystemMessage)
     {
         std::ofstream(blocker) << "x";
     }
-    auto opened = open_store(blocker + "/sub/tolv-assistant.sqlite3");
+    auto opened = testing::open_test_store(blocker + "/sub/tolv-assistant.sqlite3");
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), "File exists");
 }
@@ -211,9 +212,9 @@ TEST(Migration, FailureInsideTheTransactionLeavesTheOldVersionAndNoHalfChange)
         execute(db, kBaseBatch);
         ASSERT_TRUE(save_state(db, default_state()));
     }
-    MigrationHooks hooks = lib::composed_migration_hooks([] { return Instant::from_unix(1'772'409'600); });
+    MigrationHooks hooks = testing::bare_migration_hooks();
     hooks.upgrade_rule_calendars = [](State&) -> Result<void> { return fail("日历升级失败"); };
-    auto opened = open_store(path, hooks);
+    auto opened = open_store(path, testing::bare_store_steps(), hooks);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), "日历升级失败");
 
@@ -240,7 +241,7 @@ TEST(Migration, DamagedStateStopsTheStartWithItsText)
         sql::Connection db = open_plain(path);
         execute(db, std::string(kBaseBatch) + ";INSERT INTO app_state(id,json) VALUES(1,'{\"deviceId\":1}');");
     }
-    auto opened = open_store(path);
+    auto opened = testing::open_test_store(path);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), "本地存档损坏：invalid type: integer `1`, expected a string at line 1 column 13");
     sql::Connection db = open_plain(path);
@@ -255,7 +256,7 @@ TEST(Migration, CurrentFileRunsTheRepeatableStepsAndSavesTheirWork)
         open_ok(path);
     }
     std::vector<std::string> calls;
-    MigrationHooks hooks = lib::composed_migration_hooks([] { return Instant::from_unix(1'772'409'600, 250'000'000); });
+    MigrationHooks hooks = testing::bare_migration_hooks();
     hooks.migrate_task_records = [&](sql::Connection&, const State&) -> Result<void> {
         calls.push_back("task records");
         return {};
@@ -274,6 +275,40 @@ TEST(Migration, CurrentFileRunsTheRepeatableStepsAndSavesTheirWork)
     auto state = load_state(db);
     ASSERT_TRUE(state) << state.error();
     EXPECT_EQ(state->revision, 7u);
+}
+
+TEST(StoreSteps, AStoreWithoutItsStepsRefusesWithAClearText)
+{
+    app::testing::TempDir dir;
+    const std::string path = dir.file("tolv-assistant.sqlite3");
+
+    // An open that lacks a step of either kind refuses before the file exists.
+    StoreSteps without_tasks = testing::bare_store_steps();
+    without_tasks.refresh_daily_tasks = nullptr;
+    MigrationHooks without_economy = testing::bare_migration_hooks();
+    without_economy.migrate_economy = nullptr;
+    for (const auto& [steps, hooks] : { std::pair { without_tasks, testing::bare_migration_hooks() },
+             std::pair { testing::bare_store_steps(), without_economy } }) {
+        auto opened = open_store(path, steps, hooks);
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error(), kStoreStepsMissing);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    // A connection to a migrated file that was not opened through the store has no steps: the snapshot
+    // transaction refuses with the same text and leaves nothing open.
+    {
+        open_ok(path);
+    }
+    sql::Connection plain = testing::open_plain(path);
+    auto refreshed = refresh_snapshot(plain, Instant::from_unix(1'772'409'600));
+    ASSERT_FALSE(refreshed);
+    EXPECT_EQ(refreshed.error(), kStoreStepsMissing);
+    EXPECT_FALSE(plain.in_transaction());
+
+    auto built = build_snapshot(default_state(), Instant::from_unix(1'772'409'600), SnapshotSteps {});
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error(), kStoreStepsMissing);
 }
 
 } // namespace

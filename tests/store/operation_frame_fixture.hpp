@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
-#include "store/open_store.hpp"
+#include "base/result.hpp"
+#include "sql/database.hpp"
 #include "store/rule_calendar.hpp"
 #include "store/state.hpp"
 #include "store/state_store.hpp"
@@ -44,12 +47,21 @@ inline State adopted_state(Instant adopted_at, std::uint32_t economy_version = 2
     return state;
 }
 
-// A migrated main database in a temporary folder.
+// A migrated main database in a temporary folder, opened by `open` (which passes the store's steps):
+// the store's own suite opens it with `open_test_store`, the suites of the modules above the store
+// with the steps the program runs.
 class StoreFixture : public ::testing::Test {
 protected:
+    using Opener = std::function<Result<sql::Connection>(const std::string& path)>;
+
+    explicit StoreFixture(Opener open)
+        : m_open(std::move(open))
+    {
+    }
+
     void SetUp() override
     {
-        auto opened = open_store(m_dir.file("tolv-assistant.sqlite3"));
+        auto opened = m_open(m_dir.file("tolv-assistant.sqlite3"));
         ASSERT_TRUE(opened) << opened.error();
         m_db.emplace(std::move(*opened));
     }
@@ -70,6 +82,7 @@ protected:
     std::string request_log() { return query_lines(db(), "SELECT id||' '||payload FROM requests ORDER BY id"); }
 
 private:
+    Opener m_open;
     app::testing::TempDir m_dir;
     std::optional<sql::Connection> m_db;
 };

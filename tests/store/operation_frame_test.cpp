@@ -1,11 +1,18 @@
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/time/rfc3339.hpp"
 #include "operation_frame_fixture.hpp"
+#include "store/open_store.hpp"
 #include "store/operation_frame.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_json.hpp"
 #include "store/wallet_ledger.hpp"
+#include "store_test_steps.hpp"
 
 namespace app::store {
 namespace {
@@ -45,7 +52,7 @@ Operation<domain::Snapshot> coin_operation(std::string_view request_id, std::int
         entry.created_at = t;
         entry.request_id = request_id;
         APP_TRY(append_wallet_entries(transaction, { entry }));
-        return build_snapshot(state, t);
+        return build_snapshot(state, t, testing::bare_store_steps().snapshot);
     };
     return operation;
 }
@@ -59,12 +66,68 @@ Result<domain::Snapshot> run(sql::Connection& db, const Operation<domain::Snapsh
 
 class OperationFrameTest : public testing::StoreFixture {
 protected:
+    OperationFrameTest()
+        : StoreFixture(testing::open_test_store)
+    {
+    }
+
     void SetUp() override
     {
         StoreFixture::SetUp();
         store(adopted_state(at("2026-03-02T09:00:00+08:00")));
     }
 };
+
+// The store reaches the care tasks and the health days only through the steps it was opened with: the
+// catch-up runs those its caller asks for, after the settlement, with the tasks at whole seconds, and a
+// failing step leaves the frame's rollback to undo the settlement.
+TEST(CatchUp, RunsThePassedStepsItIsAskedForInOrder)
+{
+    app::testing::TempDir dir;
+    std::vector<std::string> calls;
+    StoreSteps steps = testing::bare_store_steps();
+    std::optional<std::string> failure;
+    steps.refresh_daily_tasks = [&](sql::Transaction&, State&, Instant at) -> Result<void> {
+        calls.push_back("tasks " + format_rfc3339_z(at));
+        return {};
+    };
+    steps.refresh_health_days = [&](sql::Transaction&, State& state, Instant at, HealthWalk walk) -> Result<void> {
+        calls.push_back(std::string("health ") + (walk == HealthWalk::full ? "full" : "recent") + " "
+            + format_rfc3339_z(at) + " settled " + format_rfc3339_z(*state.settled_through));
+        if (failure)
+            return fail(*failure);
+        return {};
+    };
+    auto opened = open_store(dir.file("tolv-assistant.sqlite3"), steps, testing::bare_migration_hooks());
+    ASSERT_TRUE(opened) << opened.error();
+    sql::Connection& db = *opened;
+    ASSERT_TRUE(save_state(db, adopted_state(at("2026-03-02T09:00:00+08:00"), 1)));
+    auto run_catch_up = [&](CatchUp parts, const char* now = "2026-03-02T10:00:00.600+08:00") {
+        calls.clear();
+        return run_without_request<bool>(
+            db,
+            [&](sql::Transaction& transaction, State& state) -> Result<bool> {
+                APP_TRY(catch_up(transaction, state, at(now), parts));
+                return true;
+            },
+            ProgressSave::now);
+    };
+
+    ASSERT_TRUE(run_catch_up({}));
+    EXPECT_EQ(calls,
+        (std::vector<std::string> {
+            "tasks 2026-03-02T02:00:00Z", "health recent 2026-03-02T02:00:00.600Z settled 2026-03-02T02:00:00Z" }));
+    ASSERT_TRUE(run_catch_up({ .daily_tasks = false, .health_walk = HealthWalk::full }));
+    EXPECT_EQ(
+        calls, (std::vector<std::string> { "health full 2026-03-02T02:00:00.600Z settled 2026-03-02T02:00:00Z" }));
+
+    failure = "健康日失败";
+    const std::string before = query_text(db, "SELECT json FROM app_state WHERE id=1");
+    auto failed = run_catch_up({}, "2026-03-02T11:00:00+08:00");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "健康日失败");
+    EXPECT_EQ(query_text(db, "SELECT json FROM app_state WHERE id=1"), before);
+}
 
 TEST_F(OperationFrameTest, RepeatedRequestReplaysTheFirstReplyAndActsOnce)
 {

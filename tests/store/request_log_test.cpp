@@ -8,6 +8,7 @@
 #include "store/request_log.hpp"
 #include "store/request_log_json.hpp"
 #include "store/working_time.hpp"
+#include "store_test_steps.hpp"
 #include "store_test_support.hpp"
 #include "support/temp_dir.hpp"
 
@@ -74,7 +75,7 @@ class RequestLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto opened = open_store(m_dir.file("tolv-assistant.sqlite3"));
+        auto opened = testing::open_test_store(m_dir.file("tolv-assistant.sqlite3"));
         ASSERT_TRUE(opened) << opened.error();
         m_db.emplace(std::move(*opened));
     }
@@ -238,7 +239,7 @@ TEST(WorkingTime, RequireAdopted)
 TEST(AppStoreLock, StaysPoisonedAfterAHolderIsUnwound)
 {
     app::testing::TempDir dir;
-    auto opened = open_store(dir.file("tolv-assistant.sqlite3"));
+    auto opened = testing::open_test_store(dir.file("tolv-assistant.sqlite3"));
     ASSERT_TRUE(opened) << opened.error();
     AppStore store(std::move(*opened));
     {

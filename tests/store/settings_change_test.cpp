@@ -13,6 +13,7 @@
 #include "store/request_log.hpp"
 #include "store/settings_change.hpp"
 #include "store/state_store.hpp"
+#include "store_test_steps.hpp"
 
 namespace app::store {
 namespace {
@@ -48,6 +49,11 @@ const domain::SalaryPatch kRaise { "1500000", "net" };
 // unless a test adopts its own.
 class SettingsChange : public testing::StoreFixture {
 protected:
+    SettingsChange()
+        : StoreFixture(testing::open_test_store)
+    {
+    }
+
     void adopt(const domain::Settings& settings = domain::default_settings(), const char* when = "2026-03-02T01:00:00Z")
     {
         auto adopted = adopt_pet(db(), settings, "adopt", at(when));

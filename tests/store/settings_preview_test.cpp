@@ -12,6 +12,7 @@
 #include "store/settings_change.hpp"
 #include "store/settings_preview.hpp"
 #include "store/state_store.hpp"
+#include "store_test_steps.hpp"
 
 namespace app::store {
 namespace {
@@ -30,6 +31,11 @@ const domain::SalaryPatch kRaise { "1500000", "net" };
 // A pet adopted on Monday 2 March 2026 at 09:00 in Shanghai (revision 1) with the default settings.
 class SettingsPreview : public testing::StoreFixture {
 protected:
+    SettingsPreview()
+        : StoreFixture(testing::open_test_store)
+    {
+    }
+
     void adopt()
     {
         auto adopted = adopt_pet(db(), domain::default_settings(), "adopt", at("2026-03-02T01:00:00Z"));

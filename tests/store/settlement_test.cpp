@@ -17,6 +17,7 @@
 #include "store/settlement_entry.hpp"
 #include "store/state_store.hpp"
 #include "store/wallet_ledger.hpp"
+#include "store_test_steps.hpp"
 #include "store_test_support.hpp"
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
@@ -184,7 +185,7 @@ TEST(Settlement, RuleStartingInsideTheSpanCutsItIntoRowsThatNeverMerge)
     EXPECT_EQ(entries[1].amount, 43636); // the next 10800 s at 2,400,000 a month: 109091 - 65455
 
     app::testing::TempDir dir;
-    auto connection = open_store(dir.file("tolv-assistant.sqlite3"));
+    auto connection = testing::open_test_store(dir.file("tolv-assistant.sqlite3"));
     ASSERT_TRUE(connection) << connection.error();
     auto transaction = sql::Transaction::begin_immediate(*connection);
     ASSERT_TRUE(transaction) << transaction.error();
@@ -286,7 +287,7 @@ State with_minute_rules(std::size_t count)
 TEST(Settlement, AtMost2500SpansAndAFailureSavesNothing)
 {
     app::testing::TempDir dir;
-    auto connection = open_store(dir.file("tolv-assistant.sqlite3"));
+    auto connection = testing::open_test_store(dir.file("tolv-assistant.sqlite3"));
     ASSERT_TRUE(connection) << connection.error();
 
     for (std::size_t spans : { std::size_t { 2500 }, std::size_t { 2501 } }) {
@@ -408,7 +409,7 @@ TEST(Settlement, SettleStateMovesLegacyRulesOntoTheCurrentCalendarFirst)
 TEST(Settlement, EntriesOfAMonthSumToItsAccruedIncomeForAnyCutPoints)
 {
     app::testing::TempDir dir;
-    auto connection = open_store(dir.file("tolv-assistant.sqlite3"));
+    auto connection = testing::open_test_store(dir.file("tolv-assistant.sqlite3"));
     ASSERT_TRUE(connection) << connection.error();
     testing::execute(*connection, "PRAGMA synchronous=OFF"); // thousands of commits; durability is not under test
     std::mt19937_64 random(20260301);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "achievement_store/achievement_fold.hpp"
 #include "operation_frame_fixture.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_json.hpp"
+#include "store_test_steps.hpp"
 
 namespace app::store {
 namespace {
@@ -14,7 +14,7 @@ using testing::query_text;
 
 domain::Snapshot build(const State& state, Instant now)
 {
-    auto snapshot = build_snapshot(state, now);
+    auto snapshot = build_snapshot(state, now, testing::bare_store_steps().snapshot);
     EXPECT_TRUE(snapshot) << snapshot.error();
     return snapshot ? *snapshot : domain::Snapshot {};
 }
@@ -77,8 +77,6 @@ TEST(BuildSnapshot, StateWithoutPetShowsTheWaitingView)
     EXPECT_EQ(snapshot.state, "unconfigured");
     EXPECT_EQ(snapshot.status_text, "等待领养");
     EXPECT_EQ(snapshot.owned_item_ids, std::vector<std::string> { "skin.lilac" });
-    EXPECT_EQ(snapshot.owned_character_ids,
-        (std::vector<std::string> { "tolv", "cat", "cat-mochi", "cat-ragdoll", "cat-bluebell" }));
     EXPECT_EQ(snapshot.pending_settings, std::nullopt);
     EXPECT_EQ(snapshot.clock_warning, std::nullopt);
 
@@ -113,8 +111,8 @@ TEST(BuildSnapshot, AdoptedStateCarriesWalletOutfitsAndOwnership)
     EXPECT_EQ(snapshot.active_character_id, "dog");
     EXPECT_EQ(snapshot.owned_item_ids,
         (std::vector<std::string> { "character.dog", "character.tolv", "head.bow", "skin.lilac" }));
-    EXPECT_EQ(snapshot.owned_character_ids,
-        (std::vector<std::string> { "tolv", "cat", "cat-mochi", "cat-ragdoll", "cat-bluebell", "dog" }));
+    // The characters are the step's answer (here: the state's character items).
+    EXPECT_EQ(snapshot.owned_character_ids, (std::vector<std::string> { "dog", "tolv" }));
     EXPECT_EQ(snapshot.achievements.starts_at, state.achievements_start_at);
 }
 
@@ -199,52 +197,23 @@ TEST(BuildSnapshot, FailsWithTheFirstBadZoneInStepOrder)
 {
     State state = adopted_state(at("2026-03-02T09:00:00+08:00"));
     state.achievement_timezone = "Mars/Olympus";
-    auto failed = build_snapshot(state, at("2026-03-02T10:00:00+08:00"));
+    auto failed = build_snapshot(state, at("2026-03-02T10:00:00+08:00"), testing::bare_store_steps().snapshot);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "failed to parse timezone");
 
     state.rules.edit(0).settings.timezone = "Mars/Olympus";
-    failed = build_snapshot(state, at("2026-03-02T10:00:00+08:00"));
+    failed = build_snapshot(state, at("2026-03-02T10:00:00+08:00"), testing::bare_store_steps().snapshot);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "排班时区无效。");
 }
 
-HealthDay health_day(const char* date, bool working, std::vector<const char*> templates)
-{
-    HealthDay day;
-    day.date = date;
-    day.working = working;
-    for (const char* id : templates)
-        day.evidence.emplace(id, std::string("occ-") + id);
-    return day;
-}
-
-TEST(AchievementFold, StreaksSkipRestDaysAndWaitForToday)
-{
-    const std::vector<const char*> all = { "water", "lunch", "stretch" };
-    std::map<std::string, HealthDay> days;
-    for (HealthDay day : {
-             health_day("2026-03-02", true, all), health_day("2026-03-03", true, all),
-             health_day("2026-03-04", true, { "water" }), // missed: breaks the streak
-             health_day("2026-03-05", true, all),
-             health_day("2026-03-07", false, {}), // rest day: neither counts nor breaks
-             health_day("2026-03-09", true, all),
-             health_day("2026-03-10", true, { "lunch", "water" }), // today, not finished yet
-             health_day("2026-03-11", true, all), // after today: not looked at
-         })
-        days.emplace(day.date, day);
-
-    domain::AchievementProgress progress
-        = achievement_store::fold_achievement_progress(days, "2026-03-10", at("2026-03-02T09:00:00+08:00"));
-    EXPECT_EQ(progress.qualified_days, 4u);
-    EXPECT_EQ(progress.current_streak, 2u);
-    EXPECT_EQ(progress.best_streak, 2u);
-    EXPECT_FALSE(progress.today_qualified);
-    EXPECT_EQ(progress.today_completed_template_ids, (std::vector<std::string> { "lunch", "water" }));
-    EXPECT_EQ(progress.starts_at, at("2026-03-02T09:00:00+08:00"));
-}
-
-class RefreshSnapshotTest : public testing::StoreFixture { };
+class RefreshSnapshotTest : public testing::StoreFixture {
+protected:
+    RefreshSnapshotTest()
+        : StoreFixture(testing::open_test_store)
+    {
+    }
+};
 
 TEST_F(RefreshSnapshotTest, SettlesAndSavesAndASecondCallInTheSameSecondChangesNothing)
 {

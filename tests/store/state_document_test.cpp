@@ -3,6 +3,7 @@
 #include "store/open_store.hpp"
 #include "store/state_json.hpp"
 #include "store/state_store.hpp"
+#include "store_test_steps.hpp"
 #include "store_test_support.hpp"
 #include "support/temp_dir.hpp"
 
@@ -73,7 +74,7 @@ class StateStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto opened = open_store(m_dir.file("tolv-assistant.sqlite3"));
+        auto opened = testing::open_test_store(m_dir.file("tolv-assistant.sqlite3"));
         ASSERT_TRUE(opened) << opened.error();
         m_db.emplace(std::move(*opened));
     }

@@ -6,6 +6,7 @@
 #include "operation_frame_fixture.hpp"
 #include "store/snapshot_builder.hpp"
 #include "store/state_json.hpp"
+#include "store_test_steps.hpp"
 
 namespace app::store {
 namespace {
@@ -39,7 +40,13 @@ private:
     sql::Connection m_connection;
 };
 
-class UnchangedStateWriteTest : public StoreFixture { };
+class UnchangedStateWriteTest : public StoreFixture {
+protected:
+    UnchangedStateWriteTest()
+        : StoreFixture(open_test_store)
+    {
+    }
+};
 
 TEST_F(UnchangedStateWriteTest, APollWithNothingToSettleWritesNothingAndOneAnIntervalLaterDoes)
 {

@@ -12,6 +12,7 @@
 #include "store/open_store.hpp"
 #include "store/wallet_ledger.hpp"
 #include "store/wallet_ledger_json.hpp"
+#include "store_test_steps.hpp"
 #include "store_test_support.hpp"
 #include "support/instants.hpp"
 #include "support/temp_dir.hpp"
@@ -69,7 +70,7 @@ class WalletLedger : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto opened = open_store(m_dir.file("tolv-assistant.sqlite3"));
+        auto opened = testing::open_test_store(m_dir.file("tolv-assistant.sqlite3"));
         ASSERT_TRUE(opened) << opened.error();
         m_connection.emplace(std::move(*opened));
     }

@@ -10,6 +10,7 @@
 #include "store/operation_frame_fixture.hpp"
 #include "store/request_log.hpp"
 #include "store/wallet_ledger.hpp"
+#include "support/composed_store.hpp"
 #include "task_replanning/backup_task_checks.hpp"
 #include "task_replanning/task_operations.hpp"
 #include "task_statistics/compact_action_result.hpp"
@@ -65,6 +66,11 @@ struct Document {
 // every 30 work minutes.
 class BackupTaskChecks : public store::testing::StoreFixture {
 protected:
+    BackupTaskChecks()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     void SetUp() override
     {
         StoreFixture::SetUp();

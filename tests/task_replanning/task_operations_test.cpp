@@ -7,6 +7,7 @@
 #include "store/operation_frame_fixture.hpp"
 #include "store/request_id.hpp"
 #include "store/wallet_ledger.hpp"
+#include "support/composed_store.hpp"
 #include "task_replanning/task_operations.hpp"
 #include "task_replanning/task_refresh.hpp"
 #include "task_statistics/action_result_compaction.hpp"
@@ -34,6 +35,11 @@ constexpr char kMonday1030[] = "2026-03-02T02:30:00Z";
 
 class TaskOperations : public store::testing::StoreFixture {
 protected:
+    TaskOperations()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     void SetUp() override
     {
         StoreFixture::SetUp();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/operation_frame_fixture.hpp"
+#include "support/composed_store.hpp"
 #include "task_replanning/task_refresh.hpp"
 #include "task_replanning/task_table_health_inputs.hpp"
 #include "task_statistics/statistics_evidence.hpp"
@@ -25,6 +26,11 @@ constexpr char kMonday1400[] = "2026-03-02T06:00:00Z";
 
 class TaskRefresh : public store::testing::StoreFixture {
 protected:
+    TaskRefresh()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     store::State m_state = store::testing::adopted_state(at(kAdoption));
 
     // Runs one refresh in its own transaction and returns the rows it changed (SQLite's counter).

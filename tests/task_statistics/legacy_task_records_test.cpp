@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "store/operation_frame_fixture.hpp"
+#include "support/composed_store.hpp"
 #include "task_statistics/legacy_task_records.hpp"
 #include "task_statistics/task_schedule.hpp"
 #include "task_statistics/task_tables.hpp"
@@ -16,6 +17,11 @@ using store::testing::execute;
 
 class LegacyTaskRecords : public store::testing::StoreFixture {
 protected:
+    LegacyTaskRecords()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     store::State m_state = store::testing::adopted_state(at("2026-03-01T00:00:00Z"));
 
     // An occurrence of Monday 2026-03-02 in Shanghai as an older build stored it.

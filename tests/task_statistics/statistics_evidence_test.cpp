@@ -5,6 +5,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "store/operation_frame_fixture.hpp"
+#include "support/composed_store.hpp"
 #include "task_statistics/statistics_evidence.hpp"
 #include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_schedule.hpp"
@@ -22,6 +23,11 @@ constexpr char kDeadline[] = "2026-03-02T06:40:00Z";
 
 class StatisticsEvidence : public store::testing::StoreFixture {
 protected:
+    StatisticsEvidence()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     store::State m_state = store::testing::adopted_state(at("2026-03-01T00:00:00Z"));
 
     TaskOccurrence task(const std::string& id = "o1", const std::string& template_id = "water")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "store/operation_frame_fixture.hpp"
+#include "support/composed_store.hpp"
 #include "task_statistics/statistics_start.hpp"
 #include "task_statistics/task_records_json.hpp"
 #include "task_statistics/task_tables.hpp"
@@ -20,6 +21,11 @@ constexpr char kStart[] = "2026-03-02T06:00:00Z";
 
 class StatisticsStart : public store::testing::StoreFixture {
 protected:
+    StatisticsStart()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     store::State m_state = store::testing::adopted_state(at("2026-02-01T00:00:00Z"), 1);
 
     // An occurrence of the first task rules, as older databases stored it: no evidence, no rule version.

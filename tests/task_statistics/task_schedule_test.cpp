@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/operation_frame_fixture.hpp"
+#include "support/composed_store.hpp"
 #include "task_statistics/task_schedule.hpp"
 
 namespace app::task_statistics {
@@ -123,7 +124,13 @@ TEST(TaskSchedule, TemplateFactsAndEquality)
     EXPECT_FALSE(find_equal_template(lunch("11:31"), { water(), lunch() }));
 }
 
-class TaskScheduleTables : public store::testing::StoreFixture { };
+class TaskScheduleTables : public store::testing::StoreFixture {
+protected:
+    TaskScheduleTables()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+};
 
 TEST_F(TaskScheduleTables, SavedScheduleLoadsInFixedOrderAndEachSaveRaisesTheRevisions)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/operation_frame_fixture.hpp"
+#include "support/composed_store.hpp"
 #include "task_statistics/daily_statistics.hpp"
 #include "task_statistics/schedule_preview.hpp"
 #include "task_statistics/task_records_json.hpp"
@@ -17,6 +18,11 @@ using store::testing::query_lines;
 
 class TaskTables : public store::testing::StoreFixture {
 protected:
+    TaskTables()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     static TaskOccurrence occurrence(const char* id, const char* template_id, const char* date, const char* slot)
     {
         TaskOccurrence o;
@@ -107,6 +113,11 @@ namespace {
 
 class DailyStatistics : public store::testing::StoreFixture {
 protected:
+    DailyStatistics()
+        : StoreFixture(app::testing::open_composed_store)
+    {
+    }
+
     void add(const char* id, const char* outcome, const char* zone = "Asia/Shanghai", bool legacy = false,
         std::optional<std::string> reason = std::nullopt)
     {

@@ -5,6 +5,7 @@
 
 #include "store/adoption.hpp"
 #include "store/open_store.hpp"
+#include "support/composed_store.hpp"
 #include "work_reminders/work_day_context.hpp"
 #include "work_reminders_fixture.hpp"
 
@@ -16,7 +17,7 @@ class WorkDayContextLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto opened = store::open_store(dir.file("store.sqlite3"));
+        auto opened = app::testing::open_composed_store(dir.file("store.sqlite3"));
         ASSERT_TRUE(opened) << opened.error();
         store.emplace(std::move(*opened));
     }

@@ -18,6 +18,7 @@ import { fileURLToPath } from "node:url";
 import { assert, equal, requireHost, stepRunner } from "./support/harness.mjs";
 import { commandsFrom, launchChromium, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
+import { appVersion } from "../scripts/app_version.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -292,7 +293,7 @@ try {
 
   await step("the application settings: one full-width card per row", page, async () => {
     await preferenceNav("应用设置");
-    await page.getByText("版本 0.6.11 · tolvane 的桌边陪伴小伙伴").waitFor();
+    await page.getByText(`版本 ${appVersion()} · tolvane 的桌边陪伴小伙伴`).waitFor();
     await atEverySize("settings", fullWidthCards, { bottom: true });
   });
 } finally {

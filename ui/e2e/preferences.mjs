@@ -16,6 +16,7 @@ import { fileURLToPath } from "node:url";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
+import { appVersion } from "../scripts/app_version.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -183,7 +184,7 @@ try {
 
   await step("the settings scope shows its cards at every size", page, async () => {
     await page.getByRole("switch", { name: "开机自启" }).and(page.locator(":not([disabled])")).waitFor();
-    await page.getByText("版本 0.6.11 · tolvane 的桌边陪伴小伙伴").waitFor();
+    await page.getByText(`版本 ${appVersion()} · tolvane 的桌边陪伴小伙伴`).waitFor();
     await atEverySize("settings", { bottom: true });
   });
 

@@ -10,6 +10,7 @@
 
 #include "base/json/byte_scan.hpp"
 #include "base/json/errors.hpp"
+#include "base/unicode.hpp"
 
 namespace app::json {
 
@@ -38,25 +39,6 @@ int hex_value(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
-    }
 }
 
 // Length of the well-formed UTF-8 sequence at text[i] (a byte >= 0x80), 0 when it is ill-formed, with
@@ -385,7 +367,7 @@ Result<std::string> TextReader::scan_string()
                     return fail(error(kLoneLeadingSurrogate));
                 cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
             }
-            append_utf8(out, cp);
+            append_utf8(out, static_cast<char32_t>(cp));
             break;
         }
         default:

@@ -34,7 +34,6 @@ public:
     // The instant with its fraction of a second dropped. Operations that work in whole seconds
     // (the store's effective time) cut the caller's instant with this.
     constexpr Instant whole_seconds() const { return Instant { m_seconds, 0 }; }
-    constexpr bool has_fraction() const { return m_nanos != 0; }
 
     Instant plus_seconds(std::int64_t seconds) const { return Instant { m_seconds + seconds, m_nanos }; }
     Instant minus_seconds(std::int64_t seconds) const { return Instant { m_seconds - seconds, m_nanos }; }

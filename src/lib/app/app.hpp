@@ -18,11 +18,11 @@ struct AppOptions {
     // The cost of hashing view passwords; tests lower it, the program keeps the default.
     privacy::Argon2Params password_hashing = privacy::kViewPasswordHashing;
     runtime::Runtime::Options runtime;
-    // Whether setup starts the shell's session watcher and ticker. Hosts whose clock stands still
-    // (the command tests, the developer host) leave them off, since a worker sleeping on such a clock
-    // would never wake to let the program end.
-    bool shell_workers = true;
-    // Whether setup builds the desktop shell (its windows, tray and workers) at all. Only tests of the
+    // Whether setup starts the shell's periodic timers (session watcher, ticker, motion). Hosts whose
+    // tests move the clock by hand (the command tests, the developer host) leave them off, so that a
+    // drain of the main loop runs only what the test asked for.
+    bool shell_timers = true;
+    // Whether setup builds the desktop shell (its windows, tray and timers) at all. Only tests of the
     // window backend that open their own pages in the four windows leave it out.
     bool desktop_shell = true;
 };

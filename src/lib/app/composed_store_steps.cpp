@@ -10,6 +10,7 @@
 #include "collection_store/economy_migration.hpp"
 #include "native_backup/backup_document.hpp"
 #include "native_backup/migration_restore_points.hpp"
+#include "store/open_store.hpp"
 #include "store/rule_calendar.hpp"
 #include "task_replanning/task_refresh.hpp"
 #include "task_replanning/task_table_health_inputs.hpp"
@@ -62,6 +63,11 @@ store::MigrationHooks composed_migration_hooks(const std::function<Instant()>& c
     return hooks;
 }
 
+Result<sql::Connection> open_composed_store(const std::string& path, const std::function<Instant()>& clock)
+{
+    return store::open_store(path, composed_store_steps(), composed_migration_hooks(clock));
+}
+
 Instant system_now()
 {
     return Instant::from_time_point(std::chrono::system_clock::now());
@@ -72,15 +78,9 @@ store::StoreSteps composed_store_steps()
     store::StoreSteps steps;
     steps.refresh_daily_tasks = task_replanning::refresh_daily_tasks;
     steps.refresh_health_days = record_health_days;
-    steps.owned_character_ids = collection_store::owned_character_ids;
-    steps.fold_achievement_progress = achievement_store::fold_achievement_progress;
+    steps.snapshot.owned_character_ids = collection_store::owned_character_ids;
+    steps.snapshot.fold_achievement_progress = achievement_store::fold_achievement_progress;
     return steps;
-}
-
-void install_composed_store_steps()
-{
-    store::install_store_steps(composed_store_steps());
-    store::install_migration_hooks(composed_migration_hooks(system_now));
 }
 
 } // namespace app::lib

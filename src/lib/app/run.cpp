@@ -95,10 +95,9 @@ int run(App& app, std::vector<std::string> args, std::ostream& err, const EventL
         return EXIT_FAILURE;
     }
     const int code = event_loop();
-    // The shell's workers stop within a tick of quitting; wait for them here, while every service
-    // they may still be using is alive.
+    // No timer of the shell may run once the services it uses start to go.
     if (auto* shell_state = app.services().get<shell::ShellState>())
-        shell_state->join_workers();
+        shell_state->stop_timers();
     save_settlement_progress(app);
     return code;
 }

@@ -7,11 +7,11 @@
 
 namespace app::lib {
 
-// The service objects of the running program (the main store, the privacy protection, and later
-// the work reminders and the shell state), one of each type, looked up by type. Setup registers
-// them once on the main thread; commands and worker threads look them up afterwards from any
-// thread. A registered object is never replaced or removed, so a pointer once handed out stays valid
-// for as long as the registry lives.
+// The service objects of the running program (the data folder's lock, the main store, the privacy
+// protection, the work reminders, the shell state, the start at log-in), one of each type, looked up
+// by type. Setup registers them once on the main thread; commands and the runtime's threads look them
+// up afterwards from any thread. A registered object is never replaced or removed, so a pointer once
+// handed out stays valid for as long as the registry lives.
 class ServiceRegistry {
 public:
     // Registers `service` as the object of type T. Returns false, keeping the first object, when

@@ -52,7 +52,7 @@ Result<void> open_work_reminders_step(App& app, const std::filesystem::path& pat
     return {};
 }
 
-// The steps of the command layer that the shell runs from its workers and session handler.
+// The steps of the command layer that the shell runs from its timers and session handler.
 shell::ShellSteps shell_steps(App& app)
 {
     shell::ShellSteps steps;
@@ -75,7 +75,7 @@ shell::ShellSteps shell_steps(App& app)
 }
 
 // The desktop shell: preference files, `ShellState`, the pet, hover and reminder windows, the tray,
-// the session hook and the worker threads. The main window comes from the application's
+// the session hook and the periodic timers. The main window comes from the application's
 // configuration; a backend that has not made it yet gets it here, hidden, before the shell looks.
 Result<void> setup_desktop_shell_step(App& app, const std::filesystem::path& data_dir)
 {
@@ -83,7 +83,7 @@ Result<void> setup_desktop_shell_step(App& app, const std::filesystem::path& dat
     if (!windows.has_window(shell::kMainWindow))
         APP_TRY(windows.create_window(shell::main_window_options()));
     APP_ASSIGN_OR_RETURN(std::shared_ptr<shell::ShellState> shell_state,
-        shell::setup_desktop_shell(app.platform(), data_dir, shell_steps(app), app.options().shell_workers));
+        shell::setup_desktop_shell(app.platform(), data_dir, shell_steps(app), app.options().shell_timers));
     app.services().manage(std::move(shell_state));
     // Start at log-in, with its one lock, over the platform's store of the entry.
     app.services().manage(std::make_shared<startup::Autostart>(app.platform().autostart, app.platform().paths));
@@ -125,13 +125,10 @@ Result<void> setup_app(App& app)
     app.services().manage(std::shared_ptr<DataDirLock>(std::move(folder_lock)));
     make_data_dir_private(data_dir);
 
-    // The store's steps that belong to the modules above it, before anything reaches the store.
-    install_composed_store_steps();
-
-    // The migration of an older file reads the program's own clock, as every later operation does.
+    // The store keeps the steps that belong to the modules above it with its connection. The migration
+    // of an older file reads the program's own clock, as every later operation does.
     APP_ASSIGN_OR_RETURN(sql::Connection connection,
-        store::open_store(
-            in_dir(data_dir, kMainStoreFile), composed_migration_hooks([&app] { return read_utc_now(app); })));
+        open_composed_store(in_dir(data_dir, kMainStoreFile), [&app] { return read_utc_now(app); }));
     auto main_store = std::make_shared<store::AppStore>(std::move(connection));
     // A failed snapshot drops (and so closes) the store before it is ever registered.
     APP_ASSIGN_OR_RETURN(PetWindowState view, run_startup_snapshot(*main_store, read_utc_now(app)));

@@ -29,11 +29,6 @@ public:
     void set(AutostartPlace place, std::optional<StoredValue> value);
     [[nodiscard]] std::optional<StoredValue> get(AutostartPlace place) const;
 
-    // UTF-8 to the UTF-16LE form the store keeps, with its terminating NUL; and back (NULs at the
-    // end dropped, invalid input gives none).
-    [[nodiscard]] static std::vector<std::uint8_t> to_utf16le(std::string_view utf8);
-    [[nodiscard]] static std::optional<std::string> from_utf16le(const std::vector<std::uint8_t>& bytes);
-
 private:
     Journal& m_journal;
     Failures& m_failures;

@@ -26,25 +26,11 @@ MonoTime FakeClock::now_monotonic() const
     return m_mono;
 }
 
-void FakeClock::sleep_for(std::chrono::milliseconds duration)
-{
-    std::unique_lock lock(m_mutex);
-    const MonoTime deadline = m_mono + duration;
-    ++m_sleepers;
-    m_changed.notify_all();
-    m_changed.wait(lock, [&] { return m_released || m_mono >= deadline; });
-    --m_sleepers;
-    m_changed.notify_all();
-}
-
 void FakeClock::advance(std::chrono::milliseconds duration)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_mono += duration;
-        m_wall += duration;
-    }
-    m_changed.notify_all();
+    std::lock_guard lock(m_mutex);
+    m_mono += duration;
+    m_wall += duration;
 }
 
 void FakeClock::set_utc(WallTime when)
@@ -61,32 +47,8 @@ void FakeClock::shift_utc(std::chrono::milliseconds offset)
 
 void FakeClock::set_monotonic(MonoTime when)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_mono = when;
-    }
-    m_changed.notify_all();
-}
-
-void FakeClock::release_sleepers()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-    }
-    m_changed.notify_all();
-}
-
-int FakeClock::sleepers() const
-{
     std::lock_guard lock(m_mutex);
-    return m_sleepers;
-}
-
-bool FakeClock::wait_for_sleepers(int count, std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_sleepers >= count; });
+    m_mono = when;
 }
 
 } // namespace app::platform::fake

@@ -3,7 +3,7 @@
 namespace app::platform::fake {
 
 FakePlatform::FakePlatform()
-    : main_thread(journal, failures)
+    : main_thread(journal, failures, clock)
     , windows(journal, failures, main_thread)
     , bridge(journal, failures)
     , tray(journal, failures)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/app/app.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "lib/app/data_dir.hpp"
 #include "lib/app/run.hpp"
 #include "lib/app/setup.hpp"
@@ -20,7 +21,6 @@
 #include "privacy/lock_state.hpp"
 #include "privacy/privacy_service.hpp"
 #include "store/app_store.hpp"
-#include "store/open_store.hpp"
 #include "support/instants.hpp"
 #include "work_reminders/work_reminders.hpp"
 
@@ -162,7 +162,8 @@ TEST(DatabasesOpenedTogether, EachWaitsForTheOthersInsteadOfFailing)
                         std::lock_guard lock(failures_mutex);
                         failures.push_back(what);
                     };
-                    if (auto main = store::open_store((dir.path() / "tolv-assistant.sqlite3").string()); !main)
+                    if (auto main = open_composed_store((dir.path() / "tolv-assistant.sqlite3").string(), system_now);
+                        !main)
                         note("main: " + main.error());
                     if (auto security = privacy::open_privacy_service((dir.path() / "security.sqlite3").string());
                         !security)

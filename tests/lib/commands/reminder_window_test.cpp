@@ -7,8 +7,8 @@
 
 #include "base/time/rfc3339.hpp"
 #include "lib/command_fixture.hpp"
+#include "shell/periodic_ticks.hpp"
 #include "shell/shell.hpp"
-#include "shell/workers.hpp"
 #include "work_reminders/work_reminders.hpp"
 
 namespace app::lib {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unicode.hpp"
 #include "lib/app/run.hpp"
 #include "lib/command_fixture.hpp"
 #include "shell/shell.hpp"
@@ -63,7 +64,7 @@ TEST_F(ShellCommandsTest, StartAtLogInIsReadAndSwitched)
     EXPECT_EQ(call("get_startup_status"), "ok " + off);
     EXPECT_EQ(call("set_startup_enabled", R"({"enabled":true})"), "ok " + on);
     EXPECT_EQ(fake.autostart.get(platform::AutostartPlace::Command)->bytes,
-        startup::utf16le_from_utf8("\"/opt/tolvane/tolvane-desktop-assistant\" --autostart"));
+        utf16le_from_utf8("\"/opt/tolvane/tolvane-desktop-assistant\" --autostart"));
     EXPECT_EQ(call("set_startup_enabled", R"({"enabled":false})"), "ok " + off);
     fake.failures.fail_next("autostart_read", "command", "Access is denied.");
     EXPECT_EQ(call("get_startup_status"), "err 读取开机自启设置失败：Access is denied. (os error 5)");

@@ -157,9 +157,9 @@ describe("the start-up and activity card", () => {
 
 describe("the about card", () => {
   it("names the version the application's configuration gives the program", () => {
-    // Tests run from ui/, beside the program's sources.
-    const configuration = readFileSync(join(process.cwd(), "..", "src", "app_context", "app_context.cpp"), "utf8");
-    const identity = /context\.identity = \{ "tolvane-desktop-assistant", "([^"]+)"/.exec(configuration);
-    expect(identity?.[1]).toBe(APP_VERSION);
+    // Tests run from ui/, beside the program's sources; the program takes CMake's project version.
+    const configuration = readFileSync(join(process.cwd(), "..", "CMakeLists.txt"), "utf8");
+    const project = /^project\(\S+ VERSION (\d+\.\d+\.\d+)/m.exec(configuration);
+    expect(project?.[1]).toBe(APP_VERSION);
   });
 });

@@ -13,7 +13,8 @@ import { settingsOf, usePreferences, type PreferencesState } from "./usePreferen
 import "./PreferencesPage.css";
 
 // The same version as the application's configuration; the two change together.
-export const APP_VERSION = "0.6.11";
+// The program's version, put in at build time from its one source (scripts/app_version.mjs).
+export const APP_VERSION: string = __APP_VERSION__;
 
 export interface PreferencesPageProps {
   snapshot: Snapshot;

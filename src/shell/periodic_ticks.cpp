@@ -1,4 +1,4 @@
-#include "shell/workers.hpp"
+#include "shell/periodic_ticks.hpp"
 
 #include "base/json/writer.hpp"
 #include "base/time/rfc3339.hpp"
@@ -27,7 +27,9 @@ bool clock_jumped(platform::WallTime previous, platform::WallTime now, seconds l
     return now < previous || now - previous > limit;
 }
 
-// Posts `step` to the main thread; a post refused because the loop has ended is dropped.
+// Posts `step` to the main thread; a post refused because the loop has ended is dropped. The ticks run
+// on the main thread themselves, but hand their window work on as steps of its own: each then runs as
+// a short step of the loop after the tick, and a tick stays the same whoever calls it.
 template<typename Step> void post(ShellState& shell, Step step)
 {
     (void)shell.platform.main_thread.post([&shell, step = std::move(step)] { step(shell); });
@@ -153,7 +155,6 @@ bool SessionWatcher::tick()
         }
     }
     if (saved) {
-        // Window operations belong to the main thread; the file is written here, off it.
         post(shell, [](ShellState& s) { (void)keep_pet_on_screen(s); });
         (void)save_window_preferences(shell);
         std::optional<std::uint64_t> pinned_generation;
@@ -191,8 +192,7 @@ bool SessionWatcher::tick()
 
     const platform::MonoTime now = clock.now_monotonic();
     if (jump || now - m_last_display_check >= kDisplayCheckInterval) {
-        // The monitor list is the window system's, so the comparison runs on the main thread; the
-        // signature is only ever touched there (and by the constructor, which runs there too).
+        // The signature is only ever touched on the main thread, where the watcher is built and runs.
         post(shell, [signature = m_display_signature, jump](ShellState& s) {
             (void)sync_pet_visibility(s, false);
             std::string current = display_signature(s.platform.windows);
@@ -206,20 +206,6 @@ bool SessionWatcher::tick()
         m_last_display_check = now;
     }
     return true;
-}
-
-void run_shell_ticker(ShellState& shell, ShellTicker& ticker)
-{
-    do
-        shell.platform.clock.sleep_for(kWorkerTick);
-    while (ticker.tick());
-}
-
-void run_session_watcher(ShellState& shell, SessionWatcher& watcher)
-{
-    do
-        shell.platform.clock.sleep_for(kWorkerTick);
-    while (watcher.tick());
 }
 
 } // namespace app::shell

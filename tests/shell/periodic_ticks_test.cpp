@@ -1,10 +1,10 @@
 #include <chrono>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "shell/activity.hpp"
+#include "shell/periodic_ticks.hpp"
 #include "shell/placement.hpp"
-#include "shell/workers.hpp"
 #include "shell_fixture.hpp"
 
 namespace app::shell::testing {
@@ -12,8 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The workers' tick functions, called on the test's thread with the fake clock one tick apart.
-class WorkersTest : public ShellTest {
+// The ticks of the ticker and the watcher, called on the test's thread with the fake clock one tick
+// apart.
+class PeriodicTicksTest : public ShellTest {
 protected:
     void SetUp() override { start(); }
 
@@ -25,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(WorkersTest, TheFirstReminderEvaluationRunsAtTickOneThenEveryThreeSeconds)
+TEST_F(PeriodicTicksTest, TheFirstReminderEvaluationRunsAtTickOneThenEveryThreeSeconds)
 {
     ShellTicker ticker(*shell);
     std::vector<std::size_t> counts;
@@ -38,7 +39,7 @@ TEST_F(WorkersTest, TheFirstReminderEvaluationRunsAtTickOneThenEveryThreeSeconds
     EXPECT_EQ(counts, (std::vector<std::size_t> { 1, 1, 1, 1, 1, 1, 2, 2 }));
 }
 
-TEST_F(WorkersTest, TheTickerResetsDesktopFreeSinceOnAJumpOfMoreThanEightSeconds)
+TEST_F(PeriodicTicksTest, TheTickerResetsDesktopFreeSinceOnAJumpOfMoreThanEightSeconds)
 {
     struct Case {
         std::chrono::milliseconds wall_extra;
@@ -58,7 +59,7 @@ TEST_F(WorkersTest, TheTickerResetsDesktopFreeSinceOnAJumpOfMoreThanEightSeconds
     }
 }
 
-TEST_F(WorkersTest, TheDesktopIsNotFreeWhileThePetIsHidden)
+TEST_F(PeriodicTicksTest, TheDesktopIsNotFreeWhileThePetIsHidden)
 {
     ShellTicker ticker(*shell);
     ASSERT_TRUE(set_pet_visible(*shell, false));
@@ -67,7 +68,7 @@ TEST_F(WorkersTest, TheDesktopIsNotFreeWhileThePetIsHidden)
     EXPECT_EQ(ticker.desktop_free_since(), fake.clock.now_utc());
 }
 
-TEST_F(WorkersTest, OnItsOwnThreadTheTickerKnowsThePetHiddenFromTheShellsRecord)
+TEST_F(PeriodicTicksTest, OnItsOwnThreadTheTickerKnowsThePetHiddenFromTheShellsRecord)
 {
     // Off the main thread no window is asked; the shell's record of the pet's visibility answers.
     ShellTicker ticker(*shell);
@@ -83,7 +84,7 @@ TEST_F(WorkersTest, OnItsOwnThreadTheTickerKnowsThePetHiddenFromTheShellsRecord)
     EXPECT_EQ(ticker.desktop_free_since(), before);
 }
 
-TEST_F(WorkersTest, ADragEndsOnceTheLeftButtonIsUp)
+TEST_F(PeriodicTicksTest, ADragEndsOnceTheLeftButtonIsUp)
 {
     ShellTicker ticker(*shell);
     shell->dragging.store(true);
@@ -101,7 +102,7 @@ TEST_F(WorkersTest, ADragEndsOnceTheLeftButtonIsUp)
     EXPECT_TRUE((*shell->placement_dirty_since.lock())->has_value());
 }
 
-TEST_F(WorkersTest, APlacementChangeIsSavedOnceItIs650MillisecondsOld)
+TEST_F(PeriodicTicksTest, APlacementChangeIsSavedOnceItIs650MillisecondsOld)
 {
     SessionWatcher watcher(*shell);
     const auto file = dir.path() / "window-preferences.json";
@@ -116,7 +117,7 @@ TEST_F(WorkersTest, APlacementChangeIsSavedOnceItIs650MillisecondsOld)
     EXPECT_FALSE((*shell->placement_dirty_since.lock())->has_value());
 }
 
-TEST_F(WorkersTest, TheWatcherLocksOnAJumpOfMoreThanThreeSeconds)
+TEST_F(PeriodicTicksTest, TheWatcherLocksOnAJumpOfMoreThanThreeSeconds)
 {
     struct Case {
         std::chrono::milliseconds wall_extra;
@@ -139,7 +140,7 @@ TEST_F(WorkersTest, TheWatcherLocksOnAJumpOfMoreThanThreeSeconds)
     }
 }
 
-TEST_F(WorkersTest, LeavingTheInteractiveSessionLocksOnce)
+TEST_F(PeriodicTicksTest, LeavingTheInteractiveSessionLocksOnce)
 {
     SessionWatcher watcher(*shell);
     fake.session.set_interactive(false);
@@ -158,7 +159,7 @@ TEST_F(WorkersTest, LeavingTheInteractiveSessionLocksOnce)
     EXPECT_TRUE(shell->session_interactive.load());
 }
 
-TEST_F(WorkersTest, EveryNewPrivacyEpochIsAnnouncedOnce)
+TEST_F(PeriodicTicksTest, EveryNewPrivacyEpochIsAnnouncedOnce)
 {
     SessionWatcher watcher(*shell);
     next_tick();
@@ -172,7 +173,7 @@ TEST_F(WorkersTest, EveryNewPrivacyEpochIsAnnouncedOnce)
     EXPECT_EQ(emits(), (std::vector<std::string> { "emit * privacy_changed {\"epoch\":2}" }));
 }
 
-TEST_F(WorkersTest, TheDisplayIsCheckedEveryTenSeconds)
+TEST_F(PeriodicTicksTest, TheDisplayIsCheckedEveryTenSeconds)
 {
     SessionWatcher watcher(*shell);
     for (int tick = 1; tick < 20; ++tick) {
@@ -196,7 +197,7 @@ TEST_F(WorkersTest, TheDisplayIsCheckedEveryTenSeconds)
     EXPECT_EQ(emits(), (std::vector<std::string> { "emit * state_changed null" }));
 }
 
-TEST_F(WorkersTest, TicksEndOnceQuitting)
+TEST_F(PeriodicTicksTest, TicksEndOnceQuitting)
 {
     ShellTicker ticker(*shell);
     SessionWatcher watcher(*shell);
@@ -207,29 +208,61 @@ TEST_F(WorkersTest, TicksEndOnceQuitting)
     EXPECT_EQ(fake.main_thread.queued(), 0U);
 }
 
-// The real worker threads over the fake clock: they tick when time moves and stop within one tick
-// after quitting, posting nothing more.
-class WorkerThreadsTest : public ShellTest { };
+// The periodic work as timers of the main loop, over the fake clock.
+class ShellTimersTest : public ShellTest { };
 
-TEST_F(WorkerThreadsTest, TheThreadsTickWithTheClockAndStopWithinOneTickAfterQuit)
+TEST_F(ShellTimersTest, TheTimersRunWithTheClockAndEndOnceQuitting)
 {
     start(true, true); // the session watcher, the shell ticker and the motion ticker
-    ASSERT_TRUE(fake.clock.wait_for_sleepers(3, 5s));
-    fake.clock.advance(kWorkerTick);
-    for (int i = 0; i < 500 && evaluation_count() == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(fake.main_thread.timers(), 3U);
+    fake.clock.advance(kWorkerTick - 1ms);
+    fake.main_thread.run_until_idle();
+    EXPECT_EQ(evaluation_count(), 0U);
+    fake.clock.advance(1ms);
+    fake.main_thread.run_until_idle();
     EXPECT_EQ(evaluation_count(), 1U);
-    ASSERT_TRUE(fake.clock.wait_for_sleepers(3, 5s));
+    // Each has set up its next run, the motion ticker at the resting pet's pace.
+    EXPECT_EQ(fake.main_thread.timers(), 3U);
+    EXPECT_EQ(fake.main_thread.next_timer_due(), fake.clock.now_monotonic() + kRestTick);
 
     quit_application(*shell);
     fake.main_thread.run_until_idle();
     fake.clock.advance(kWorkerTick);
-    for (int i = 0; i < 500 && fake.clock.sleepers() > 0; ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(fake.clock.sleepers(), 0);
-    shell->join_workers();
+    fake.main_thread.run_until_idle();
+    EXPECT_EQ(fake.main_thread.timers(), 0U);
     EXPECT_EQ(fake.main_thread.queued(), 0U);
     EXPECT_EQ(evaluation_count(), 1U);
+}
+
+TEST_F(ShellTimersTest, ARepeatReadsItsPaceAfterEachRunAndStoppedTimersNeverRun)
+{
+    start();
+    std::chrono::milliseconds pace = 500ms;
+    int runs = 0;
+    shell->repeat([&] { return pace; }, [&] { return ++runs < 3; });
+    fake.clock.advance(499ms);
+    fake.main_thread.run_until_idle();
+    EXPECT_EQ(runs, 0);
+    pace = 33ms;
+    fake.clock.advance(1ms);
+    fake.main_thread.run_until_idle();
+    EXPECT_EQ(runs, 1);
+    fake.clock.advance(33ms);
+    fake.main_thread.run_until_idle();
+    EXPECT_EQ(runs, 2);
+    fake.clock.advance(33ms);
+    fake.main_thread.run_until_idle();
+    EXPECT_EQ(runs, 3); // its tick said no more
+    EXPECT_EQ(fake.main_thread.timers(), 0U);
+
+    bool ran = false;
+    shell->run_after(100ms, [&] { ran = true; });
+    shell->stop_timers();
+    EXPECT_EQ(fake.main_thread.timers(), 0U);
+    shell->run_after(100ms, [&] { ran = true; });
+    fake.clock.advance(200ms);
+    fake.main_thread.run_until_idle();
+    EXPECT_FALSE(ran);
 }
 
 } // namespace

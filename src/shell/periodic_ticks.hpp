@@ -9,17 +9,18 @@
 
 namespace app::shell {
 
-// Both workers wake every half second.
+// The shell ticker and the session watcher each run every half second, as timers of the main loop
+// (`ShellState::start_timers`); tests call their tick() directly with a fake clock.
 inline constexpr std::chrono::milliseconds kWorkerTick { 500 };
 
 // The shell ticker: ends a drag once the left button is up, pumps the work-reminder queue, and at
 // most every 3 seconds has the reminder cards evaluated. Its start values are taken when it is
-// built; each tick() is one pass of the loop without the sleep, so tests drive it with a fake clock.
+// built.
 class ShellTicker {
 public:
     explicit ShellTicker(ShellState& shell);
 
-    // One tick; false once the shell is quitting (the loop then ends).
+    // One tick; false once the shell is quitting (its timer then ends).
     bool tick();
 
     [[nodiscard]] platform::WallTime desktop_free_since() const { return m_desktop_free_since; }
@@ -31,9 +32,10 @@ private:
     platform::WallTime m_desktop_free_since;
 };
 
-// The session watcher (built on the main thread): saves the placement 650 ms after its last change, follows the
-// session's interactivity, locks the protection on a session loss or clock jump, announces every new privacy epoch, and
-// at most every 10 seconds (or at once after a jump) checks the pet's visibility and the monitor list.
+// The session watcher: saves the placement 650 ms after its last change, follows the session's
+// interactivity, locks the protection on a session loss or clock jump, announces every new privacy
+// epoch, and at most every 10 seconds (or at once after a jump) checks the pet's visibility and the
+// monitor list.
 class SessionWatcher {
 public:
     explicit SessionWatcher(ShellState& shell);
@@ -44,15 +46,11 @@ private:
     ShellState& m_shell;
     platform::MonoTime m_last_display_check;
     platform::WallTime m_previous_wall;
-    // Shared with the display checks it posts, which compare on the main thread.
+    // Shared with the display checks it posts, which outlive the tick that posted them.
     std::shared_ptr<std::string> m_display_signature;
     bool m_was_interactive = true;
     std::uint64_t m_last_seen_epoch = 0;
 };
-
-// The thread bodies: sleep a tick, then tick, until quitting.
-void run_shell_ticker(ShellState& shell, ShellTicker& ticker);
-void run_session_watcher(ShellState& shell, SessionWatcher& watcher);
 
 // The monitor list as one text that changes whenever a monitor is added or removed or its name,
 // size, position, work area or scale changes; empty when the list cannot be read.

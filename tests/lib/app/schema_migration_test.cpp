@@ -7,8 +7,8 @@
 
 #include "base/time/rfc3339.hpp"
 #include "lib/app/composed_store_steps.hpp"
-#include "schema_fixtures.hpp"
 #include "store/open_store.hpp"
+#include "store/schema_fixtures.hpp"
 #include "support/temp_dir.hpp"
 
 namespace app::store {
@@ -62,7 +62,7 @@ protected:
 
     sql::Connection migrate(Instant now = fixture_now())
     {
-        auto opened = open_store(path(), hooks_at(now));
+        auto opened = open_store(path(), lib::composed_store_steps(), hooks_at(now));
         EXPECT_TRUE(opened) << opened.error();
         return std::move(*opened);
     }
@@ -239,7 +239,7 @@ TEST_F(SchemaMigration, AFailureAtAnyStepLeavesTheFileAsItWas)
         const std::string before = read_file(path());
         MigrationHooks hooks = hooks_at(fixture_now());
         failing_step(hooks, c.step);
-        auto opened = open_store(path(), hooks);
+        auto opened = open_store(path(), lib::composed_store_steps(), hooks);
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error(), c.error);
         EXPECT_TRUE(read_file(path()) == before) << "the file changed";

@@ -1,1 +1,0 @@
-#include "startup/start_at_login.hpp"
