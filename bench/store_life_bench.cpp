@@ -54,6 +54,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "bench_program.hpp"
+#include "lib/app/composed_store_steps.hpp"
 #include "native_backup/backup_document.hpp"
 #include "native_backup/backup_file.hpp"
 #include "native_backup/backup_import.hpp"
@@ -260,7 +261,7 @@ void run_probe(benchmark::State& state)
         app::lib::keep_freed_memory_for_reuse();
         ProbeResult result;
         // The program has its store open long before an export or import: the opening is not measured.
-        auto db = app::store::open_store(database.string());
+        auto db = app::lib::open_composed_store(database.string(), [now] { return now; });
         if (!db)
             throw std::runtime_error(db.error());
         reset_peak();

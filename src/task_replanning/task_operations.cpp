@@ -227,7 +227,8 @@ Result<TaskActionResult> answer_past_action(sql::Connection& connection, const T
         connection, [&](sql::Transaction& transaction, store::State& state) -> Result<TaskActionResult> {
             APP_TRY(store::catch_up(transaction, state, now));
             TaskActionResult reply;
-            APP_ASSIGN_OR_RETURN(reply.snapshot, store::build_snapshot(state, now));
+            APP_ASSIGN_OR_RETURN(const store::StoreSteps* steps, store::store_steps(transaction.connection()));
+            APP_ASSIGN_OR_RETURN(reply.snapshot, store::build_snapshot(state, now, steps->snapshot));
             APP_ASSIGN_OR_RETURN(reply.tasks, ts::evaluate_daily_tasks(transaction.connection(), state, now));
             reply.awarded_growth = stored.awarded_growth;
             reply.awarded_minor = stored.awarded_minor;
