@@ -37,7 +37,7 @@ import { fileURLToPath } from "node:url";
 import { onOwnDisplay, programWindows, removeHome } from "../ui/e2e/support/desktop.mjs";
 import { workdaySettings } from "../ui/e2e/support/harness.mjs";
 import { until } from "../ui/e2e/support/patience.mjs";
-import { windowState } from "../ui/e2e/support/xscreen.mjs";
+import { screenCamera, windowState } from "../ui/e2e/support/xscreen.mjs";
 import { soakRows, soakTable, withinGoals } from "./soak_figures.mjs";
 
 const usage =
@@ -259,8 +259,8 @@ async function showHover(restMs = 1500, awayMs = 1200) {
   } catch {
     missedShowings += 1;
   }
-  shot("hover");
   await sleep(restMs);
+  shot("hover");
   xdotool("mousemove", ...AWAY);
   await until("the hover panel to hide", () => !shown(...HOVER), WAIT);
   await sleep(awayMs);
@@ -361,6 +361,9 @@ try {
   });
   const startedAt = Date.now();
   await until("the pet to show", () => shown(...PET), 120_000);
+  // Its page has drawn the pet on the screen: the program has started as a user sees it.
+  mkdirSync(join(home, "pictures"));
+  await screenCamera(join(home, "pictures")).painted("pet", stateOf(windowOf(...PET)), 50, 120_000);
   const namer = processNamer(app.pid);
   namer.adopt("small windows' pages");
 
