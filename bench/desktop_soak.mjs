@@ -10,7 +10,9 @@
 //
 // e.g. node bench/desktop_soak.mjs build/release/src/tolvane-desktop-assistant \
 //          build/release/src/tools/tolv-host
-// A short try: --minutes=4 --reference-minutes=1 --showings=20 --sample-seconds=10.
+// A short try: --minutes=4 --reference-minutes=1 --showings=20 --sample-seconds=10. A smoke run that
+// only shows that it runs (about a minute): --minutes=0.5 --reference-minutes=0.25 --showings=2
+// --sample-seconds=2.
 //
 // Two phases on one start of the program, on a fresh data folder with an adopted pet:
 //   use     for --minutes: every --step-seconds one action, in turn: the pointer rests on the pet
@@ -332,6 +334,14 @@ const started = (command, args) => {
   return child;
 };
 
+for (const tool of ["openbox", "xcompmgr", "xdotool", "xprop", "import"]) {
+  try {
+    execFileSync("sh", ["-c", `command -v ${tool}`], { stdio: "ignore" });
+  } catch {
+    console.error(`desktop_soak: ${tool} is missing (Debian: openbox, xcompmgr, xdotool, x11-utils, imagemagick)`);
+    process.exit(1);
+  }
+}
 const home = await prepareHome();
 let app = null;
 try {
@@ -412,11 +422,12 @@ try {
 
   // The hover phase: showings in a row, a sample every hundred.
   console.log("hover:");
+  // Before and after the showings: a pause, then three samples.
   const settle = async () => {
-    await sleep(20_000);
+    await sleep(Math.min(20_000, 2 * sampleMs));
     for (let i = 0; i < 3; i += 1) {
       take("hover", { showing: done, settled: true });
-      await sleep(5_000);
+      await sleep(Math.min(5_000, sampleMs / 2));
     }
   };
   let done = 0;

@@ -89,11 +89,11 @@ export function soakTable(rows, { referenceMinutes, showings }) {
     [`PSS at ${referenceMinutes} min`, 15, (r) => mib(r.pss)],
     ["own then", 10, (r) => mib(r.own)],
     ["own at end", 11, (r) => (r.end === null ? "-" : mib(r.end))],
-    ["growth/hour", 12, (r) => signedMib(r.perHour)],
-    ["ratio", 9, (r) => share(r.perHour, r.pss)],
+    ["growth/hour", 13, (r) => signedMib(r.perHour)],
+    ["ratio", 11, (r) => share(r.perHour, r.pss)],
     [`${showings} showings`, 15, (r) => (r.added === null ? "-" : signedMib(r.added))],
-    ["per 100", 9, (r) => signedMib(r.per100, 2)],
-    ["ratio", 9, (r) => share(r.per100, r.pss)],
+    ["per 100", 10, (r) => signedMib(r.per100, 2)],
+    ["ratio", 10, (r) => share(r.per100, r.pss)],
   ];
   const cell = (text, width, first) => (first ? String(text).padEnd(width) : String(text).padStart(width));
   const lines = [columns.map(([title, width], i) => cell(title, width, i === 0)).join("")];
