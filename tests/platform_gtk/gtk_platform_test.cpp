@@ -404,6 +404,34 @@ TEST_F(BridgeTest, AWindowWhosePageLoadsWhenShownGetsTheLatestOfWhatWasSentBefor
     EXPECT_TRUE(gtk.windows.page_loaded("main"));
 }
 
+TEST_F(BridgeTest, EveryEventReachesThePageWholeAndInOrderAStrayByteCostingOneCharacter)
+{
+    ASSERT_TRUE(setup) << setup.error();
+    WindowOptions options = context.main_window;
+    options.page = "index.html?check=texts";
+    options.page_when_shown = false;
+    ASSERT_TRUE(gtk.windows.create_window(options));
+    ASSERT_TRUE(pump_until(gtk, "the page to listen", [&] { return !reports.empty(); }))
+        << ::testing::PrintToString(calls);
+
+    // Texts a script would have to quote with care, and one with a byte that is not UTF-8.
+    const std::vector<std::string> payloads { R"("plain")", R"("a \"quoted\" \\ text")", "\"\u2028</script>\"",
+        R"({"__proto__":{"x":1},"y":[1,2]})",
+        "\"a\xff"
+        "b\"" };
+    for (const std::string& payload : payloads)
+        ASSERT_TRUE(gtk.windows.emit_all("text_event", payload));
+    ASSERT_TRUE(gtk.windows.emit_all("text_event", R"("end")"));
+    ASSERT_TRUE(pump_until(gtk, "the page's report of the texts", [&] { return reports.size() >= 2; }))
+        << ::testing::PrintToString(calls);
+
+    const json expected = json::array({ "plain", "a \"quoted\" \\ text", "\u2028</script>",
+        json { { "__proto__", { { "x", 1 } } }, { "y", { 1, 2 } } },
+        "a\xef\xbf\xbd"
+        "b" });
+    EXPECT_EQ(reports[1]["texts"], expected) << reports[1].dump();
+}
+
 TEST_F(BridgeTest, APageOfAnotherOriginReachesNoCommand)
 {
     // The pet's stand-in page calls nothing, so every refused message is the foreign page's.

@@ -360,6 +360,13 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   else watchRoot();
 })();)JS";
 
+// How a reply or an event reaches the page: as the argument of this one function, whose text never
+// changes. The page's JavaScript engine keeps the compiled code of every distinct script it runs, up
+// to many megabytes a web process; a script of its own for each message (every reply, every step of
+// a wandering pet) made the pages' processes grow with use until that cache was full.
+constexpr std::string_view kDeliverFunction
+    = "const deliver = window.__tolvane_deliver; if (deliver) deliver(key, JSON.parse(message));";
+
 } // namespace
 
 GtkWebWindows::GtkWebWindows(MainThread& main_thread)
@@ -899,10 +906,19 @@ void GtkWebWindows::deliver_now(std::uint64_t view_id, const std::string& messag
     for (const auto& [label, view] : m_views) {
         if (view->id != view_id)
             continue;
-        const std::string script = "window.__tolvane_deliver && window.__tolvane_deliver("
-            + json_string_literal(m_token) + "," + message + ");";
-        webkit_web_view_evaluate_javascript(
-            view->web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr, nullptr);
+        // A GVariant string holds UTF-8 only. The back end writes nothing else, but a stray byte must
+        // cost one character, not the message.
+        gchar* text = g_utf8_validate(message.data(), static_cast<gssize>(message.size()), nullptr)
+            ? g_strndup(message.data(), message.size())
+            : g_utf8_make_valid(message.data(), static_cast<gssize>(message.size()));
+        GVariantBuilder arguments;
+        g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&arguments, "{sv}", "key", g_variant_new_string(m_token.c_str()));
+        g_variant_builder_add(&arguments, "{sv}", "message", g_variant_new_take_string(text));
+        GVariant* values = g_variant_ref_sink(g_variant_builder_end(&arguments));
+        webkit_web_view_call_async_javascript_function(view->web, kDeliverFunction.data(),
+            static_cast<gssize>(kDeliverFunction.size()), values, nullptr, nullptr, nullptr, nullptr, nullptr);
+        g_variant_unref(values);
         return;
     }
 }

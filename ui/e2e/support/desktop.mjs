@@ -49,7 +49,8 @@ export function onOwnDisplay(self, timeoutMs) {
 
 /** The program's windows as the X server lists them: { id, title, width, height, x, y }. */
 export function programWindows() {
-  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+  // A window that goes away while the server lists the tree fails the listing; its words go into the error.
+  const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
   const windows = [];
   for (const line of tree.split("\n")) {
     const match =

@@ -16,7 +16,8 @@ export function windowOfSize(width, height) {
 
 /** Map state and absolute place of a window, as the X server reports them. */
 export function windowState(id) {
-  const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
+  // A window gone meanwhile fails the call; the server's words go into the error, not the log.
+  const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
   const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)?.[1]);
   return {
     viewable: /Map State: IsViewable/.test(info),

@@ -70,6 +70,20 @@ async function checkHeld() {
   await bridge.invoke('test_report', { held: seen });
 }
 
+// With "check=texts": the payloads of the text_event events, in the order they arrive, until "end".
+async function checkTexts() {
+  const seen = [];
+  let ended;
+  const end = new Promise((done) => (ended = done));
+  await bridge.listen('text_event', (record) => {
+    if (record.payload === 'end') ended();
+    else seen.push(record.payload);
+  });
+  await bridge.invoke('test_report', { listening: true });
+  await end;
+  await bridge.invoke('test_report', { texts: seen });
+}
+
 if (!bridge) {
   show('这是浏览器预览。请从桌面应用打开，以使用本地数据与桌宠窗口。');
 } else if (params.get('check') === '1') {
@@ -78,6 +92,9 @@ if (!bridge) {
 } else if (params.get('check') === 'held') {
   show('');
   checkHeld();
+} else if (params.get('check') === 'texts') {
+  show('');
+  checkTexts();
 } else if (kind === 'main') {
   show('正在连接本地数据…');
   bridge.invoke('get_privacy_status', {}).then(
