@@ -257,7 +257,8 @@ function SmallWindow({ kind }: { kind: string }) {
         </PetMotionFrame>
       </button>
       <p className="native-pet-label">
-        棉棉<span>Lv. 3</span>
+        <span className="native-pet-name">{params.get("name") ?? "棉棉"}</span>
+        <span className="native-pet-tag">Lv. 3</span>
       </p>
     </div>
   );
