@@ -10,7 +10,7 @@ import {
   iconNames,
   useActionFeedback,
 } from "../src/controls";
-import { characterIds, characterNames, defaultEquipment, PetArt } from "../src/pet";
+import { characterIds, characterNames, defaultEquipment, PetArt, setPetMotionMode } from "../src/pet";
 import type { Equipment } from "../src/pet";
 import { PetMotionFrame } from "../src/petwindow/PetMotionFrame";
 import "../src/petwindow/NativePet.css";
@@ -20,6 +20,9 @@ import "./gallery.css";
 
 const params = new URLSearchParams(location.search);
 const view = params.get("view") ?? "controls";
+// The pet's motion: eased keyframes, as where the pages are composited on a GPU, unless ?motion=held
+// asks for the held poses of a program that paints its pages on the CPU.
+setPetMotionMode(params.get("motion") === "held" ? "held" : "eased");
 
 const skins = ["skin.lilac", "skin.peach", "skin.mint", "skin.night"];
 const items: Array<[keyof Equipment, string]> = [

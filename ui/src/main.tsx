@@ -3,7 +3,12 @@ import { createRoot } from "react-dom/client";
 // The theme comes first so that the pages' own sheets can refine it.
 import "./theme/app.css";
 import App from "./App";
+import { paintsOnCpu } from "./client";
+import { setPetMotionMode } from "./pet";
 import { PrivacyProvider } from "./privacy/PrivacyProvider";
+
+// Before the first render, so that a pet never starts in the other mode.
+setPetMotionMode(paintsOnCpu() ? "held" : "eased");
 
 const root = document.getElementById("root");
 if (root) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <gdk/gdkx.h>
 #include <optional>
 #include <utility>
@@ -349,6 +350,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   const api = {
     inShell: true,
     label,
+    paintsOnCpu: @PAINTS_ON_CPU@,
     invoke(cmd, args) {
       return call({ kind: 'invoke', cmd: String(cmd), args: args === undefined || args === null ? {} : args });
     },
@@ -413,6 +415,7 @@ GtkWebWindows::GtkWebWindows(MainThread& main_thread)
     : m_main_thread(main_thread)
     , m_work_areas(std::make_unique<WorkAreas>())
     , m_token(random_token())
+    , m_paints_on_cpu(paints_pages_on_cpu(std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING")))
 {
     WebKitWebContext* web_context = webkit_web_context_new();
     m_web_context = web_context;
@@ -482,6 +485,8 @@ std::string GtkWebWindows::bridge_script(const View& view) const
     };
     put("@TOKEN@", m_token);
     put("@LABEL@", view.label);
+    const std::string_view cpu_key = "@PAINTS_ON_CPU@";
+    script.replace(script.find(cpu_key), cpu_key.size(), m_paints_on_cpu ? "true" : "false");
     return script;
 }
 
