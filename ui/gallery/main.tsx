@@ -183,12 +183,15 @@ function Pets() {
           </tr>
         </thead>
         <tbody>
-          {svgCharacters.map((id) => (
+          {characterIds.map((id) => (
             <tr key={id}>
               <th>{characterNames[id]}</th>
               {skins.flatMap((skin) =>
                 [false, true].map((sleeping) => (
-                  <td key={`${skin}-${sleeping}`}>
+                  <td
+                    key={`${skin}-${sleeping}`}
+                    data-character-cell={`${id}-${skin}-${sleeping ? "asleep" : "awake"}`}
+                  >
                     <PetArt characterId={id} sleeping={sleeping} equipment={{ ...defaultEquipment, skin }} />
                   </td>
                 )),

@@ -87,6 +87,38 @@ const stylesOver = (page, selector, property, ms) =>
     [property, ms],
   );
 
+// The share of an element's height that its drawing covers: the rows of its screenshot, less a
+// border of 3 px, holding a pixel that differs from the background just inside that border.
+async function figureHeight(page, locator) {
+  const png = (await locator.screenshot()).toString("base64");
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const inset = 3;
+    const width = image.width - 2 * inset;
+    const height = image.height - 2 * inset;
+    const { data: pixels } = context.getImageData(inset, inset, width, height);
+    const far = (i) =>
+      Math.abs(pixels[i] - pixels[0]) + Math.abs(pixels[i + 1] - pixels[1]) + Math.abs(pixels[i + 2] - pixels[2]) > 24;
+    let rows = 0;
+    for (let y = 0; y < height; y += 1) {
+      for (let x = 0; x < width; x += 1) {
+        if (far((y * width + x) * 4)) {
+          rows += 1;
+          break;
+        }
+      }
+    }
+    return Math.round((rows / height) * 100) / 100;
+  }, png);
+}
+
 try {
   // Screenshots of the gallery.
   const shots = [
@@ -113,6 +145,24 @@ try {
     });
     const offenders = await scrollbarOffenders(page);
     check(`no scrollbars on ${name}`, offenders.length === 0, offenders.join(", "));
+    await page.close();
+  }
+
+  // Every character stands about as tall in its cell: moonbud's poster, framed for its 3-D view, is
+  // drawn larger where it stands in for the others (cards, the closet's stage, the sidebar).
+  {
+    const page = await open("view=pets", { width: 1240, height: 1000 });
+    await page.waitForFunction(() => [...document.images].every((image) => image.complete && image.naturalWidth > 0));
+    const heights = {};
+    for (const id of ["tolv", "cat", "dog", "moonbud"]) {
+      heights[id] = await figureHeight(page, page.locator(`[data-character-cell="${id}-skin.lilac-awake"]`));
+    }
+    const others = Math.min(heights.tolv, heights.cat, heights.dog);
+    check(
+      "moonbud stands about as tall as the other characters in its cell",
+      heights.moonbud >= 0.85 * others && heights.moonbud <= 1.15 * Math.max(heights.tolv, heights.cat, heights.dog),
+      JSON.stringify(heights),
+    );
     await page.close();
   }
 
