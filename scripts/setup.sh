@@ -14,10 +14,11 @@ ensure_debian_packages \
 # The desktop program (GTK 3, WebKitGTK 4.1, X11 idle time, the tray) and its tests on a virtual
 # display. Never dbus-x11: with it GLib starts session buses that outlive the tests. openbox keeps
 # the window state (above the others) that a test reads back, and the program's windows at the
-# sizes they announce, as a user's window manager does.
+# sizes they announce, as a user's window manager does; xcompmgr composites the transparent windows
+# as a desktop's compositing manager does.
 ensure_debian_packages \
     libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libxss-dev \
-    xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver dbus-daemon python3 openbox
+    xvfb xauth x11-utils xdotool imagemagick webkit2gtk-driver dbus-daemon python3 openbox xcompmgr
 
 # npm fetches SQLite's sources and, later, the pages' packages. Machines that bring their own Node.js
 # keep it; only a machine without npm gets Debian's.

@@ -2,7 +2,8 @@
 # The real program on a desktop with a window manager (openbox), driven by the pointer as a user
 # drives it: a click on the pet opens the main window and the hover panel still hides once the
 # pointer has left the pet; the window manager keeps the pet at the size it announces, so a drag, a
-# quit and a restart put it back on the same pixel.
+# quit and a restart put it back on the same pixel; and a press on the pet right after a drag of it
+# counts, for a click and for another drag.
 set -uo pipefail
 . "$(dirname "$0")/desktop_lib.sh"
 desktop_init "$1"
@@ -72,7 +73,41 @@ quit_with '{"invoke":"quit_app","args":{},"window":"main"}'
 
 desktop_start
 pet=$(x11_id pet)
+hover=$(x11_id hover)
+main=$(x11_id main)
 xdotool mousemove 6 6
 wait_for "the pet back on 1049,551 after a restart: $(geometry "$pet")" is_at "$pet" 1049 551
+all_pages_loaded
+
+# The pet pressed and pulled by its drawing, as a user does: the page hands the window to the window
+# manager once the pointer has gone 7 px, and the window manager takes the button's release. Still,
+# the next press on the pet counts: a click right after a drag opens the main window, and a drag
+# right after a drag moves the pet again.
+# pull DX DY: the pointer rests on the pet (its panel shows), presses, goes 20 px left and 15 px up
+# and waits there until the page has started the drag (the panel hides as it starts), then goes on
+# by DX DY from there, and lets go once the pet has come the same way.
+pull() {
+    local x y
+    read -r x y _ <<<"$(geometry "$pet")"
+    xdotool mousemove $((x + 90)) $((y + 100))
+    wait_for "the hover panel beside the pet at $x,$y" is_shown "$hover"
+    xdotool mousedown 1 mousemove $((x + 70)) $((y + 85))
+    wait_for "the page to hand the pet at $x,$y to the window manager" is_hidden "$hover"
+    for step in 1 2 3 4; do
+        xdotool mousemove $((x + 70 + $1 * step / 4)) $((y + 85 + $2 * step / 4))
+    done
+    pulled_along() {
+        xdotool mousemove $((x + 71 + $1)) $((y + 85 + $2)) mousemove $((x + 70 + $1)) $((y + 85 + $2))
+        is_at "$pet" $((x + $1)) $((y + $2))
+    }
+    wait_for "the pet pulled from $x,$y to $((x + $1)),$((y + $2)): $(geometry "$pet")" pulled_along "$1" "$2"
+    xdotool mouseup 1
+}
+pull -300 -150
+xdotool click 1
+wait_for "a click right after the drag to open the main window" window_visible main
+pull -300 0
+pull -300 0
+shot pulled
 quit_with '{"invoke":"quit_app","args":{},"window":"main"}'
 echo "desktop under a window manager: all checks passed"

@@ -45,6 +45,14 @@ TEST_F(SoftwareRendering, OnlyARenderNodeMeansAGpuUnlessMesaIsToldOtherwise)
         EXPECT_FALSE(draws_in_software(dri, no)) << no;
 }
 
+TEST(SoftwareRenderingEnvironment, PagesArePaintedOnTheCpuForAnyValueButZero)
+{
+    EXPECT_FALSE(paints_pages_on_cpu(nullptr));
+    EXPECT_FALSE(paints_pages_on_cpu("0"));
+    for (const char* yes : { "1", "yes" })
+        EXPECT_TRUE(paints_pages_on_cpu(yes)) << yes;
+}
+
 TEST(SoftwareRenderingEnvironment, AValueTheUserSetStays)
 {
     // The test machines have no GPU, like the machines this choice is for.

@@ -196,6 +196,17 @@ try {
     // Without a compositor the transparent part shows black; the pet and its name tag are the rest.
     const { litShare, colours } = await painted("pet", state, 100);
     assert(litShare > 0.15, `the pet window looks empty: ${(litShare * 100).toFixed(1)} % drawn, ${colours} colours`);
+    // The resting float follows how the program paints its pages: held poses on the CPU (a machine
+    // without a GPU, as the test machines are), the style sheet's eased keyframes on a GPU.
+    const motion = await session.waitFor("the float's first pose or its keyframes", () => {
+      const float = document.querySelector(".pet-float");
+      const shown = [float?.hasAttribute("data-float-pose"), float?.getAnimations().map((a) => a.animationName)];
+      return shown[0] || shown[1]?.length
+        ? [window.__TOLVANE__.paintsOnCpu, document.documentElement.dataset.petMotion, ...shown]
+        : null;
+    });
+    const cpu = motion[0] === true;
+    equal(motion, [cpu, cpu ? "held" : "eased", cpu, cpu ? [] : ["pet-float"]], "the pet's motion");
   });
 
   await step("the pointer on the pet maps the hover panel beside it; leaving hides it", async () => {

@@ -5,7 +5,10 @@
 // is checked: the dashboard's scene and journal side by side at the opening size and stacked from
 // 960 px, the scene's pet and clock at each size, the care cards in three columns and then two, the
 // closet without any scrolling, the preference cards each across the full width, the onboarding
-// title following the window width, and no horizontal scrolling anywhere at any size.
+// title following the window width, and no horizontal scrolling anywhere at any size. The pet is
+// adopted with the longest name there is (24 characters), and 48 Latin letters are typed before the
+// name check refuses them: the onboarding's companion card, the sidebar and the closet's stage keep
+// the name on one line inside their box, cut with an ellipsis.
 //
 //   TOLV_HOST=/path/to/tolv-host [PAGES=/path/to/dist] node e2e/layout.mjs
 //
@@ -26,6 +29,8 @@ const pages = process.env.PAGES ?? join(ui, "dist");
 const shots = join(ui, "test-results", "layout");
 const MORNING = "2026-03-02T02:00:00Z"; // Monday 10:00 in Shanghai, at work.
 const PASSWORD = "tolv2026";
+const LONG_NAME = "一二三四五六七八九十一二三四五六七八九十一二三四";
+const LATIN_NAME = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuv";
 const SIZES = [
   [1120, 820],
   [960, 820],
@@ -88,6 +93,30 @@ try {
     assert(wide.length === 0, `${label}: scrolls sideways: ${wide.join("; ")}`);
   };
 
+  // A name on one line inside its box, whole or cut with an ellipsis: no line of its text is below
+  // the first, and its box lies within the one it belongs to.
+  const nameOnOneLine = async (width, selector, within) => {
+    const name = await page.evaluate(
+      ([nameSelector, boxSelector]) => {
+        const element = document.querySelector(nameSelector);
+        const range = document.createRange();
+        range.selectNodeContents(element);
+        const lines = new Set([...range.getClientRects()].map((line) => Math.round(line.top))).size;
+        const own = element.getBoundingClientRect();
+        const box = element.closest(boxSelector).getBoundingClientRect();
+        return {
+          lines,
+          inside: own.left >= box.left - 0.5 && own.right <= box.right + 0.5,
+          ellipsisWhereCut:
+            element.scrollWidth <= element.clientWidth || getComputedStyle(element).textOverflow === "ellipsis",
+        };
+      },
+      [selector, within],
+    );
+    equal(name, { lines: 1, inside: true, ellipsisWhereCut: true }, `${width}: ${selector} in ${within}`);
+  };
+  const sidebarName = (width) => nameOnOneLine(width, ".sidebar-pet-name", ".sidebar");
+
   // Two frames after the resize, and every entry animation (the onboarding's cards, a drawer's
   // slide) at its end; endless ones (the floating pet) do not hold the picture.
   const settle = () =>
@@ -145,9 +174,19 @@ try {
     await dialog.getByRole("button", { name: "完成" }).click();
     await dialog.waitFor({ state: "hidden" });
     await page.getByRole("heading", { name: "把平常的一天，过得可爱一点。" }).waitFor();
-    await page.locator("#ob-pet-name").fill("小禾");
+    const companionName = (width) => nameOnOneLine(width, ".ob-companion-caption strong", ".ob-companion-scene");
+    await page.locator("#ob-pet-name").fill(LATIN_NAME);
+    await atEverySize("onboarding-latin-name", companionName);
+    await page.locator("#ob-pet-name").fill(LONG_NAME);
     await page.locator("#ob-salary").fill("12000");
-    await atEverySize("onboarding-step1", title, { bottom: true, scroller: ".first-launch" });
+    await atEverySize(
+      "onboarding-step1",
+      async (width) => {
+        await title(width);
+        await companionName(width);
+      },
+      { bottom: true, scroller: ".first-launch" },
+    );
     await page.getByRole("button", { name: "下一步" }).click();
     await page.getByRole("heading", { name: "工作认真一点，休息也一样。" }).waitFor();
     await atEverySize("onboarding-step2", title, { bottom: true, scroller: ".first-launch" });
@@ -188,6 +227,7 @@ try {
           clock: parseFloat(getComputedStyle(document.querySelector(".scene-clock strong")).fontSize),
         }));
         equal(sizes, SCENE[width], `${width}: scene pet and clock`);
+        await sidebarName(width);
       },
       { bottom: true },
     );
@@ -266,6 +306,7 @@ try {
       for (const [selector, scroll, client] of sizes) {
         assert(scroll <= client, `${width}x${height}: ${selector} scrolls (${scroll} > ${client})`);
       }
+      await nameOnOneLine(width, ".shop-preview-caption strong", ".shop-preview-caption");
     });
   });
 

@@ -252,15 +252,34 @@ try {
       const match = /^隐藏收入 · (\d):(\d\d)后自动隐藏$/.exec(title ?? "");
       return match ? Number(match[1]) * 60 + Number(match[2]) : NaN;
     };
-    const title = await page.getByRole("button", { name: "隐藏收入" }).getAttribute("title");
+    const eye = page.getByRole("button", { name: "隐藏收入" });
+    const tooltip = page.getByRole("tooltip", { includeHidden: true });
+    const title = await tooltip.textContent();
     const first = left(title);
     assert(first <= 300 && first > 240, `tooltip ${title}`);
     const data = await unlockedCells();
     equal(data.state, "working", "back end state");
+    // The tooltip under the pointer counts down while it shows.
+    await eye.hover();
+    await tooltip.waitFor({ state: "visible" });
+    const shown = left(await tooltip.textContent());
     await page.waitForFunction((start) => {
-      const match = /^隐藏收入 · (\d):(\d\d)后自动隐藏$/.exec(document.querySelector(".income-privacy-toggle")?.title);
-      return match && Number(match[1]) * 60 + Number(match[2]) < start;
-    }, first);
+      const tip = document.querySelector("[role=tooltip]");
+      const match = /^隐藏收入 · (\d):(\d\d)后自动隐藏$/.exec(tip?.textContent ?? "");
+      return (
+        getComputedStyle(tip).visibility === "visible" && match && Number(match[1]) * 60 + Number(match[2]) < start
+      );
+    }, shown);
+    // Hidden at once and asked to unlock again with the pointer where it was: the unlock dialog
+    // shows without the tooltip above it or beside it.
+    await eye.click();
+    await page.getByRole("button", { name: "查看收入" }).click();
+    const dialog = page.locator("dialog.privacy-dialog");
+    await dialog.waitFor();
+    equal(await tooltip.isVisible(), false, "the tooltip shown with the unlock dialog");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "hidden" });
+    await page.mouse.move(0, 0);
   });
 
   await step("12:45 locked: lunch, the pet sleeps, the countdown still runs", page, async () => {

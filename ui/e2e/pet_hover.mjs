@@ -235,6 +235,51 @@ try {
   );
 
   await step(
+    "a 24-character name ends in an ellipsis on the label's one line, its level tag whole beside it",
+    pet.page,
+    async () => {
+      const rename = async (petName) => {
+        const snapshot = await must("get_snapshot");
+        await must("apply_public_settings", {
+          patch: { petName },
+          effective: "now",
+          requestId: `rename-${snapshot.revision}`,
+          expectedRevision: snapshot.revision,
+        });
+        await pet.page.locator(".native-pet-name").getByText(petName, { exact: true }).waitFor();
+      };
+      await rename("一二三四五六七八九十一二三四五六七八九十一二三四");
+      await pet.page.screenshot({ path: shotPath("pet-long-name"), omitBackground: true });
+      const label = await pet.page.evaluate(() => {
+        const lines = (element) => {
+          const range = document.createRange();
+          range.selectNodeContents(element);
+          return new Set([...range.getClientRects()].map((line) => Math.round(line.top))).size;
+        };
+        const box = document.querySelector(".native-pet-label").getBoundingClientRect();
+        const name = document.querySelector(".native-pet-name");
+        const tag = document.querySelector(".native-pet-tag");
+        const [nameBox, tagBox] = [name.getBoundingClientRect(), tag.getBoundingClientRect()];
+        return {
+          inWindow: box.left >= 0 && box.right <= innerWidth,
+          name: [
+            lines(name),
+            name.scrollWidth > name.clientWidth && getComputedStyle(name).textOverflow === "ellipsis",
+          ],
+          tag: [tag.textContent, lines(tag), tag.scrollWidth <= tag.clientWidth],
+          side:
+            tagBox.left >= nameBox.right - 0.5 &&
+            Math.abs(tagBox.top + tagBox.bottom - nameBox.top - nameBox.bottom) < 8,
+        };
+      });
+      const level = (await must("get_snapshot")).growth.level;
+      equal(label, { inWindow: true, name: [1, true], tag: [`Lv. ${level}`, 1, true], side: true }, "label");
+      await rename("小禾");
+    },
+    { omitBackground: true },
+  );
+
+  await step(
     "the care badge reads list_daily_tasks",
     pet.page,
     async () => {

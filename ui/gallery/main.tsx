@@ -10,7 +10,7 @@ import {
   iconNames,
   useActionFeedback,
 } from "../src/controls";
-import { characterIds, characterNames, defaultEquipment, PetArt } from "../src/pet";
+import { characterIds, characterNames, defaultEquipment, PetArt, setPetMotionMode } from "../src/pet";
 import type { Equipment } from "../src/pet";
 import { PetMotionFrame } from "../src/petwindow/PetMotionFrame";
 import "../src/petwindow/NativePet.css";
@@ -20,6 +20,9 @@ import "./gallery.css";
 
 const params = new URLSearchParams(location.search);
 const view = params.get("view") ?? "controls";
+// The pet's motion: eased keyframes, as where the pages are composited on a GPU, unless ?motion=held
+// asks for the held poses of a program that paints its pages on the CPU.
+setPetMotionMode(params.get("motion") === "held" ? "held" : "eased");
 
 const skins = ["skin.lilac", "skin.peach", "skin.mint", "skin.night"];
 const items: Array<[keyof Equipment, string]> = [
@@ -180,12 +183,15 @@ function Pets() {
           </tr>
         </thead>
         <tbody>
-          {svgCharacters.map((id) => (
+          {characterIds.map((id) => (
             <tr key={id}>
               <th>{characterNames[id]}</th>
               {skins.flatMap((skin) =>
                 [false, true].map((sleeping) => (
-                  <td key={`${skin}-${sleeping}`}>
+                  <td
+                    key={`${skin}-${sleeping}`}
+                    data-character-cell={`${id}-${skin}-${sleeping ? "asleep" : "awake"}`}
+                  >
                     <PetArt characterId={id} sleeping={sleeping} equipment={{ ...defaultEquipment, skin }} />
                   </td>
                 )),
@@ -257,7 +263,8 @@ function SmallWindow({ kind }: { kind: string }) {
         </PetMotionFrame>
       </button>
       <p className="native-pet-label">
-        棉棉<span>Lv. 3</span>
+        <span className="native-pet-name">{params.get("name") ?? "棉棉"}</span>
+        <span className="native-pet-tag">Lv. 3</span>
       </p>
     </div>
   );

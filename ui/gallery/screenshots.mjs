@@ -87,6 +87,38 @@ const stylesOver = (page, selector, property, ms) =>
     [property, ms],
   );
 
+// The share of an element's height that its drawing covers: the rows of its screenshot, less a
+// border of 3 px, holding a pixel that differs from the background just inside that border.
+async function figureHeight(page, locator) {
+  const png = (await locator.screenshot()).toString("base64");
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const inset = 3;
+    const width = image.width - 2 * inset;
+    const height = image.height - 2 * inset;
+    const { data: pixels } = context.getImageData(inset, inset, width, height);
+    const far = (i) =>
+      Math.abs(pixels[i] - pixels[0]) + Math.abs(pixels[i + 1] - pixels[1]) + Math.abs(pixels[i + 2] - pixels[2]) > 24;
+    let rows = 0;
+    for (let y = 0; y < height; y += 1) {
+      for (let x = 0; x < width; x += 1) {
+        if (far((y * width + x) * 4)) {
+          rows += 1;
+          break;
+        }
+      }
+    }
+    return Math.round((rows / height) * 100) / 100;
+  }, png);
+}
+
 try {
   // Screenshots of the gallery.
   const shots = [
@@ -113,6 +145,24 @@ try {
     });
     const offenders = await scrollbarOffenders(page);
     check(`no scrollbars on ${name}`, offenders.length === 0, offenders.join(", "));
+    await page.close();
+  }
+
+  // Every character stands about as tall in its cell: moonbud's poster, framed for its 3-D view, is
+  // drawn larger where it stands in for the others (cards, the closet's stage, the sidebar).
+  {
+    const page = await open("view=pets", { width: 1240, height: 1000 });
+    await page.waitForFunction(() => [...document.images].every((image) => image.complete && image.naturalWidth > 0));
+    const heights = {};
+    for (const id of ["tolv", "cat", "dog", "moonbud"]) {
+      heights[id] = await figureHeight(page, page.locator(`[data-character-cell="${id}-skin.lilac-awake"]`));
+    }
+    const others = Math.min(heights.tolv, heights.cat, heights.dog);
+    check(
+      "moonbud stands about as tall as the other characters in its cell",
+      heights.moonbud >= 0.85 * others && heights.moonbud <= 1.15 * Math.max(heights.tolv, heights.cat, heights.dog),
+      JSON.stringify(heights),
+    );
     await page.close();
   }
 
@@ -177,36 +227,95 @@ try {
     await page.close();
   }
 
-  // Reduced motion: by the user's setting (the root's class) and by the system.
-  for (const activity of ["walk", "run", "play"]) {
-    const page = await open(`view=window&kind=pet&activity=${activity}`, { width: 180, height: 210 });
-    const poses = await stylesOver(page, ".pet-motion-body", "transform", 1700);
-    check(
-      `the pet body moves while it is ${activity}ing`,
-      poses.length >= 2 && !poses.includes("none"),
-      poses.join(" | "),
+  // The pet's motion in both modes (the root's data-pet-motion, forced by ?motion=): eased keyframes
+  // where the pages are composited on a GPU, held poses where they are painted on the CPU. Reduced
+  // motion, by the user's setting (the root's class) and by the system, stops either.
+  // What the style sheet animates, per element: keyframes, duration in ms and easing.
+  const EASED = {
+    walk: { ".pet-motion-body": ["companion-step", 650] },
+    run: { ".pet-motion-body": ["companion-run", 280], ".pet-motion-trails": ["companion-trail", 550] },
+    play: { ".pet-motion-body": ["companion-play", 1600], ".pet-play-ball": ["companion-ball", 1600] },
+    rest: { ".pet-float": ["pet-float", 5000] },
+  };
+  const POSES = {
+    ".pet-motion-body": "data-motion-pose",
+    ".pet-motion-trails": "data-trail-pose",
+    ".pet-play-ball": "data-ball-pose",
+    ".pet-float": "data-float-pose",
+  };
+  // The CSS animations running on an element: name, duration, easing of its keyframes, iterations.
+  const animationsOf = (page, selector) =>
+    page.$eval(selector, (el) =>
+      el.getAnimations().map((animation) => {
+        const timing = animation.effect.getTiming();
+        return [
+          animation.animationName,
+          timing.duration,
+          getComputedStyle(el).animationTimingFunction,
+          timing.iterations,
+          animation.playState,
+        ];
+      }),
     );
-    check(`the float stops while the pet is ${activity}ing`, (await style(page, ".pet-float", "transform")) === "none");
-    check(
-      `a pet facing left is mirrored while ${activity}ing`,
-      (await style(page, ".pet-motion-facing", "transform")) !== "none",
-    );
-    await page.evaluate(() => document.documentElement.classList.add("reduce-motion"));
-    check(
-      `the reduce-motion class stops the ${activity} motion`,
-      (await stylesOver(page, ".pet-motion-body", "transform", 700)).join() === "none",
-    );
-    if (activity !== "walk") {
-      const extra = activity === "run" ? ".pet-motion-trails" : ".pet-play-ball";
-      check(`the reduce-motion class hides ${extra}`, (await style(page, extra, "display")) === "none");
+  const DOING = { walk: "walking", run: "running", play: "playing", rest: "at rest" };
+  for (const motion of ["eased", "held"]) {
+    for (const activity of ["walk", "run", "play", "rest"]) {
+      const doing = DOING[activity];
+      const page = await open(`view=window&kind=pet&activity=${activity}&motion=${motion}`, {
+        width: 180,
+        height: 210,
+      });
+      for (const [selector, [name, duration]] of Object.entries(EASED[activity])) {
+        const running = await animationsOf(page, selector);
+        const pose = await page.$eval(selector, (el, attribute) => el.getAttribute(attribute), POSES[selector]);
+        if (motion === "eased") {
+          check(
+            `eased: ${selector} runs ${name} while the pet is ${doing}`,
+            JSON.stringify(running) === JSON.stringify([[name, duration, "ease-in-out", Infinity, "running"]]) &&
+              pose === null,
+            `${JSON.stringify(running)} pose ${pose}`,
+          );
+        } else {
+          check(
+            `held: ${selector} holds poses while the pet is ${doing}`,
+            running.length === 0 && pose !== null,
+            `${JSON.stringify(running)} pose ${pose}`,
+          );
+        }
+      }
+      const label = `${motion}: the pet`;
+      if (activity === "rest") {
+        check(`${label} floats at rest`, (await stylesOver(page, ".pet-float", "transform", 2200)).length >= 2);
+        check(`${label} is never mirrored at rest`, (await style(page, ".pet-motion-facing", "transform")) === "none");
+        await page.close();
+        continue;
+      }
+      const poses = await stylesOver(page, ".pet-motion-body", "transform", 1700);
+      check(
+        `${label}'s body moves while it is ${doing}`,
+        poses.length >= 2 && !poses.includes("none"),
+        `${poses.length} transforms${poses.includes("none") ? ", one none" : ""}`,
+      );
+      check(
+        `${label}'s float stops while it is ${doing}`,
+        (await style(page, ".pet-float", "transform")) === "none" &&
+          (await animationsOf(page, ".pet-float")).length === 0,
+      );
+      check(
+        `${label} facing left is mirrored while ${doing}`,
+        (await style(page, ".pet-motion-facing", "transform")) !== "none",
+      );
+      await page.evaluate(() => document.documentElement.classList.add("reduce-motion"));
+      check(
+        `${motion}: the reduce-motion class stops the ${activity} motion`,
+        (await stylesOver(page, ".pet-motion-body", "transform", 700)).join() === "none",
+      );
+      if (activity !== "walk") {
+        const extra = activity === "run" ? ".pet-motion-trails" : ".pet-play-ball";
+        check(`${motion}: the reduce-motion class hides ${extra}`, (await style(page, extra, "display")) === "none");
+      }
+      await page.close();
     }
-    await page.close();
-  }
-  {
-    const page = await open("view=window&kind=pet&activity=rest", { width: 180, height: 210 });
-    check("the resting pet floats", (await style(page, ".pet-float", "transform")) !== "none");
-    check("a resting pet is never mirrored", (await style(page, ".pet-motion-facing", "transform")) === "none");
-    await page.close();
   }
   for (const [how, query, options] of [
     ["the reduce-motion class", "view=controls&drawer=1&toast=1", {}],
@@ -221,15 +330,24 @@ try {
     check(`${how} removes the toast entry`, (await style(page, ".action-toast", "animation-name")) === "none");
     await page.close();
   }
-  {
-    const page = await open("view=window&kind=pet&activity=play", { width: 180, height: 210, reducedMotion: "reduce" });
+  for (const motion of ["eased", "held"]) {
+    const options = { width: 180, height: 210, reducedMotion: "reduce" };
+    const page = await open(`view=window&kind=pet&activity=play&motion=${motion}`, options);
     check(
-      "prefers-reduced-motion stops the play motion",
+      `${motion}: prefers-reduced-motion stops the play motion`,
       (await stylesOver(page, ".pet-motion-body", "transform", 700)).join() === "none",
     );
-    check("prefers-reduced-motion stops the float", (await style(page, ".pet-float", "transform")) === "none");
-    check("prefers-reduced-motion hides the ball", (await style(page, ".pet-play-ball", "display")) === "none");
+    check(
+      `${motion}: prefers-reduced-motion hides the ball`,
+      (await style(page, ".pet-play-ball", "display")) === "none",
+    );
     await page.close();
+    const resting = await open(`view=window&kind=pet&activity=rest&motion=${motion}`, options);
+    check(
+      `${motion}: prefers-reduced-motion stops the float`,
+      (await stylesOver(resting, ".pet-float", "transform", 700)).join() === "none",
+    );
+    await resting.close();
   }
 
   // Small windows are transparent once the page has set data-window, and

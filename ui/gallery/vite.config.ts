@@ -8,6 +8,8 @@ const here = fileURLToPath(new URL(".", import.meta.url));
 
 export default defineConfig({
   root: here,
+  // The pages' own public files (moonbud's posters among them), served as the program serves them.
+  publicDir: fileURLToPath(new URL("../public", import.meta.url)),
   plugins: [react()],
   server: { host: "127.0.0.1", strictPort: false, fs: { allow: [fileURLToPath(new URL("..", import.meta.url))] } },
   logLevel: "warn",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <gdk/gdkx.h>
 #include <optional>
 #include <utility>
@@ -40,6 +41,9 @@ struct GtkWebWindows::View {
     // where a compositor runs (veiled).
     bool painted = false;
     bool veiled = false;
+    // The primary button's press that handed the window to a system move: the window manager takes
+    // its release, so the page has yet to hear that the button went up.
+    bool press_held_by_move = false;
     // A page that loads when its window is first shown: its address until then, and the events sent
     // to it before it listened (event name → the latest message), while it is still to paint.
     std::string page_when_shown;
@@ -187,6 +191,50 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data)
     return view->owner->on_close_requested(*view) ? TRUE : FALSE;
 }
 
+// A press that starts a system move never sees its release: the window manager grabs the pointer
+// and takes it. WebKit would go on taking the button for held, and swallow the next press on the
+// page as a second press of a held button, so the click after a drag opened nothing and the drag
+// after a drag did not start. The first pointer event at the view once the button is up (the
+// pointer coming back, moving, or the next press, whose state is from before it) hands the view the
+// release it missed, before that event itself.
+gboolean on_pointer_after_move(GtkWidget* widget, GdkEvent* event, gpointer data)
+{
+    auto* view = static_cast<GtkWebWindows::View*>(data);
+    if (gdk_event_get_event_type(event) == GDK_BUTTON_RELEASE) {
+        // The release came after all (no window manager took the move).
+        view->press_held_by_move = false;
+        return FALSE;
+    }
+    GdkModifierType state {};
+    if (!view->press_held_by_move || gdk_event_get_state(event, &state) == FALSE || (state & GDK_BUTTON1_MASK) != 0)
+        return FALSE;
+    view->press_held_by_move = false;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr)
+        return FALSE;
+    GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
+    release->button.window = GDK_WINDOW(g_object_ref(window));
+    release->button.send_event = TRUE;
+    release->button.time = gdk_event_get_time(event);
+    int x = 0;
+    int y = 0;
+    gdk_window_get_device_position(window, gdk_event_get_device(event), &x, &y, nullptr);
+    double root_x = 0;
+    double root_y = 0;
+    (void)gdk_event_get_root_coords(event, &root_x, &root_y);
+    release->button.x = x;
+    release->button.y = y;
+    release->button.x_root = root_x;
+    release->button.y_root = root_y;
+    release->button.state = static_cast<guint>(state | GDK_BUTTON1_MASK);
+    release->button.button = 1;
+    gdk_event_set_device(release, gdk_event_get_device(event));
+    gdk_event_set_source_device(release, gdk_event_get_source_device(event));
+    gtk_widget_event(widget, release);
+    gdk_event_free(release);
+    return FALSE;
+}
+
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data)
 {
     auto* view = static_cast<GtkWebWindows::View*>(data);
@@ -302,6 +350,7 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
   const api = {
     inShell: true,
     label,
+    paintsOnCpu: @PAINTS_ON_CPU@,
     invoke(cmd, args) {
       return call({ kind: 'invoke', cmd: String(cmd), args: args === undefined || args === null ? {} : args });
     },
@@ -373,6 +422,7 @@ GtkWebWindows::GtkWebWindows(MainThread& main_thread)
     : m_main_thread(main_thread)
     , m_work_areas(std::make_unique<WorkAreas>())
     , m_token(random_token())
+    , m_paints_on_cpu(paints_pages_on_cpu(std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING")))
 {
     WebKitWebContext* web_context = webkit_web_context_new();
     m_web_context = web_context;
@@ -442,6 +492,8 @@ std::string GtkWebWindows::bridge_script(const View& view) const
     };
     put("@TOKEN@", m_token);
     put("@LABEL@", view.label);
+    const std::string_view cpu_key = "@PAINTS_ON_CPU@";
+    script.replace(script.find(cpu_key), cpu_key.size(), m_paints_on_cpu ? "true" : "false");
     return script;
 }
 
@@ -541,6 +593,9 @@ Result<void> GtkWebWindows::create_window(const WindowOptions& options)
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), view.get());
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), view.get());
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), view.get());
+    for (const char* signal :
+        { "enter-notify-event", "motion-notify-event", "button-press-event", "button-release-event" })
+        g_signal_connect(view->web, signal, G_CALLBACK(on_pointer_after_move), view.get());
     // Realized at once with its size, minimum and place, so the hidden window already carries them
     // in its X properties; GTK sets the same again when the window is first shown.
     gtk_widget_realize(window);
@@ -756,6 +811,7 @@ Result<void> GtkWebWindows::start_system_move(std::string_view label)
     int y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     view->frame.follow_user_move();
+    view->press_held_by_move = true;
     gtk_window_begin_move_drag(GTK_WINDOW(view->window), 1, x, y, GDK_CURRENT_TIME);
     return {};
 }

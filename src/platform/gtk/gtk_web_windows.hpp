@@ -139,6 +139,7 @@ private:
     WindowEventHandler m_window_events;
     std::function<void(const std::string&)> m_page_loaded;
     std::string m_token; // Proves a message comes from our injected script.
+    bool m_paints_on_cpu = false; // Told to the pages, which then hold the pet's poses.
     std::size_t m_refused = 0;
     // Numbers every message to the pages, replies and events alike, in the order they are delivered.
     // Main thread only.

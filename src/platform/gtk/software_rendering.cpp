@@ -51,6 +51,11 @@ void prefer_cpu_painting_without_gpu()
     (void)setenv("LP_NUM_THREADS", "2", 0); // NOLINT(concurrency-mt-unsafe)
 }
 
+bool paints_pages_on_cpu(const char* cpu_rendering)
+{
+    return cpu_rendering != nullptr && std::string_view(cpu_rendering) != "0";
+}
+
 void paint_scrolling_with_the_page_without_gpu(WebKitSettings* settings)
 {
     if (!draws_in_software("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE")))

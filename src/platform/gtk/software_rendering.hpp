@@ -19,6 +19,13 @@ namespace app::platform::gtk {
 // as it is.
 void prefer_cpu_painting_without_gpu();
 
+// Whether WebKit paints the pages on the CPU, from the value of WEBKIT_SKIA_ENABLE_CPU_RENDERING
+// (`cpu_rendering`, null when unset): WebKit does for any value but "0". The value is the one that
+// prefer_cpu_painting_without_gpu set on a machine without a GPU, or the user's own either way. There
+// every frame a window draws costs about as much as a busy page's, so the pages hold the pet's poses
+// a few times a second instead of easing them at the display's rate.
+[[nodiscard]] bool paints_pages_on_cpu(const char* cpu_rendering);
+
 // Where the CPU draws OpenGL, an area of a page that scrolls by itself (the main window's content
 // beside its side bar) is painted with the page instead of kept as a layer of its own. Every frame
 // then composites one window-sized layer less: the dashboard's frame once a second costs about an

@@ -13,6 +13,8 @@ export type Unlisten = () => void;
 export interface PageBridge {
   inShell: true;
   label: string;
+  /** WebKit paints the program's pages on the CPU (a machine without a GPU, or the user's choice). */
+  paintsOnCpu?: boolean;
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (event: BridgeEvent) => void): Promise<Unlisten>;
 }
@@ -34,6 +36,11 @@ function bridge(): PageBridge | undefined {
 /** True when the page runs inside the desktop shell. */
 export function isDesktop(): boolean {
   return bridge() !== undefined;
+}
+
+/** True when the desktop program paints its pages on the CPU; false outside it. */
+export function paintsOnCpu(): boolean {
+  return bridge()?.paintsOnCpu === true;
 }
 
 /**

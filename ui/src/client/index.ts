@@ -33,7 +33,7 @@ import type {
   WorkReminderSettings,
 } from "./wire";
 
-export { invoke, isDesktop, OUTSIDE_SHELL_TEXT } from "./bridge";
+export { invoke, isDesktop, OUTSIDE_SHELL_TEXT, paintsOnCpu } from "./bridge";
 export type { BridgeEvent, Unlisten } from "./bridge";
 export { maskMoney } from "../privacy/store";
 

@@ -157,7 +157,7 @@ export default function CompanionView({
 
   const still = !ready || status !== "";
   return (
-    // While the still shows, the canvas is hidden: a lost context would otherwise show the
+    // While the still shows, the canvas is see-through: a lost context would otherwise show the
     // browser's own broken-graphics mark beside the poster.
     <div className="companion-view" role="img" aria-label={label} data-still={still ? "true" : undefined}>
       <div className="companion-canvas" ref={host} />

@@ -114,3 +114,36 @@ describe("ActionToast hosting", () => {
     expect(document.querySelector(".action-toast")).toBeNull();
   });
 });
+
+describe("ActionToast in a window with several", () => {
+  // A page with a toast of its own and a card inside it with another, as the preferences page has.
+  function PageWithCard() {
+    const page = useActionFeedback();
+    const card = useActionFeedback();
+    return (
+      <>
+        <button type="button" onClick={() => page.show("动态效果已开启。")}>
+          page
+        </button>
+        <button type="button" onClick={() => card.show("闲置活动已开启")}>
+          card
+        </button>
+        <ActionToast feedback={page.feedback} onDismiss={page.clear} />
+        <ActionToast feedback={card.feedback} onDismiss={card.clear} />
+      </>
+    );
+  }
+  const shown = () => [...document.querySelectorAll(".action-toast [role=status]")].map((el) => el.textContent);
+
+  it("shows one toast at a time: the newest dismisses the one shown before, for good", () => {
+    render(<PageWithCard />);
+    act(() => screen.getByRole("button", { name: "page" }).click());
+    expect(shown()).toEqual(["动态效果已开启。"]);
+    act(() => screen.getByRole("button", { name: "card" }).click());
+    expect(shown()).toEqual(["闲置活动已开启"]);
+    act(() => screen.getByRole("button", { name: "关闭提示" }).click());
+    expect(shown()).toEqual([]);
+    act(() => screen.getByRole("button", { name: "page" }).click());
+    expect(shown()).toEqual(["动态效果已开启。"]);
+  });
+});

@@ -79,9 +79,26 @@ export interface ActionToastProps {
   onDismiss: () => void;
 }
 
+// One toast at a time in a window, however many pages and cards keep one: all of them sit at the
+// same place at the top centre, so a toast that comes up dismisses any other still shown there.
+const toastsShown = new Map<symbol, () => void>();
+
 export function ActionToast({ feedback, onDismiss }: ActionToastProps) {
   const [host, setHost] = useState<HTMLElement | null>(null);
   const visible = feedback !== null;
+  const self = useRef(Symbol("toast")).current;
+  const dismiss = useRef(onDismiss);
+  dismiss.current = onDismiss;
+  const shownId = feedback?.id;
+
+  useLayoutEffect(() => {
+    if (shownId === undefined) return;
+    for (const [other, dismissOther] of toastsShown) if (other !== self) dismissOther();
+    toastsShown.set(self, () => dismiss.current());
+    return () => {
+      toastsShown.delete(self);
+    };
+  }, [shownId, self]);
 
   useLayoutEffect(() => {
     if (!visible) {

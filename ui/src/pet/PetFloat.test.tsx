@@ -1,16 +1,19 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LiveCountdown } from "../clock/LiveTime";
+import { setPetMotionMode } from "./motionMode";
 import { PetFloat } from "./PetFloat";
 
-describe("PetFloat", () => {
+describe("PetFloat where the pages are painted on the CPU", () => {
   beforeEach(() => {
+    setPetMotionMode("held");
     vi.useFakeTimers();
     vi.setSystemTime(new Date("2026-03-02T01:15:20.400Z"));
   });
   afterEach(() => {
     cleanup();
     vi.useRealTimers();
+    document.documentElement.removeAttribute("data-pet-motion");
   });
 
   const pose = (container: HTMLElement) => container.querySelector(".pet-float")?.getAttribute("data-float-pose");

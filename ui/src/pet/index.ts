@@ -1,6 +1,8 @@
 export { PetArt, catItemTransforms, moonbudPosterSource } from "./PetArt";
 export type { PetArtProps } from "./PetArt";
 export { FLOAT_POSES, PetFloat, floatPoseAt, showPose } from "./PetFloat";
+export { petMotionMode, setPetMotionMode } from "./motionMode";
+export type { PetMotionMode } from "./motionMode";
 export {
   characterIds,
   characterNames,

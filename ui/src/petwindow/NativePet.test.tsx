@@ -165,17 +165,17 @@ describe("the pet window", () => {
     const frame = container.querySelector(".pet-motion-frame")!;
     expect([frame.getAttribute("data-activity"), frame.getAttribute("data-facing")]).toEqual(["run", "left"]);
     expect(container.querySelector(".pet-motion-trails")).not.toBeNull();
-    expect(container.querySelector(".native-pet-label span")?.textContent).toBe("奔跑");
+    expect(container.querySelector(".native-pet-tag")?.textContent).toBe("奔跑");
 
     rerender(<NativePet snapshot={snapshot({ settings: { reduceMotion: true } })} />);
     expect([frame.getAttribute("data-activity"), frame.getAttribute("data-facing")]).toEqual(["rest", "right"]);
     expect(container.querySelector(".pet-motion-trails, .pet-play-ball")).toBeNull();
-    expect(container.querySelector(".native-pet-label span")?.textContent).toBe("奔跑");
+    expect(container.querySelector(".native-pet-tag")?.textContent).toBe("奔跑");
 
     act(() => fake.emit("pet_activity_changed", petActivityRecord({ activity: "run", facing: -1, active: false })));
     rerender(<NativePet snapshot={snapshot({ state: "off" })} />);
     expect(frame.getAttribute("data-activity")).toBe("rest");
-    expect(container.querySelector(".native-pet-label span")?.textContent).toBe("Lv. 3");
+    expect(container.querySelector(".native-pet-tag")?.textContent).toBe("Lv. 3");
   });
 
   it("draws the pet again only when something it shows changes", async () => {

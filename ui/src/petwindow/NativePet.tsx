@@ -209,8 +209,8 @@ export const NativePet = memo(function NativePet({ snapshot }: { snapshot: Snaps
         )}
       </button>
       <div className="native-pet-label">
-        {petName}
-        <span>{tag}</span>
+        <span className="native-pet-name">{petName}</span>
+        <span className="native-pet-tag">{tag}</span>
       </div>
       {badge > 0 && (
         <button

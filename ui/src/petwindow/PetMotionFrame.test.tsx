@@ -1,19 +1,22 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { petActivityRecord } from "../client/testing/records";
+import { setPetMotionMode } from "../pet";
 import { MOTION_CYCLES, type MovingActivity } from "./motionPoses";
 import { PetMotionFrame } from "./PetMotionFrame";
 
 const ACTIVITIES = Object.keys(MOTION_CYCLES) as MovingActivity[];
 
-describe("PetMotionFrame", () => {
+describe("PetMotionFrame where the pages are painted on the CPU", () => {
   beforeEach(() => {
+    setPetMotionMode("held");
     vi.useFakeTimers();
     vi.setSystemTime(new Date("2026-03-02T01:15:20.000Z"));
   });
   afterEach(() => {
     cleanup();
     vi.useRealTimers();
+    document.documentElement.removeAttribute("data-pet-motion");
   });
 
   const frame = (activity: string, active = true) => (
@@ -71,5 +74,36 @@ describe("PetMotionFrame", () => {
     expect(vi.getTimerCount()).toBe(1);
     act(() => vi.advanceTimersByTime(1000));
     expect(poses(container)).toEqual([null, null]);
+  });
+});
+
+describe("PetMotionFrame where the pages are composited on a GPU", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  it("leaves every motion and the float to the style sheet's keyframes: no clock, no poses", () => {
+    setPetMotionMode("eased");
+    const { container, rerender } = render(
+      <PetMotionFrame activity={petActivityRecord({ activity: "rest", active: false, facing: 1 })}>
+        <span />
+      </PetMotionFrame>,
+    );
+    for (const activity of [...ACTIVITIES, "rest"]) {
+      rerender(
+        <PetMotionFrame activity={petActivityRecord({ activity, active: activity !== "rest", facing: 1 })}>
+          <span />
+        </PetMotionFrame>,
+      );
+      act(() => vi.advanceTimersByTime(2000));
+      expect(container.querySelector(".pet-motion-frame")?.getAttribute("data-activity")).toBe(activity);
+      expect(
+        container.querySelectorAll("[data-motion-pose],[data-trail-pose],[data-ball-pose],[data-float-pose]"),
+      ).toHaveLength(0);
+      expect(vi.getTimerCount()).toBe(0);
+    }
+    document.documentElement.removeAttribute("data-pet-motion");
   });
 });

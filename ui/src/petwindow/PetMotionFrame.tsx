@@ -1,10 +1,11 @@
 // The frame that moves a two-dimensional character: the style sheet reads the activity and facing
-// from its attributes and draws the held pose of the step, run or play that the page's clock picks
-// (motionPoses); at rest the drawing floats.
+// from its attributes and runs the eased step, run or play, or, where the pages are painted on the
+// CPU (petMotionMode), draws the held pose of it that the page's clock picks (motionPoses); at rest the
+// drawing floats.
 import { useLayoutEffect, useRef, type ReactNode, type RefObject } from "react";
 import type { PetActivity } from "../client/wire";
 import { showOnWallClock } from "../data/useWallClock";
-import { PetFloat, showPose } from "../pet";
+import { PetFloat, petMotionMode, showPose } from "../pet";
 import { isMoving, MOTION_CYCLES, motionSlotAt, type MovingActivity } from "./motionPoses";
 import "./PetMotionFrame.css";
 
@@ -14,13 +15,13 @@ function motionAttributes(record: MotionRecord): { activity: string; facing: "le
   return { activity: record.active ? record.activity : "rest", facing: record.facing < 0 ? "left" : "right" };
 }
 
-/** The body with what moves beside it; the poses are set on the elements from the clock's ticks,
+/** The body with what moves beside it; held poses are set on the elements from the clock's ticks,
  * outside React (see showPose). */
 function MotionPoses({ activity, children }: { activity: MovingActivity | null; children: ReactNode }) {
   const body = useRef<HTMLDivElement>(null);
   const beside = useRef<Element>(null);
   useLayoutEffect(() => {
-    if (!activity) return;
+    if (!activity || petMotionMode() !== "held") return;
     const cycle = MOTION_CYCLES[activity];
     const besideName = activity === "run" ? "data-trail-pose" : "data-ball-pose";
     const show = (wall: number) => {

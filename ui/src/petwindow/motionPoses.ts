@@ -1,10 +1,11 @@
-// The held poses of a moving pet, as the page's clock picks them. Each motion is a cycle of equal
-// slots; a slot names the body's pose and, for the run and the play, the pose of the trails or the
-// ball beside it (the style sheet draws each). Every change falls on a slot boundary, so the body and
-// what moves with it change in one tick, and the window draws one frame for them, about six a
-// second. One page timer sets that rate; CSS animations of the same poses left the compositor to
-// find the changes on every refresh of the display, which on a machine that composites in software
-// cost the moving pet's web process about a quarter more.
+// The held poses of a moving pet where the pages are painted on the CPU (petMotionMode), as the
+// page's clock picks them. Each motion is a cycle of equal slots; a slot names the body's pose and,
+// for the run and the play, the pose of the trails or the ball beside it (the style sheet draws
+// each). Every change falls on a slot boundary, so the body and what moves with it change in one
+// tick, and the window draws one frame for them, about six a second. One page timer sets that rate;
+// CSS animations of the same poses left the compositor to find the changes on every refresh of the
+// display, which on a machine that composites in software cost the moving pet's web process about a
+// quarter more.
 //
 // Each motion is an ease between two or four key poses drawn as held poses: a segment shows its
 // start, its middle and its end (the run, too quick for a middle, only its ends), and the key poses

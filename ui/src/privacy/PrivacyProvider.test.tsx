@@ -82,15 +82,17 @@ describe("the provider", () => {
     const bridge = new FakeBridge({ get_privacy_status: () => unlocked(4), lock_privacy: () => locked(5) }).install();
     mount();
     const toggle = () => screen.getByRole("button", { name: /收入/ });
+    // The tooltip that describes the button.
+    const tooltip = () => document.getElementById(toggle().getAttribute("aria-describedby") ?? "")?.textContent;
     expect(toggle().hasAttribute("disabled")).toBe(true);
     await act(async () => vi.advanceTimersByTimeAsync(0));
-    expect(toggle().getAttribute("title")).toBe("隐藏收入 · 5:00后自动隐藏");
+    expect(tooltip()).toBe("隐藏收入 · 5:00后自动隐藏");
     await act(async () => vi.advanceTimersByTimeAsync(1000));
-    expect(toggle().getAttribute("title")).toBe("隐藏收入 · 4:59后自动隐藏");
+    expect(tooltip()).toBe("隐藏收入 · 4:59后自动隐藏");
     expect(toggle().getAttribute("aria-pressed")).toBe("true");
     await act(async () => vi.advanceTimersByTimeAsync(299_000));
     expect(bridge.commandsSent()).toContain("lock_privacy");
-    expect(toggle().getAttribute("title")).toBe("查看收入 · 密码验证后显示5分钟");
+    expect(tooltip()).toBe("查看收入 · 密码验证后显示5分钟");
     expect(privacy.status).toMatchObject({ unlocked: false, epoch: 5 });
   });
 
