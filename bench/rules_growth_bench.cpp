@@ -3,10 +3,9 @@
 // history of edits means a long rule list. Each case takes a state of N = 10, 100 or 1000 rules (a
 // second of unsettled time, as between two edits) and times one step: reading the stored text, writing
 // it, copying the state, settling, the settings change itself, the snapshot; then, through the store on
-// a database file, the read a page makes (get_snapshot's refresh) and one whole "now" edit, beside
-// SQLite alone writing the same growing documents (the floor under the edit). At the end it prints the
-// CPU time at 1000 rules over that at 10 for the read, the edit and the floor, and for the edit's own
-// share above the floor.
+// a database file, the read a page makes (get_snapshot's refresh), a read that saves, and one whole
+// "now" edit, beside SQLite alone writing the same growing documents whole (what each save would cost
+// without the row's rooms). At the end it prints the CPU time at 1000 rules over that at 10 for each.
 
 #include <chrono>
 #include <cstdint>
@@ -206,9 +205,9 @@ private:
     State m_state;
 };
 
-// The floor under a "now" edit: SQLite alone writing a document of N rules into row 1 (as the store
-// writes it, without the column's JSON check) in its own transaction, on a database file of the same
-// schema. The edit's own share is what it costs above this.
+// SQLite alone writing a document of N rules into row 1 whole (as the store writes it, without the
+// column's JSON check) in its own transaction, each document one rule longer than the last so that no
+// page stays as it was: what every save of a long history would cost without the row's rooms.
 void bare_document_write(benchmark::State& bench)
 {
     RulesStore store(bench.range(0));
@@ -327,21 +326,13 @@ public:
     void print_ratios(std::ostream& out) const
     {
         out << "\nCPU time at 1000 rules over 10 rules:\n";
-        for (const char* name :
-            { "Rules/refresh_snapshot", "Rules/apply_public_settings_now", "Rules/bare_document_write" }) {
+        for (const char* name : { "Rules/refresh_snapshot", "Rules/refresh_snapshot_saving",
+                 "Rules/apply_public_settings_now", "Rules/bare_document_write" }) {
             const auto at_10 = find(name, 10);
             const auto at_1000 = find(name, 1000);
             if (at_10 && at_1000)
                 out << "  " << name << ": " << *at_1000 / *at_10 << "x\n";
         }
-        // What an edit costs above SQLite's own write of the longer document.
-        const auto edit_10 = find("Rules/apply_public_settings_now", 10);
-        const auto edit_1000 = find("Rules/apply_public_settings_now", 1000);
-        const auto bare_10 = find("Rules/bare_document_write", 10);
-        const auto bare_1000 = find("Rules/bare_document_write", 1000);
-        if (edit_10 && edit_1000 && bare_10 && bare_1000)
-            out << "  apply_public_settings_now above the bare document write: "
-                << (*edit_1000 - *bare_1000) / (*edit_10 - *bare_10) << "x\n";
     }
 
 private:

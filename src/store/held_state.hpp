@@ -9,6 +9,7 @@
 #include "base/time/instant.hpp"
 #include "sql/database.hpp"
 #include "store/state.hpp"
+#include "store/state_row.hpp"
 
 namespace app::store {
 
@@ -42,7 +43,7 @@ public:
         State state;
         RowFit fit = RowFit::same;
         std::optional<Instant> row_clock; // `last_clock` as row 1 holds it
-        std::size_t row_length = 0; // the bytes of row 1's text, spaces after the document included
+        RowLayout layout; // how row 1's text lies around the document
     };
 
     // What is known of row 1 on `connection` (the connection this extension belongs to), or none.

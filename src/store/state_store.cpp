@@ -80,42 +80,16 @@ Result<void> upsert_state_text(sql::Connection& connection, std::string_view tex
     return restored;
 }
 
-// Row 1 holds the document followed by spaces, up to a length that changes only in steps. SQLite
-// rewrites a row in place, and then only the pages whose bytes changed, when the new value is exactly
-// as long as the old one. So with the length kept, a save that changes the document towards its end (a
-// rule appended, the wallet, the day's growth and health, which come after the settings and the
-// rules) writes the pages from the first changed byte on, not every page of a document that a long
-// history of settings changes makes megabytes long. JSON allows white space after a document, so every
-// reader of the row reads the same document.
-constexpr std::size_t kRowStep = 4096;
-
-std::size_t row_length_for(std::size_t text_length, std::size_t row_length)
-{
-    // A quarter more than the text, in whole steps: room for a while of growth.
-    const std::size_t fresh = (text_length + text_length / 4 + kRowStep) / kRowStep * kRowStep;
-    return text_length <= row_length && row_length <= 2 * fresh ? row_length : fresh;
-}
-
-// Whether `row` is `written` followed by nothing but the spaces of its room.
-bool holds_written(std::string_view row, std::string_view written)
-{
-    return row.starts_with(written) && row.find_first_not_of(' ', written.size()) == std::string_view::npos;
-}
-
 // Writes row 1 once and holds the state it now holds.
 Result<void> write_state(sql::Connection& connection, HeldState& held, State state)
 {
     APP_ASSIGN_OR_RETURN(const HeldState::Known* before, held.known(connection));
-    // A row in another form is not ours to keep the length of.
-    const std::size_t row_length = before && before->fit != RowFit::other ? before->row_length : 0;
-    json::JsonWriter writer;
-    writer.reserve(row_length);
-    write_state_json(state, writer);
-    std::string text = std::move(writer).take();
-    text.resize(row_length_for(text.size(), row_length), ' ');
+    // A row in another form is not ours to keep the layout of.
+    const RowLayout layout = before && before->fit != RowFit::other ? before->layout : RowLayout {};
+    const LaidOutRow row = lay_out_row(write_state_json(state), layout);
     {
         HeldState::OwnWrite own(held);
-        APP_TRY(upsert_state_text(connection, text));
+        APP_TRY(upsert_state_text(connection, row.text));
     }
     // What is held must be what a load of row 1 would give, and a load checks what it reads: a state
     // that would fail those checks is not held, so the next load reads row 1 and reports the failure.
@@ -124,7 +98,7 @@ Result<void> write_state(sql::Connection& connection, HeldState& held, State sta
         return {};
     }
     const std::optional<Instant> clock = state.last_clock;
-    held.remember(connection, HeldState::Known { std::move(state), RowFit::same, clock, text.size() });
+    held.remember(connection, HeldState::Known { std::move(state), RowFit::same, clock, row.layout });
     return {};
 }
 
@@ -154,12 +128,14 @@ Result<State> load_state(sql::Connection& connection)
     // The text stays SQLite's until the statement is reset, which happens only after these lines.
     const std::string_view text = statement->column_text_view(0);
     APP_ASSIGN_OR_RETURN(State state, read_checked_state(text));
-    // Only text that reads and writes back byte for byte (but for the spaces of its room) is the
+    // Only text that reads and writes back byte for byte (but for the spaces of its rooms) is the
     // state's own form: a value of another storage class, or text in another form, is rewritten by
     // the next save.
-    const bool same = is_text && holds_written(text, write_state_json(state));
+    const std::optional<RowLayout> layout
+        = is_text ? layout_of_row(text, write_state_json(state)) : std::optional<RowLayout> {};
     held.remember(connection,
-        HeldState::Known { state, same ? RowFit::same : RowFit::other, state.last_clock, is_text ? text.size() : 0 });
+        HeldState::Known {
+            state, layout ? RowFit::same : RowFit::other, state.last_clock, layout.value_or(RowLayout {}) });
     return state;
 }
 
@@ -176,9 +152,8 @@ Result<void> save_loaded_state(sql::Connection& connection, State state, Progres
         return {};
     if (progress == ProgressSave::at_intervals && before && progress_may_wait(held, state, *before)) {
         const std::optional<Instant> row_clock = before->row_clock;
-        const std::size_t row_length = before->row_length;
-        held.remember(
-            connection, HeldState::Known { std::move(state), RowFit::progress_behind, row_clock, row_length });
+        const RowLayout layout = before->layout;
+        held.remember(connection, HeldState::Known { std::move(state), RowFit::progress_behind, row_clock, layout });
         return {};
     }
     return write_state(connection, held, std::move(state));

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,9 +101,11 @@ template<typename Work> std::int64_t pages_written(sql::Connection& connection, 
     return (static_cast<std::int64_t>(std::filesystem::file_size(path + "-wal")) - kHeader) / kFrame;
 }
 
-// Row 1 keeps its length while the document grows within its room, so SQLite writes in place only the
-// pages whose bytes changed: a rule added to a long history of settings changes writes the pages from
-// the new rule on, not the whole document again. The row still reads as the state.
+// Row 1 keeps its length while the document grows within its room, and the rules keep their place
+// while the head before them changes within its own, so SQLite writes in place only the pages whose
+// bytes changed: a rule added to a long history of settings changes, with or without a change of the
+// settings' length, writes the head's page and the pages from the new rule on, not the whole document
+// again. The row still reads as the state.
 TEST_F(HeldStateTest, ASaveRewritesThePagesFromTheFirstChangeOnOnly)
 {
     State state = adopted_state(at("2026-03-02T09:00:00+08:00"));
@@ -113,16 +116,33 @@ TEST_F(HeldStateTest, ASaveRewritesThePagesFromTheFirstChangeOnOnly)
     const auto document_pages = static_cast<std::int64_t>(write_state_json(state).size() / 4096);
     ASSERT_GT(document_pages, 250);
 
-    const std::int64_t appended = pages_written(db(), path(), [&] {
-        state.rules.push_back(*new_rule(state.settings, at("2026-03-02T10:00:00+08:00")));
-        state.revision += 1;
-        store(state);
-    });
-    EXPECT_EQ(stored_state().size(), row);
-    EXPECT_LT(appended, document_pages / 10);
-    auto reread = read_state(stored_document(db()));
-    ASSERT_TRUE(reread) << reread.error();
-    EXPECT_EQ(*reread, state);
+    struct Change {
+        const char* name;
+        std::function<void(State&)> apply;
+    };
+    const Change changes[] = {
+        { "a rule appended", [](State&) {} },
+        { "a longer pet name and a rule appended", [](State& s) { s.settings.pet_name = "一二三四五六七八九十"; } },
+        { "a shorter pet name and a rule appended", [](State& s) { s.settings.pet_name = "禾"; } },
+        // The rules are found by the document's structure, not by a text that looks like their member.
+        { "a pet name that spells the rules' member", [](State& s) { s.settings.pet_name = R"(x","rules":[)"; } },
+    };
+    int minute = 0;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const std::int64_t written = pages_written(db(), path(), [&] {
+            change.apply(state);
+            state.rules.push_back(
+                *new_rule(state.settings, at("2026-03-02T10:00:00+08:00").plus_seconds(60 * ++minute)));
+            state.revision += 1;
+            store(state);
+        });
+        EXPECT_EQ(stored_state().size(), row);
+        EXPECT_LT(written, document_pages / 10);
+        auto reread = read_state(stored_document(db()));
+        ASSERT_TRUE(reread) << reread.error();
+        EXPECT_EQ(*reread, state);
+    }
 }
 
 // Copies of a state share their rules until one is changed; the changed rule is written anew.

@@ -48,14 +48,22 @@ inline std::string query_text(sql::Connection& connection, const std::string& sq
     return lines;
 }
 
-// The State document row 1 holds: the row's text without the spaces the store keeps after it so that
-// the row's length changes only in steps. Anything else after the document fails the test.
+// The State document row 1 holds, as compact as the writer writes it: the row's text without the
+// rooms of spaces the store keeps before the rules and after the document, so that both keep their
+// place while the document changes. Anything else after the document fails the test.
 inline std::string stored_document(sql::Connection& connection)
 {
     std::string row = query_text(connection, "SELECT json FROM app_state WHERE id=1");
     const std::size_t end = row.find_last_not_of(' ') + 1;
     EXPECT_EQ(row.find_first_not_of(' ', end), std::string::npos);
     row.resize(end);
+    // Only a member's name starts with a quote after a comma and spaces: a quote inside a string is
+    // escaped.
+    const std::size_t rules = row.find(" \"rules\":");
+    if (rules != std::string::npos) {
+        const std::size_t gap = row.find_last_not_of(' ', rules) + 1;
+        row.erase(gap, rules + 1 - gap);
+    }
     return row;
 }
 
