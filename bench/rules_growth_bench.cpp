@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/time/rfc3339.hpp"
+#include "lib/app/allocator.hpp"
 #include "lib/app/composed_store_steps.hpp"
 #include "smoke_run.hpp"
 #include "store/open_store.hpp"
@@ -356,6 +357,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The allocator as the program sets it up: a document of megabytes is allocated on every save.
+    app::lib::keep_freed_memory_for_reuse();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratios(std::cout);
