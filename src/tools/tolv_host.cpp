@@ -154,7 +154,6 @@ int main(int argc, char** argv)
         return app::lib::run(
             app, {}, std::cerr, [&] { return app::tools::serve(fake, serve_options, std::cout, std::cerr); });
     }
-    return app::lib::run(app, {}, std::cerr, [&fake] {
-        return app::tools::read_lines(fake, std::cin, std::cout, std::cerr, app::tools::kMaxRequestBytes);
-    });
+    return app::lib::run(app, {}, std::cerr,
+        [&fake] { return app::tools::read_lines(fake, std::cin, std::cout, std::cerr, app::tools::kMaxRequestBytes); });
 }
