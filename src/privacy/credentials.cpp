@@ -30,7 +30,8 @@ Result<CheckInput> begin_check(PrivacyService& service, CredentialKind kind)
     APP_ASSIGN_OR_RETURN(auto state, service.state().lock());
     PrivacyStatus status = privacy_status_at(*state, service.now());
     if (status.retry_after_seconds != 0)
-        return fail("privacy_cooldown: 请在" + std::to_string(status.retry_after_seconds) + "秒后再试。");
+        return fail(
+            std::string(kCooldownPrefix) + ": 请在" + std::to_string(status.retry_after_seconds) + "秒后再试。");
     if (!state->vault)
         return fail(std::string(kNotConfiguredText));
     const PrivacyVault& vault = *state->vault;
@@ -95,7 +96,7 @@ Result<CheckedView> verify_credential(PrivacyService& service, std::string_view 
     APP_TRY(save_vault(*state, std::move(vault)));
     if (cooldown != 0) {
         state->cooldown_until = service.now() + std::chrono::seconds(cooldown);
-        return fail("privacy_cooldown: 验证未通过，请在" + std::to_string(cooldown) + "秒后再试。 ");
+        return fail(std::string(kCooldownPrefix) + ": 验证未通过，请在" + std::to_string(cooldown) + "秒后再试。 ");
     }
     state->cooldown_until.reset();
     return fail(std::string(kWrongCredentialText));

@@ -1,9 +1,18 @@
 #pragma once
 
+#include <array>
+#include <string_view>
+
 namespace app::privacy {
 
-// User-facing texts of the privacy protection. Texts starting with a "privacy_…: " prefix carry it
-// for the pages, which strip it before showing the rest.
+// The prefixes that mark a failure for the pages: "privacy_locked: " asks for the view password,
+// "privacy_cooldown: " says that checks pause for a while. The pages strip them before showing the
+// rest, and take the list from the command contract.
+inline constexpr std::string_view kLockedPrefix = "privacy_locked";
+inline constexpr std::string_view kCooldownPrefix = "privacy_cooldown";
+inline constexpr std::array<std::string_view, 2> kTextPrefixes { kLockedPrefix, kCooldownPrefix };
+
+// User-facing texts of the privacy protection.
 inline constexpr char kOpenFailedText[] = "无法打开金额保护设置。";
 inline constexpr char kInitFailedText[] = "无法初始化金额保护。";
 inline constexpr char kDamagedRowText[] = "金额保护设置已损坏，不能自动移除保护。";
@@ -18,6 +27,7 @@ inline constexpr char kStateChangedSetupText[] = "保护状态已变化，请重
 inline constexpr char kHashFailedText[] = "无法建立密码保护。";
 inline constexpr char kSaveFailedText[] = "金额保护设置无法保存。";
 inline constexpr char kLockedText[] = "privacy_locked: 请先解锁金额保护。";
+static_assert(std::string_view(kLockedText).starts_with(kLockedPrefix));
 inline constexpr char kReplyDataFailedText[] = "无法生成界面数据。";
 
 } // namespace app::privacy

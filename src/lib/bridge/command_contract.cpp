@@ -13,10 +13,12 @@
 #include "lib/bridge/command_args.hpp"
 #include "lib/bridge/command_table.hpp"
 #include "lib/commands/arguments.hpp"
+#include "lib/commands/collection_refusals.hpp"
 #include "lib/commands/reminder_window_reply.hpp"
 #include "manual_reminders/manual_records_json.hpp"
 #include "platform_activity/pet_activity_json.hpp"
 #include "privacy/privacy_records_json.hpp"
+#include "privacy/privacy_texts.hpp"
 #include "privacy/reply_filter.hpp"
 #include "shell/main_sections.hpp"
 #include "startup/autostart_json.hpp"
@@ -179,6 +181,24 @@ void write_sections(json::JsonWriter& out)
     out.end_object();
 }
 
+// The failure texts that the pages branch on: the prefixes they strip before showing a failure, and
+// the closet's refusals after which it lets a request id go.
+void write_texts(json::JsonWriter& out)
+{
+    out.begin_object();
+    out.key("failurePrefixes");
+    out.begin_array();
+    for (std::string_view prefix : privacy::kTextPrefixes)
+        out.value(prefix);
+    out.end_array();
+    out.key("finalCollectionRefusals");
+    out.begin_array();
+    for (std::string_view text : kFinalCollectionRefusals)
+        out.value(text);
+    out.end_array();
+    out.end_object();
+}
+
 } // namespace
 
 std::string describe_command_contract()
@@ -268,6 +288,8 @@ std::string describe_command_contract()
     write_envelope(out);
     out.key("sections");
     write_sections(out);
+    out.key("texts");
+    write_texts(out);
     out.end_object();
     return std::move(out).take();
 }

@@ -317,6 +317,21 @@ TEST_F(ContractTest, NamesTheEnvelopeItsHiddenAmountsAndTheSectionsOfTheMainWind
         R"("daily-tasks:rule:stretch"],"idPrefixes":[{"prefix":"daily-tasks:manual:","id":"uuid"}]})"_json);
 }
 
+// The closet's final refusals are what its commands answer; a sample of them is run here, and each
+// listed text is one the pages show after stripping a listed prefix.
+TEST_F(ContractTest, NamesTheFailureTextsThePagesBranchOn)
+{
+    const nlohmann::json& texts = (*contract)["texts"];
+    EXPECT_EQ(texts["failurePrefixes"], R"(["privacy_locked","privacy_cooldown"])"_json);
+    std::set<std::string> refusals;
+    for (const nlohmann::json& text : texts["finalCollectionRefusals"])
+        refusals.insert(text.get<std::string>());
+    EXPECT_EQ(refusals.size(), texts["finalCollectionRefusals"].size());
+    for (const char* expected : { "privacy_locked: 请先解锁金额保护。", "装扮余额不足，健康关怀完成后可以积攒装扮币。",
+             "相同请求标识不能用于不同操作。", "不能卸下基础皮肤。" })
+        EXPECT_TRUE(refusals.contains(expected)) << expected;
+}
+
 // Real replies of the command layer against the records the contract describes for them: every key
 // the description requires is there, no other key is, and every value has its described kind (null
 // only where the field is nullable, or for an amount the privacy envelope hides).

@@ -6,6 +6,9 @@ import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import sample from "./__fixtures__/describe.sample.json";
 import { navigationSections, parseNavigationTarget } from "../app/navigation";
+import { finalRefusalTexts } from "../closet/requestKeeper";
+import { errorText } from "../format";
+import { failurePrefixes } from "../format/text";
 import { MASKED_KEYS } from "../privacy/store";
 import { commandTable, eventTable } from "./commands";
 import { recordKeys, type FieldSpec, type RecordName } from "./wire";
@@ -36,6 +39,7 @@ interface Described {
   records?: Record<string, { fields: DescribedField[] }>;
   envelope?: { record: string; maskedKeys: string[] };
   sections?: { default: string; names: string[]; idPrefixes: { prefix: string; id: string }[] };
+  texts?: { failurePrefixes: string[]; finalCollectionRefusals: string[] };
 }
 
 function backEndDescription(): Described {
@@ -147,4 +151,26 @@ describe("the navigation sections", () => {
       expect(parseNavigationTarget(`${prefix}0f8fad5b-d9cb-469f-a165-70867728950e`)?.kind).toBe("manual");
     }
   });
+});
+
+// The failure texts the pages branch on, against the constants the back end fails with: an edited
+// refusal would otherwise make the closet resend a request id it should let go, or drop one it
+// should keep, and an edited prefix would show on screen.
+describe("the failure texts", () => {
+  const texts = backEndDescription().texts;
+
+  it.runIf(texts !== undefined)("strip the prefixes the back end puts before a failure", () => {
+    expect([...failurePrefixes]).toEqual(texts!.failurePrefixes);
+    for (const prefix of texts!.failurePrefixes)
+      expect(errorText(new Error(`${prefix}: 稍后再试。`))).toBe("稍后再试。");
+  });
+
+  it.runIf(texts !== undefined)(
+    "let the closet's request id go after exactly the refusals the back end calls final",
+    () => {
+      expect([...finalRefusalTexts].sort()).toEqual(
+        texts!.finalCollectionRefusals.map((text) => errorText(text)).sort(),
+      );
+    },
+  );
 });

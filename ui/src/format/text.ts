@@ -1,6 +1,9 @@
 // Error texts, request ids and the view-password rule.
 
-const PRIVACY_PREFIX = /^(?:privacy_locked|privacy_cooldown):\s*/;
+/** The prefixes that mark a failure for the pages (the command contract lists the same). */
+export const failurePrefixes: readonly string[] = ["privacy_locked", "privacy_cooldown"];
+
+const PRIVACY_PREFIX = new RegExp(`^(?:${failurePrefixes.join("|")}):\\s*`);
 
 /** The message to show for a failed command: the back end's text less a privacy prefix. */
 export function errorText(reason: unknown): string {
