@@ -113,6 +113,36 @@ TEST_F(TaskCommandsTest, ScheduleSavesAnnounceOnlyTheTaskListAndPreviewsPassNoGa
     EXPECT_EQ(data_of(call("save_task_schedule", whole))["schedule"], schedule);
 }
 
+// Adopted at 16:00 on a working day: the day view lists the tasks that were due before, as expired,
+// but the care summary counts as expired only the tasks the user could have done once adopted.
+class LateAdoptionTest : public testing::CommandTest { };
+
+TEST_F(LateAdoptionTest, TasksThatLapsedBeforeAdoptionAreListedButNotCountedAsExpired)
+{
+    fake.clock.advance(8h);
+    ASSERT_TRUE(call("setup_privacy", R"({"password":"abcd1234","confirmation":"abcd1234"})").starts_with("ok "));
+    ASSERT_TRUE(call("adopt_pet", R"({"settings":)" + kSettings + R"(,"requestId":"adopt-1"})").starts_with("ok "));
+    auto expired_listed = [](const nlohmann::json& day) {
+        return std::count_if(
+            day["tasks"].begin(), day["tasks"].end(), [](const nlohmann::json& t) { return t["status"] == "expired"; });
+    };
+
+    const nlohmann::json at_adoption = data_of(call("list_daily_tasks"));
+    EXPECT_EQ(expired_listed(at_adoption), 21); // 09:30 to 15:30: ten water, ten stretch, lunch
+    const nlohmann::json none_settled = at_adoption["statistics"];
+    EXPECT_EQ(none_settled["expiredCount"], 0);
+    EXPECT_EQ(none_settled["settledCount"], 0);
+    EXPECT_TRUE(none_settled["completionRate"].is_null());
+
+    // 16:45: the water and stretch tasks of 16:00 and 16:30 lapsed while the pet was there.
+    fake.clock.advance(45min);
+    const nlohmann::json later = data_of(call("list_daily_tasks"));
+    EXPECT_EQ(expired_listed(later), 25);
+    EXPECT_EQ(later["statistics"]["expiredCount"], 4);
+    EXPECT_EQ(later["statistics"]["settledCount"], 4);
+    EXPECT_EQ(later["statistics"]["completionRate"], 0);
+}
+
 // Berlin's clock skips 02:00-03:00 on Sunday 29 March 2026 and repeats it on Sunday 25 October 2026.
 // With the break at 03:00 the lunch task falls due at 02:30, a time that day has not once or twice.
 struct DaylightSavingCase {
