@@ -21,7 +21,7 @@
 // while the write runs and drop the replies of reads that overlapped it (see useLiveQuery).
 // `createWriteLock` is the same bookkeeping without React; the ids are a `RequestKeeper`'s.
 import { useCallback, useState } from "react";
-import { errorText, newRequestId } from "../format";
+import { errorText } from "../format";
 import { RequestKeeper } from "./requestKeeper";
 import { useLatest, useMountedRef } from "./useMounted";
 
@@ -35,7 +35,7 @@ export class WriteInFlightError extends Error {
 }
 
 /** One write at a time, and one request id per payload key until that payload's write succeeds. */
-export function createWriteLock(makeRequestId: () => string = newRequestId) {
+export function createWriteLock(makeRequestId?: () => string) {
   const ids = new RequestKeeper({ makeId: makeRequestId });
   let inFlight: string | null = null;
   return {
