@@ -2,6 +2,7 @@
 // An event is newer than any read on its way, so a read that an event overtook is dropped.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { client } from "../client";
+import { useLatest, useMountedRef } from "../data/useMounted";
 import { errorText } from "../format";
 
 export interface PetVisibility {
@@ -19,7 +20,10 @@ export function usePetVisibility(active: boolean): PetVisibility {
   const listening = useRef<"no" | "pending" | "yes">("no");
   const events = useRef(0);
   const reads = useRef(0);
-  const live = useRef(false);
+  const mounted = useMountedRef();
+  const shown = useLatest(active);
+  // Answers count while the page is mounted and active.
+  const live = useCallback(() => mounted.current && shown.current, [mounted, shown]);
   const busyRef = useRef(false);
   const stop = useRef<(() => void) | null>(null);
 
@@ -28,14 +32,14 @@ export function usePetVisibility(active: boolean): PetVisibility {
     const seen = events.current;
     try {
       const value = await client.getPetVisible();
-      if (live.current && number === reads.current && seen === events.current) {
+      if (live() && number === reads.current && seen === events.current) {
         setVisible(Boolean(value));
         setError("");
       }
     } catch (reason) {
-      if (live.current && number === reads.current) setError(errorText(reason));
+      if (live() && number === reads.current) setError(errorText(reason));
     }
-  }, []);
+  }, [live]);
 
   const ensure = useCallback(async () => {
     if (listening.current === "yes") return read();
@@ -47,7 +51,7 @@ export function usePetVisibility(active: boolean): PetVisibility {
         setVisible(Boolean(value));
         setError("");
       });
-      if (!live.current) {
+      if (!live()) {
         unlisten();
         listening.current = "no";
         return;
@@ -56,20 +60,18 @@ export function usePetVisibility(active: boolean): PetVisibility {
       listening.current = "yes";
     } catch (reason) {
       listening.current = "no";
-      if (live.current) setError(errorText(reason));
+      if (live()) setError(errorText(reason));
       return;
     }
     await read();
-  }, [read]);
+  }, [read, live]);
 
   useEffect(() => {
     if (!active) return;
-    live.current = true;
     void ensure();
     const onFocus = () => void ensure();
     window.addEventListener("focus", onFocus);
     return () => {
-      live.current = false;
       window.removeEventListener("focus", onFocus);
       stop.current?.();
       stop.current = null;
@@ -87,12 +89,12 @@ export function usePetVisibility(active: boolean): PetVisibility {
       await client.setPetVisible(!current);
       await ensure();
     } catch (reason) {
-      if (live.current) setError(errorText(reason));
+      if (live()) setError(errorText(reason));
     } finally {
       busyRef.current = false;
-      if (live.current) setBusy(false);
+      if (live()) setBusy(false);
     }
-  }, [visible, ensure]);
+  }, [visible, ensure, live]);
 
   return { visible, busy, error, toggle: () => void toggle(), refresh: () => void ensure() };
 }

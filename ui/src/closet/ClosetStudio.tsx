@@ -18,7 +18,7 @@ import { findItem, statusById, type CatalogItem, type OutfitSlot, type Snapshot 
 import { isItemWorn, isOutfitSlot, previewOutfit } from "./outfit";
 import { PetStage } from "./PetStage";
 import { PurchaseConfirm, type PurchaseQuote } from "./PurchaseConfirm";
-import { payloadKey } from "./requestKeeper";
+import { payloadKey } from "./actionPayloads";
 import { useCloset } from "./useCloset";
 import { WalletLedger } from "./WalletLedger";
 import "./ClosetStudio.css";

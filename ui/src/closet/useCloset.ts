@@ -15,9 +15,10 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { client } from "../client";
 import { useActionFeedback, type ActionFeedback } from "../controls";
 import { useLiveQuery } from "../data/useLiveQuery";
+import { useLatest, useMountedRef } from "../data/useMounted";
 import { errorText } from "../format";
+import { closetRequestIds } from "./actionPayloads";
 import type { CollectionStatus, Snapshot } from "./model";
-import { RequestKeeper } from "./requestKeeper";
 
 export const STATUS_POLL_MS = 15_000;
 
@@ -52,19 +53,10 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
   const [busy, setBusy] = useState(false);
   const [actionMessage, setActionMessage] = useState("");
   const feedback = useActionFeedback(actionMessage || query.error);
-  const mounted = useRef(false);
+  const mounted = useMountedRef();
   const inFlight = useRef(false);
-  const [keeper] = useState(() => new RequestKeeper());
-  const latestUpdate = useRef(onUpdate);
-  useEffect(() => {
-    latestUpdate.current = onUpdate;
-  });
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
+  const [keeper] = useState(() => closetRequestIds());
+  const latestUpdate = useLatest(onUpdate);
 
   // The shell's snapshot moved on: prices, fit and ownership may have too.
   const { refresh, whenRead, set, beginWrite } = query;
@@ -81,7 +73,7 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
    * Runs one action: nothing when another runs; else the call with the payload's request id. A
    * success hands the reply's snapshot to the shell, drops the held status, toasts and waits for
    * the next status; a failure shows its text and reads the status again. The request id is kept
-   * for a retry unless the back end's refusal is final (RequestKeeper).
+   * for a retry unless the back end's refusal is final (closetRequestIds).
    */
   const run = useCallback(
     async (key: string, call: (requestId: string) => Promise<Snapshot>, successText: string, after?: () => void) => {
@@ -94,9 +86,9 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
       try {
         let reply: Snapshot;
         try {
-          reply = await call(keeper.begin(key));
+          reply = await call(keeper.idFor(key));
         } catch (reason) {
-          keeper.fail(key, reason);
+          keeper.failed(key, reason);
           endWrite();
           if (mounted.current) {
             setActionMessage(errorText(reason));
@@ -104,7 +96,7 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
           }
           return false;
         }
-        keeper.complete(key);
+        keeper.succeeded(key);
         endWrite();
         if (mounted.current) {
           latestUpdate.current(reply);
@@ -122,7 +114,7 @@ export function useCloset(snapshot: Snapshot, onUpdate: (snapshot: Snapshot) => 
         if (mounted.current) setBusy(false);
       }
     },
-    [keeper, beginWrite, refresh, whenRead, set, show, clear],
+    [keeper, beginWrite, refresh, whenRead, set, show, clear, mounted, latestUpdate],
   );
 
   return {

@@ -1,19 +1,17 @@
 // The salary change form in the dashboard's drawer: preview first, then apply with the preview's
 // revision, and only while the privacy protection stays unlocked in one epoch. The fields open from
 // a fresh snapshot, never from the dashboard's possibly masked one.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
-import { client } from "../client";
 import type { Effective, SettingsChangePreview, Snapshot } from "../client/wire";
-import { ActionToast, privacyRequestGuard, refocusIfLost, useActionFeedback } from "../controls";
-import { acceptedSalary, errorText, formatDateTime, formatMoney, formatMoneyInput, newRequestId } from "../format";
+import { ActionToast, refocusIfLost, useActionFeedback } from "../controls";
+import { acceptedSalary, formatDateTime, formatMoney, formatMoneyInput } from "../format";
 import { usePrivacy } from "../privacy/PrivacyProvider";
+import { useSalaryChange, type Basis, type SalaryPatch } from "./useSalaryChange";
 
 export const SALARY_FORM_ID = "salary-settings-form";
 export const SALARY_AMOUNT_TEXT = "请输入大于 0 且不超过 1000 万元的月薪，最多两位小数。";
 export const SALARY_SAVED_TEXT = "薪资设置已保存";
-
-type Basis = "gross" | "net";
 
 /** What the drawer's footer button does now, or null when it is not shown. */
 export function salaryActionLabel(editing: boolean, hasPreview: boolean): string | null {
@@ -22,7 +20,7 @@ export function salaryActionLabel(editing: boolean, hasPreview: boolean): string
 }
 
 /** The patch for a salary text and basis, or null when the amount rule refuses the text. */
-export function salaryPatch(text: string, basis: Basis): { salaryMinor: string; salaryBasis: Basis } | null {
+export function salaryPatch(text: string, basis: Basis): SalaryPatch | null {
   const salaryMinor = acceptedSalary(text);
   return salaryMinor === null ? null : { salaryMinor, salaryBasis: basis };
 }
@@ -55,27 +53,15 @@ export function SalarySettingsForm({
   const [basis, setBasis] = useState<Basis>("gross");
   const [effective, setEffective] = useState<Effective>("nextMonth");
   const [preview, setPreview] = useState<SettingsChangePreview | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
   const [baseline, setBaseline] = useState<[string, Basis, Effective] | null>(null);
-  const requestId = useRef<string | null>(null);
-  const busyRef = useRef(false);
+  const change = useSalaryChange(onBusyChange);
+  const { busy, error, setError, reset } = change;
   const formRef = useRef<HTMLFormElement>(null);
   const amountInput = useRef<HTMLInputElement>(null);
   const editButton = useRef<HTMLButtonElement>(null);
   const landing = useRef<Landing | null>(null);
-  const guard = useMemo(() => privacyRequestGuard(), []);
-  guard.observe(status);
   const toast = useActionFeedback(error);
   const clearToast = toast.clear;
-
-  // The drawer hears of the flag in the same render, so that its footer button is enabled again by
-  // the time the focus may land on it.
-  const setBusyFlag = (value: boolean) => {
-    busyRef.current = value;
-    setBusy(value);
-    onBusyChange(value);
-  };
 
   // A lock, an unlock or a new epoch discards the draft at once, as the locked text warns.
   const lastPrivacy = useRef({ epoch: status.epoch, unlocked: status.unlocked });
@@ -83,17 +69,13 @@ export function SalarySettingsForm({
     const last = lastPrivacy.current;
     if (last.epoch === status.epoch && last.unlocked === status.unlocked) return;
     lastPrivacy.current = { epoch: status.epoch, unlocked: status.unlocked };
-    guard.invalidate();
+    reset();
     setText("");
     setPreview(null);
     setEditing(false);
-    setError("");
     clearToast();
-    requestId.current = null;
     landing.current = null;
-    busyRef.current = false;
-    setBusy(false);
-  }, [status.epoch, status.unlocked, guard, clearToast]);
+  }, [status.epoch, status.unlocked, reset, clearToast]);
 
   useLayoutEffect(() => {
     const wanted = landing.current;
@@ -106,8 +88,6 @@ export function SalarySettingsForm({
     const targets = { fields: amountInput.current, submit: submitButton, edit: editButton.current };
     refocusIfLost(targets[wanted] ?? editButton.current ?? submitButton);
   }, [busy, editing]);
-
-  useEffect(() => () => guard.invalidate(), [guard]);
 
   const dirty =
     editing && baseline !== null && (text !== baseline[0] || basis !== baseline[1] || effective !== baseline[2]);
@@ -127,26 +107,20 @@ export function SalarySettingsForm({
       requestUnlock();
       return;
     }
-    const ticket = guard.begin();
-    if (!ticket) return;
-    landing.current = "fields";
-    setBusyFlag(true);
-    setError("");
-    toast.clear();
-    try {
-      const fresh = await client.getSnapshot();
-      if (!guard.accepts(ticket)) return;
-      const freshText = formatMoneyInput(fresh.settings.salaryMinor);
-      const freshBasis: Basis = fresh.settings.salaryBasis === "net" ? "net" : "gross";
-      setText(freshText);
-      setBasis(freshBasis);
-      setBaseline([freshText, freshBasis, effective]);
-      setEditing(true);
-    } catch (reason) {
-      if (guard.accepts(ticket)) setError(errorText(reason));
-    } finally {
-      if (guard.accepts(ticket)) setBusyFlag(false);
-    }
+    await change.readCurrent({
+      start: () => {
+        landing.current = "fields";
+        toast.clear();
+      },
+      done: (fresh) => {
+        const freshText = formatMoneyInput(fresh.salaryMinor);
+        const freshBasis: Basis = fresh.salaryBasis === "net" ? "net" : "gross";
+        setText(freshText);
+        setBasis(freshBasis);
+        setBaseline([freshText, freshBasis, effective]);
+        setEditing(true);
+      },
+    });
   };
 
   const runPreview = async () => {
@@ -155,21 +129,10 @@ export function SalarySettingsForm({
       setError(SALARY_AMOUNT_TEXT);
       return;
     }
-    const ticket = guard.begin();
-    if (!ticket) return;
-    landing.current = "submit";
-    setBusyFlag(true);
-    setError("");
-    try {
-      const reply = await client.previewSalaryChange(patch, effective);
-      if (!guard.accepts(ticket)) return;
-      setPreview(reply);
-      requestId.current = newRequestId();
-    } catch (reason) {
-      if (guard.accepts(ticket)) setError(errorText(reason));
-    } finally {
-      if (guard.accepts(ticket)) setBusyFlag(false);
-    }
+    await change.preview(patch, effective, {
+      start: () => (landing.current = "submit"),
+      done: setPreview,
+    });
   };
 
   const runApply = async (shown: SettingsChangePreview) => {
@@ -178,31 +141,21 @@ export function SalarySettingsForm({
       setError(SALARY_AMOUNT_TEXT);
       return;
     }
-    const ticket = guard.begin();
-    if (!ticket) return;
-    if (requestId.current === null) requestId.current = newRequestId();
-    landing.current = "edit";
-    setBusyFlag(true);
-    setError("");
-    try {
-      const next = await client.applySalaryChange(patch, effective, requestId.current, shown.expectedRevision);
-      if (!guard.accepts(ticket)) return;
-      onUpdate(next);
-      setText("");
-      setPreview(null);
-      setEditing(false);
-      requestId.current = null;
-      toast.show(SALARY_SAVED_TEXT);
-    } catch (reason) {
-      if (guard.accepts(ticket)) setError(errorText(reason));
-    } finally {
-      if (guard.accepts(ticket)) setBusyFlag(false);
-    }
+    await change.apply(patch, effective, shown.expectedRevision, {
+      start: () => (landing.current = "edit"),
+      done: (next) => {
+        onUpdate(next);
+        setText("");
+        setPreview(null);
+        setEditing(false);
+        toast.show(SALARY_SAVED_TEXT);
+      },
+    });
   };
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (!status.unlocked || busyRef.current || !editing) return;
+    if (!status.unlocked || change.running() || !editing) return;
     if (preview === null) void runPreview();
     else void runApply(preview);
   };
@@ -210,7 +163,7 @@ export function SalarySettingsForm({
   // Any edit asks for a new preview (and a new request id with it).
   const edited = () => {
     setPreview(null);
-    requestId.current = null;
+    change.forget();
     setError("");
   };
 

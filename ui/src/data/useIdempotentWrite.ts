@@ -19,9 +19,10 @@
 // succeeds; a changed payload has another key and so draws a new id. `onStart` runs whenever a
 // write is sent (pages clear their message there). The queries named in `queries` start no read
 // while the write runs and drop the replies of reads that overlapped it (see useLiveQuery).
-// `createWriteLock` is the same bookkeeping without React, for controllers outside it.
+// `createWriteLock` is the same bookkeeping without React; the ids are a `RequestKeeper`'s.
 import { useCallback, useState } from "react";
-import { errorText, newRequestId } from "../format";
+import { errorText } from "../format";
+import { RequestKeeper } from "./requestKeeper";
 import { useLatest, useMountedRef } from "./useMounted";
 
 export const WRITE_IN_FLIGHT_TEXT = "正在保存上一项操作，请稍后再试。";
@@ -34,33 +35,23 @@ export class WriteInFlightError extends Error {
 }
 
 /** One write at a time, and one request id per payload key until that payload's write succeeds. */
-export function createWriteLock(makeRequestId: () => string = newRequestId) {
-  const ids = new Map<string, string>();
+export function createWriteLock(makeRequestId?: () => string) {
+  const ids = new RequestKeeper({ makeId: makeRequestId });
   let inFlight: string | null = null;
-  const idFor = (key: string): string => {
-    let id = ids.get(key);
-    if (id === undefined) ids.set(key, (id = makeRequestId()));
-    return id;
-  };
   return {
     /** The request id for the payload key, or null (nothing begun) while a write runs. */
     begin(key: string): string | null {
       if (inFlight !== null) return null;
       inFlight = key;
-      return idFor(key);
+      return ids.idFor(key);
     },
     finish(key: string, success: boolean): void {
       if (inFlight === key) inFlight = null;
-      if (success) ids.delete(key);
+      if (success) ids.succeeded(key);
     },
     busy: (): boolean => inFlight !== null,
-    /** The kept id of a key, for writers that run their own one-at-a-time rule. */
-    idFor,
-    forget: (key: string): void => void ids.delete(key),
   };
 }
-
-export type WriteLock = ReturnType<typeof createWriteLock>;
 
 /** What a write pauses: `useLiveQuery`'s result or `LiveQuery`. */
 export interface WriteAware {

@@ -1,10 +1,11 @@
 // The hover panel beside the pet: the day at a glance and the recent items. It reports to the
 // desktop shell whether the pointer or focus is on it, and pins or closes itself through one
 // sequencer so that a close always leaves it unpinned.
-import { useEffect, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent } from "react";
+import { useEffect, useMemo, useState, type FocusEvent, type KeyboardEvent } from "react";
 import { client } from "../client";
 import type { Snapshot } from "../client/wire";
 import { LiveCountdown } from "../clock/LiveTime";
+import { useMountedRef } from "../data/useMounted";
 import { errorText, formatDuration, formatMoney, formatPercent } from "../format";
 import { EyeToggleIcon } from "../privacy/PrivacyDialog";
 import { PrivacyProvider, usePrivacy } from "../privacy/PrivacyProvider";
@@ -44,7 +45,7 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
   const [pinned, setPinned] = useState(false);
   const [error, setError] = useState("");
   const [busy, setBusy] = useState<HoverBusy>({ pinning: false, closing: false });
-  const mounted = useRef(true);
+  const mounted = useMountedRef();
   const controls = useMemo(
     () =>
       createHoverControls({
@@ -53,11 +54,10 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
         onPinned: (value) => mounted.current && setPinned(value),
         onBusy: (value) => mounted.current && setBusy(value),
       }),
-    [],
+    [mounted],
   );
 
   useEffect(() => {
-    mounted.current = true;
     let gone = false;
     let stop: (() => void) | null = null;
     client
@@ -68,7 +68,6 @@ export function NativeHover({ snapshot }: { snapshot: Snapshot }) {
       );
     return () => {
       gone = true;
-      mounted.current = false;
       stop?.();
     };
   }, [controls]);

@@ -9,6 +9,7 @@ import { client } from "../client";
 import type { DailyTasks, ManualReminder } from "../client/wire";
 import { useIdempotentWrite } from "../data/useIdempotentWrite";
 import { useLiveQuery } from "../data/useLiveQuery";
+import { useMountedRef } from "../data/useMounted";
 import { onWallClockTick } from "../data/useWallClock";
 import { errorText } from "../format";
 import { mergeManualReminder } from "../manualreminders";
@@ -62,7 +63,7 @@ export function useHoverTasks(): HoverTasksData {
   const [error, setError] = useState("");
   const [feedback, setFeedback] = useState("");
   const feedbackTimer = useRef<number | undefined>(undefined);
-  const mounted = useRef(false);
+  const mounted = useMountedRef();
 
   // Every adopted task list sets the panel's clock to the server's time of that list.
   const anchorTo = useCallback((list: DailyTasks) => {
@@ -87,13 +88,7 @@ export function useHoverTasks(): HoverTasksData {
     refreshReminders();
   }, [refreshTasks, refreshReminders]);
 
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-      window.clearTimeout(feedbackTimer.current);
-    };
-  }, []);
+  useEffect(() => () => window.clearTimeout(feedbackTimer.current), []);
 
   // The clock: follows the server's time and, when an item crosses a boundary, moves the shown
   // time on and reads again.
@@ -111,11 +106,14 @@ export function useHoverTasks(): HoverTasksData {
     [reload],
   );
 
-  const showFeedback = useCallback((text: string) => {
-    setFeedback(text);
-    window.clearTimeout(feedbackTimer.current);
-    feedbackTimer.current = window.setTimeout(() => mounted.current && setFeedback(""), FEEDBACK_MS);
-  }, []);
+  const showFeedback = useCallback(
+    (text: string) => {
+      setFeedback(text);
+      window.clearTimeout(feedbackTimer.current);
+      feedbackTimer.current = window.setTimeout(() => mounted.current && setFeedback(""), FEEDBACK_MS);
+    },
+    [mounted],
+  );
 
   const { run, running } = write;
   const { set: holdTasks } = tasks;
@@ -155,18 +153,21 @@ export function useHoverTasks(): HoverTasksData {
         if (mounted.current) reload();
       }
     },
-    [run, running, holdTasks, holdReminders, anchorTo, reload, showFeedback],
+    [run, running, holdTasks, holdReminders, anchorTo, reload, showFeedback, mounted],
   );
 
-  const openLink = useCallback(async (section: string) => {
-    try {
-      await client.openMain(section);
-      return mounted.current;
-    } catch (reason) {
-      if (mounted.current) setError(errorText(reason));
-      return false;
-    }
-  }, []);
+  const openLink = useCallback(
+    async (section: string) => {
+      try {
+        await client.openMain(section);
+        return mounted.current;
+      } catch (reason) {
+        if (mounted.current) setError(errorText(reason));
+        return false;
+      }
+    },
+    [mounted],
+  );
 
   const tasksStale = tasks.error !== "";
   const remindersStale = reminders.error !== "";

@@ -3,12 +3,12 @@
 // default settings.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { FormEvent } from "react";
-import { client } from "../client";
 import { focusWhenFree } from "../controls";
 import type { Settings, Snapshot } from "../client/wire";
-import { dayShape, errorText, formatDuration, formatMoney, newRequestId } from "../format";
+import { dayShape, formatDuration, formatMoney } from "../format";
 import { defaultEquipment, PetArt } from "../pet";
 import { usePrivacy } from "../privacy/PrivacyProvider";
+import { useAdoption } from "./useAdoption";
 import { validateAdoption } from "./validation";
 import "./AdoptionOnboarding.css";
 
@@ -82,13 +82,10 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
   const [form, setForm] = useState<Settings>(() => initialForm(snapshot));
   const [salaryText, setSalaryText] = useState("");
   const [step, setStep] = useState(1);
-  const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const [errorKey, setErrorKey] = useState(0);
-  const inFlight = useRef(false);
-  const pending = useRef<{ payload: string; id: string } | null>(null);
-  const seen = useRef({ epoch: status.epoch, unlocked: status.unlocked });
-  seen.current = { epoch: status.epoch, unlocked: status.unlocked };
+  const adoption = useAdoption(onUpdate);
+  const { busy, forget } = adoption;
   const heading = useRef<HTMLHeadingElement>(null);
   const errorBox = useRef<HTMLDivElement>(null);
 
@@ -102,12 +99,10 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
     lastPrivacy.current = { epoch: status.epoch, unlocked: status.unlocked };
     setSalaryText("");
     setForm((current) => ({ ...current, salaryMinor: "" }));
-    pending.current = null;
+    forget();
     setStep(1);
     setError("");
-  }, [status.epoch, status.unlocked]);
-
-  useEffect(() => () => void (pending.current = null), []);
+  }, [status.epoch, status.unlocked, forget]);
 
   // The gate opens when the view-password dialog finishes, while that dialog still holds the page
   // inert: the heading then takes the focus as soon as the dialog has closed.
@@ -127,7 +122,7 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
 
   const submit = async (event?: FormEvent) => {
     event?.preventDefault();
-    if (inFlight.current || snapshot.adopted) return;
+    if (adoption.running() || snapshot.adopted) return;
     if (!gateOpen) {
       requestUnlock();
       return;
@@ -143,36 +138,11 @@ export function AdoptionOnboarding({ snapshot, onUpdate }: AdoptionOnboardingPro
       setStep(step + 1);
       return;
     }
-    const payload = JSON.stringify(result.settings);
-    if (pending.current === null || pending.current.payload !== payload) {
-      pending.current = { payload, id: newRequestId() };
-    }
-    const requestId = pending.current.id;
-    const epoch = status.epoch;
-    const stillOpen = () => seen.current.unlocked && seen.current.epoch === epoch;
-    inFlight.current = true;
-    setBusy(true);
-    try {
-      const next = await client.adoptPet(result.settings, requestId);
-      if (stillOpen()) onUpdate(next);
-    } catch (reason) {
-      let adopted: Snapshot | null = null;
-      try {
-        const current = await client.getSnapshot();
-        if (current.adopted) adopted = current;
-      } catch {
-        // The refusal itself is what the user needs to see.
-      }
-      if (adopted) onUpdate(adopted);
-      else if (stillOpen()) showError(errorText(reason));
-    } finally {
-      inFlight.current = false;
-      setBusy(false);
-    }
+    await adoption.adopt(result.settings, showError);
   };
 
   const back = () => {
-    if (inFlight.current) return;
+    if (adoption.running()) return;
     setError("");
     setStep((current) => Math.max(1, current - 1));
   };

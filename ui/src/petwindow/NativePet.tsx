@@ -5,6 +5,7 @@ import { memo, useCallback, useEffect, useRef, useState, type MouseEvent, type P
 import { client } from "../client";
 import { restingActivity, type DailyTasks, type PetActivity, type Snapshot } from "../client/wire";
 import { useLiveQuery } from "../data/useLiveQuery";
+import { useMountedRef } from "../data/useMounted";
 import { errorText } from "../format";
 import { PetArt } from "../pet";
 import { CompanionSlot } from "./CompanionSlot";
@@ -36,17 +37,6 @@ interface Press {
   y: number;
   pointerId: number;
   dragged: boolean;
-}
-
-function useMounted() {
-  const mounted = useRef(true);
-  useEffect(() => {
-    mounted.current = true;
-    return () => {
-      mounted.current = false;
-    };
-  }, []);
-  return mounted;
 }
 
 /** The shell's activity record; with `everyField` false, a record that changes nothing the 2-D pet
@@ -116,7 +106,7 @@ const StillPet = memo(PetArt);
 // The page's root renders every second for the other windows' clocks; the pet shows nothing that
 // changes by the second, so it renders only when its snapshot or its own state changes.
 export const NativePet = memo(function NativePet({ snapshot }: { snapshot: Snapshot }) {
-  const mounted = useMounted();
+  const mounted = useMountedRef();
   const characterId = snapshot.activeCharacterId;
   const activity = usePetActivity(characterId === "moonbud");
   const badge = useCareTaskCount();

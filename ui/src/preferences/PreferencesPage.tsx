@@ -9,7 +9,8 @@ import { BehaviorSettings } from "./BehaviorSettings";
 import { PetNameRow } from "./PetNameRow";
 import type { PreferenceScope } from "./routine";
 import { RoutineDrawer, weekdayNames } from "./RoutineDrawer";
-import { settingsOf, usePreferences, type PreferencesState } from "./usePreferences";
+import { usePreferences, type PreferencesState } from "./usePreferences";
+import { settingsOf } from "./useRoutineDrawer";
 import "./PreferencesPage.css";
 
 // The same version as the application's configuration; the two change together.

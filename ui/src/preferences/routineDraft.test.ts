@@ -1,11 +1,13 @@
 import { describe, expect, it } from "vitest";
+import type { RequestKeeper } from "../data/requestKeeper";
 import { baseSettings } from "./__fixtures__/settings";
 import { NOTHING_CHANGED_TEXT, PENDING_EXCEPTION_TEXT, newException } from "./routine";
 import { applyRequest, chooseEffective, editDraft, openDraft, setPending, type RoutineDraft } from "./routineDraft";
+import { settingsRequestIds } from "./settingsWriter";
 
 const ids = () => {
   let n = 0;
-  return () => `id-${++n}`;
+  return settingsRequestIds(() => `id-${++n}`);
 };
 const preview = (expectedRevision: number) => ({
   expectedRevision,
@@ -13,8 +15,8 @@ const preview = (expectedRevision: number) => ({
   notice: "",
 });
 
-function applied(draft: RoutineDraft, makeId: () => string) {
-  const request = applyRequest(draft, makeId);
+function applied(draft: RoutineDraft, keeper: RequestKeeper) {
+  const request = applyRequest(draft, keeper);
   if (!request.ok) throw new Error(request.error);
   return request;
 }
@@ -22,27 +24,27 @@ function applied(draft: RoutineDraft, makeId: () => string) {
 describe("the routine drawer's preview and apply", () => {
   it("applies the previewed patch with the preview's revision and keeps [patch, effective, revision]", () => {
     const draft = chooseEffective(editDraft(openDraft(baseSettings), { workEnd: "17:30" }), "nextMonth");
-    const request = applied({ ...draft, preview: preview(41) }, ids());
+    const keeper = ids();
+    const request = applied({ ...draft, preview: preview(41) }, keeper);
     expect(request.args).toEqual({
       patch: { workEnd: "17:30" },
       effective: "nextMonth",
       requestId: "id-1",
       expectedRevision: 41,
     });
-    expect(JSON.parse(request.draft.kept!.payload)).toEqual([{ workEnd: "17:30" }, "nextMonth", 41]);
+    expect(keeper.holds(JSON.stringify([{ workEnd: "17:30" }, "nextMonth", 41]))).toBe(true);
   });
 
   it("sends the same request id when a failed apply is pressed again, and a new one after an edit and a new preview", () => {
-    const makeId = ids();
+    const keeper = ids();
     const held = { ...editDraft(openDraft(baseSettings), { workEnd: "17:30" }), preview: preview(7) };
-    const first = applied(held, makeId);
-    const retry = applied(first.draft, makeId);
+    const first = applied(held, keeper);
+    const retry = applied(held, keeper);
     expect(retry.args.requestId).toBe(first.args.requestId);
 
-    const edited = editDraft(retry.draft, { workEnd: "17:00" });
+    const edited = editDraft(held, { workEnd: "17:00" });
     expect(edited.preview).toBeNull();
-    expect(edited.kept).toBeNull();
-    const again = applied({ ...edited, preview: preview(7) }, makeId);
+    const again = applied({ ...edited, preview: preview(7) }, keeper);
     expect(again.args.requestId).not.toBe(first.args.requestId);
   });
 
@@ -53,8 +55,11 @@ describe("the routine drawer's preview and apply", () => {
 
   it("runs the checks again before an apply", () => {
     const held = { ...openDraft(baseSettings), preview: preview(7) };
-    expect(applyRequest(held)).toEqual({ ok: false, error: NOTHING_CHANGED_TEXT });
+    expect(applyRequest(held, ids())).toEqual({ ok: false, error: NOTHING_CHANGED_TEXT });
     const pending = setPending(editDraft(held, { workEnd: "17:30" }), newException("2026-03-02", baseSettings));
-    expect(applyRequest({ ...pending, preview: preview(7) })).toEqual({ ok: false, error: PENDING_EXCEPTION_TEXT });
+    expect(applyRequest({ ...pending, preview: preview(7) }, ids())).toEqual({
+      ok: false,
+      error: PENDING_EXCEPTION_TEXT,
+    });
   });
 });

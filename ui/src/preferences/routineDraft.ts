@@ -1,7 +1,7 @@
 // The routine drawer's working state and its steps: open, edit, choose when the change takes
 // effect, hold a preview, and build the apply request under the drawer's kept request id.
 import type { Effective } from "../client/wire";
-import { keepRequest, type KeptRequest } from "./keptRequest";
+import type { RequestKeeper } from "../data/requestKeeper";
 import {
   checkRoutine,
   settingsCopy,
@@ -24,24 +24,22 @@ export interface RoutineDraft {
   preview: HeldPreview | null;
   effective: Effective;
   pending: PendingException | null;
-  kept: KeptRequest | null;
 }
 
-/** A drawer freshly opened on the settings in force; the kept request lives on across openings. */
-export function openDraft(settings: SettingsCopy, kept: KeptRequest | null = null): RoutineDraft {
+/** A drawer freshly opened on the settings in force. */
+export function openDraft(settings: SettingsCopy): RoutineDraft {
   return {
     form: settingsCopy(settings),
     baseline: settingsCopy(settings),
     preview: null,
     effective: "now",
     pending: null,
-    kept,
   };
 }
 
-/** Every edit of the form values drops the held preview and forgets the kept request. */
+/** Every edit of the form values drops the held preview (the drawer forgets its kept request too). */
 export function editDraft(draft: RoutineDraft, changes: Partial<SettingsCopy>): RoutineDraft {
-  return { ...draft, form: { ...draft.form, ...changes }, preview: null, kept: null };
+  return { ...draft, form: { ...draft.form, ...changes }, preview: null };
 }
 
 /** Changing "生效时间" drops the held preview only. */
@@ -69,22 +67,18 @@ export interface ApplyArgs {
 }
 
 /**
- * The apply request for the held preview: the checks run again, then the drawer's request is kept
+ * The apply request for the held preview: the checks run again, then the drawer's request id is kept
  * for [patch, effective, expectedRevision], so pressing "确认保存" again after a failure sends the
  * same request id.
  */
 export function applyRequest(
   draft: RoutineDraft,
-  makeId?: () => string,
-): { ok: true; draft: RoutineDraft; args: ApplyArgs } | { ok: false; error: string } {
+  ids: RequestKeeper,
+): { ok: true; args: ApplyArgs } | { ok: false; error: string } {
   if (draft.preview === null) return { ok: false, error: "" };
   const checked = checkDraft(draft);
   if (!checked.ok) return checked;
   const { expectedRevision } = draft.preview;
-  const kept = keepRequest(draft.kept, [checked.patch, draft.effective, expectedRevision], makeId);
-  return {
-    ok: true,
-    draft: { ...draft, kept },
-    args: { patch: checked.patch, effective: draft.effective, requestId: kept.requestId, expectedRevision },
-  };
+  const requestId = ids.idFor(JSON.stringify([checked.patch, draft.effective, expectedRevision]));
+  return { ok: true, args: { patch: checked.patch, effective: draft.effective, requestId, expectedRevision } };
 }

@@ -2,11 +2,11 @@ import { describe, expect, it, vi } from "vitest";
 import { snapshotRecord } from "../client/testing/records";
 import type { Snapshot } from "../client/wire";
 import { baseSettings } from "./__fixtures__/settings";
-import type { RequestSlot } from "./keptRequest";
 import {
   NAME_LENGTH_TEXT,
   NAME_MOVED_TEXT,
   nameCounter,
+  settingsRequestIds,
   writeDisplay,
   writePetName,
   type SettingsWriterClient,
@@ -26,7 +26,7 @@ function backEnd(current: Snapshot) {
   } satisfies SettingsWriterClient;
   return client;
 }
-const slot = (): RequestSlot => ({ kept: null });
+const slot = (makeId?: () => string) => settingsRequestIds(makeId);
 const ids = () => {
   let n = 0;
   return () => `id-${++n}`;
@@ -81,14 +81,13 @@ describe("the pet-name writer", () => {
   it("retries a failed apply under the same request id and forgets it once written", async () => {
     const client = backEnd(snapshot(5));
     client.applyPublicSettings.mockRejectedValueOnce("privacy_locked: 请先解锁金额保护。");
-    const writer = slot();
-    const makeId = ids();
-    const failed = await writePetName(client, writer, "棉棉", "团子", makeId);
+    const writer = slot(ids());
+    const failed = await writePetName(client, writer, "棉棉", "团子");
     expect(failed).toMatchObject({ ok: false, error: "请先解锁金额保护。" });
     expect(failed.snapshot?.revision).toBe(5);
-    await writePetName(client, writer, "棉棉", "团子", makeId);
+    await writePetName(client, writer, "棉棉", "团子");
     expect(client.applyPublicSettings.mock.calls.map((call) => call[2])).toEqual(["id-1", "id-1"]);
-    expect(writer.kept).toBeNull();
+    expect(writer.empty).toBe(true);
   });
 });
 
@@ -115,7 +114,7 @@ describe("the display writer", () => {
     const answer = await writeDisplay(client, writer, "alwaysOnTop", false);
     expect(answer).toMatchObject({ ok: true, error: "" });
     expect(answer.snapshot?.revision).toBe(4);
-    expect(writer.kept).toBeNull();
+    expect(writer.empty).toBe(true);
   });
 
   it("answers the first failure's text when the fresh snapshot cannot be read either", async () => {

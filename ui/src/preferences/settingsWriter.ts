@@ -1,9 +1,10 @@
 // The one-step settings writers behind the pet name and the two display switches: preview the one
 // key, write it only when it is not in force already, and, when a call fails, look at a fresh
-// snapshot, since a write whose reply was lost may still have been made.
+// snapshot, since a write whose reply was lost may still have been made. Each writer keeps its
+// request ids in a `RequestKeeper` of its own that holds the newest payload only.
 import type { Effective, SettingsChangePreview, Snapshot } from "../client/wire";
+import { RequestKeeper } from "../data/requestKeeper";
 import { errorText } from "../format";
-import { keepRequest, type RequestSlot } from "./keptRequest";
 import type { SettingsPatch } from "./routine";
 
 export const NAME_LENGTH_TEXT = "宠物名需为1—24个字符。";
@@ -32,6 +33,10 @@ export interface WriteAnswer {
   error: string;
 }
 
+/** A settings writer's request ids: the newest payload's is kept until it is written. */
+export const settingsRequestIds = (makeId?: () => string): RequestKeeper =>
+  new RequestKeeper({ newestOnly: true, makeId });
+
 type WritableKey = "petName" | "alwaysOnTop" | "reduceMotion";
 
 /** Code points, so that a character outside the basic plane counts as one. */
@@ -51,33 +56,32 @@ const holds = (snapshot: Snapshot | null, key: WritableKey, wanted: string | boo
 
 async function writeOne(
   client: SettingsWriterClient,
-  slot: RequestSlot,
+  ids: RequestKeeper,
   key: WritableKey,
   wanted: string | boolean,
   baseName: string | null,
-  makeId?: () => string,
 ): Promise<WriteAnswer> {
   const patch = { [key]: wanted } as SettingsPatch;
   let firstFailure: unknown;
   try {
     const preview = await client.previewPublicSettings(patch, "now");
     if (holds(preview.current, key, wanted)) {
-      slot.kept = null;
+      ids.forget();
       return { ok: true, snapshot: preview.current, error: "" };
     }
     if (baseName !== null && preview.current.settings.petName !== baseName) {
       return { ok: false, snapshot: preview.current, error: NAME_MOVED_TEXT };
     }
-    slot.kept = keepRequest(slot.kept, [patch, "now", preview.expectedRevision], makeId);
-    const reply = await client.applyPublicSettings(patch, "now", slot.kept.requestId, preview.expectedRevision);
-    slot.kept = null;
+    const requestId = ids.idFor(JSON.stringify([patch, "now", preview.expectedRevision]));
+    const reply = await client.applyPublicSettings(patch, "now", requestId, preview.expectedRevision);
+    ids.forget();
     return { ok: true, snapshot: reply, error: "" };
   } catch (reason) {
     firstFailure = reason;
   }
   const fresh = await client.getSnapshot().catch(() => null);
   if (holds(fresh, key, wanted)) {
-    slot.kept = null;
+    ids.forget();
     return { ok: true, snapshot: fresh, error: "" };
   }
   // The kept request stays, so the same change against the same revision goes again under its id.
@@ -87,17 +91,16 @@ async function writeOne(
 /** Saves the pet name typed in the editor that was opened on `baseName`. */
 export function writePetName(
   client: SettingsWriterClient,
-  slot: RequestSlot,
+  ids: RequestKeeper,
   baseName: string,
   input: string,
-  makeId?: () => string,
 ): Promise<WriteAnswer> {
   const wanted = input.trim();
   const length = codePointCount(wanted);
   if (length === 0 || length > NAME_MAX_CODE_POINTS) {
     return Promise.resolve({ ok: false, snapshot: null, error: NAME_LENGTH_TEXT });
   }
-  return writeOne(client, slot, "petName", wanted, baseName, makeId);
+  return writeOne(client, ids, "petName", wanted, baseName);
 }
 
 export type DisplayKey = "alwaysOnTop" | "reduceMotion";
@@ -108,11 +111,10 @@ export type DisplayKey = "alwaysOnTop" | "reduceMotion";
  */
 export function writeDisplay(
   client: SettingsWriterClient,
-  slot: RequestSlot,
+  ids: RequestKeeper,
   key: DisplayKey,
   switchOn: boolean,
-  makeId?: () => string,
 ): Promise<WriteAnswer> {
   const wanted = key === "reduceMotion" ? !switchOn : switchOn;
-  return writeOne(client, slot, key, wanted, null, makeId);
+  return writeOne(client, ids, key, wanted, null);
 }

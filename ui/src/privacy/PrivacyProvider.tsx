@@ -5,6 +5,7 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import type { FormEvent, ReactNode } from "react";
 import { client } from "../client";
 import type { PrivacyStatus } from "../client/wire";
+import { useMountedRef } from "../data/useMounted";
 import { errorText, isValidViewPassword } from "../format";
 import { INITIAL_PRIVACY_STATUS } from "./store";
 import { PrivacyDialog } from "./PrivacyDialog";
@@ -85,7 +86,7 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
   const statusRef = useRef(status);
   const deadline = useRef(0);
   const operation = useRef(0);
-  const mounted = useRef(false);
+  const mounted = useMountedRef();
   const busyRef = useRef(false);
   const modeRef = useRef<PrivacyMode | null>(null);
   const codeRef = useRef<string | null>(null);
@@ -125,7 +126,7 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
       setCopy({ ...next });
       setReady(true);
     },
-    [clearInputs, setCopy],
+    [clearInputs, setCopy, mounted],
   );
 
   const lock = useCallback(() => {
@@ -136,7 +137,7 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
     client.lockPrivacy().then(apply, (reason: unknown) => {
       if (mounted.current) setError(errorText(reason));
     });
-  }, [apply, clearInputs, setCopy]);
+  }, [apply, clearInputs, setCopy, mounted]);
 
   // The countdown runs while the copy is unlocked and the page is shown: a locked or hidden page
   // keeps no timer, and a page shown again checks its deadline at once (below).
@@ -169,7 +170,6 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
 
   // Mount: subscribe, read and re-check when the window comes back.
   useEffect(() => {
-    mounted.current = true;
     let stop: (() => void) | null = null;
     let gone = false;
     client.onPrivacyChanged(apply).then(
@@ -192,14 +192,13 @@ export function PrivacyProvider({ children }: { children: ReactNode }) {
     document.addEventListener("visibilitychange", onReturn);
     window.addEventListener("focus", onReturn);
     return () => {
-      mounted.current = false;
       gone = true;
       stop?.();
       document.removeEventListener("visibilitychange", onReturn);
       window.removeEventListener("focus", onReturn);
       operation.current += 1;
     };
-  }, [apply, lock, setCopy]);
+  }, [apply, lock, setCopy, mounted]);
 
   const open = useCallback(
     (wanted: "unlock" | "change" | "recover") => {

@@ -10,7 +10,7 @@
 import { client } from "../client";
 import type { ReminderDelivery, Snapshot } from "../client/wire";
 import { taskPhase } from "../care/taskPhase";
-import { createWriteLock } from "../data/useIdempotentWrite";
+import { RequestKeeper } from "../data/requestKeeper";
 import { LiveQuery, type LiveState } from "../data/useLiveQuery";
 import { errorText } from "../format";
 
@@ -76,7 +76,7 @@ export interface CardView {
 export class ReminderCardController {
   private readonly listeners = new Set<() => void>();
   private readonly query: LiveQuery<ReminderDelivery | null>;
-  private readonly ids = createWriteLock();
+  private readonly ids = new RequestKeeper();
   private view: CardView = {
     delivery: null,
     acting: null,
@@ -292,7 +292,7 @@ export class ReminderCardController {
       attempt,
       () => taskCalls[action](task.id, requestId),
       (result) => {
-        this.ids.forget(key);
+        this.ids.succeeded(key);
         this.markCommitted(attempt);
         this.onUpdate(result.snapshot);
       },
@@ -314,7 +314,7 @@ export class ReminderCardController {
       attempt,
       () => manualCalls[action](reminder.id, requestId, reminder.revision),
       () => {
-        this.ids.forget(key);
+        this.ids.succeeded(key);
         if (this.isCurrent(attempt.generation)) {
           this.committed = attempt.generation;
           this.patch({ cancelConfirm: false });

@@ -1,9 +1,9 @@
-// One request id per closet action payload. An attempt whose reply never came (or that failed for
+// The closet's action payloads and their request ids. An attempt whose reply never came (or that failed for
 // a passing reason) is sent again with the same id, so that a first attempt that did reach the back
 // end is answered from its record instead of buying or switching twice. Only a refusal that no retry
 // can change lets the id go.
-import { createWriteLock, type WriteLock } from "../data/useIdempotentWrite";
-import { errorText, newRequestId } from "../format";
+import { RequestKeeper } from "../data/requestKeeper";
+import { errorText } from "../format";
 
 /** Refusals after which the same payload may safely be sent as a new request. */
 export const finalRefusalTexts: readonly string[] = [
@@ -20,26 +20,12 @@ export const finalRefusalTexts: readonly string[] = [
   "不能卸下基础皮肤。",
 ];
 
-export class RequestKeeper {
-  private readonly ids: WriteLock;
+/** Whether a failure is a refusal after which the payload may go again as a new request. */
+export const isFinalRefusal = (reason: unknown): boolean => finalRefusalTexts.includes(errorText(reason).trim());
 
-  constructor(freshId: () => string = newRequestId) {
-    this.ids = createWriteLock(freshId);
-  }
-
-  /** The id stored for the payload, or a fresh one that is stored now. */
-  begin(key: string): string {
-    return this.ids.idFor(key);
-  }
-
-  complete(key: string): void {
-    this.ids.forget(key);
-  }
-
-  fail(key: string, reason: unknown): void {
-    if (finalRefusalTexts.includes(errorText(reason).trim())) this.ids.forget(key);
-  }
-}
+/** The closet's request ids: kept across lost replies and passing failures, let go on a final refusal. */
+export const closetRequestIds = (makeId?: () => string): RequestKeeper =>
+  new RequestKeeper({ releasesOn: isFinalRefusal, makeId });
 
 /** The payload keys of the closet's actions. */
 export const payloadKey = {
