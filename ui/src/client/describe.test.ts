@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
 import sample from "./__fixtures__/describe.sample.json";
 import { navigationSections, parseNavigationTarget } from "../app/navigation";
-import { finalRefusalTexts } from "../closet/requestKeeper";
+import { finalRefusalTexts } from "../closet/actionPayloads";
 import { errorText } from "../format";
 import { failurePrefixes } from "../format/text";
 import { MASKED_KEYS } from "../privacy/store";

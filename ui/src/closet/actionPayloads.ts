@@ -5,7 +5,7 @@
 import { RequestKeeper } from "../data/requestKeeper";
 import { errorText } from "../format";
 
-/** Refusals after which the same payload may safely be sent as a new request. */
+/** Refusals after which the same payload may safely be sent as a new request (the command contract lists the same). */
 export const finalRefusalTexts: readonly string[] = [
   "请先解锁金额保护。",
   "装扮余额不足，健康关怀完成后可以积攒装扮币。",
