@@ -492,17 +492,21 @@ Result<void> check_requests(const Backup& backup, Instant now, std::set<std::str
 
 Result<void> check_purchase_requests(const Backup& backup, const LedgerSums& sums, const std::set<std::string>& ids)
 {
+    if (sums.purchases.empty())
+        return {};
+    // The first request of each id, found once rather than by a search of the whole log per purchase.
+    std::map<std::string_view, const store::Request*> first_request;
+    for (const store::Request& request : backup.requests)
+        first_request.emplace(request.id, &request);
     for (const auto& [item_id, purchase] : sums.purchases) {
         if (!ids.contains(purchase.request_id))
             return refuse("购买请求记录缺失。");
-        for (const store::Request& request : backup.requests) {
-            if (request.id != purchase.request_id)
-                continue;
-            APP_ASSIGN_OR_RETURN(nlohmann::json payload, json::parse_value(request.payload));
-            if (!payload.is_array() || payload.size() < 2 || payload[0] != "purchase" || payload[1] != item_id)
-                return refuse("购买请求与商品不一致。");
-            break;
-        }
+        const auto found = first_request.find(purchase.request_id);
+        if (found == first_request.end())
+            continue;
+        APP_ASSIGN_OR_RETURN(nlohmann::json payload, json::parse_value(found->second->payload));
+        if (!payload.is_array() || payload.size() < 2 || payload[0] != "purchase" || payload[1] != item_id)
+            return refuse("购买请求与商品不一致。");
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -496,7 +497,21 @@ struct RewardReplay {
     std::set<std::string> ids;
     std::set<std::tuple<std::string, std::string, std::string>> slots;
     std::set<std::pair<std::string, std::uint64_t>> sequence;
+    // The work day of each rule (by position), month and date already looked at: the tasks of one day
+    // share it, and building it lays the rule's calendar over the month each time.
+    std::map<std::tuple<std::size_t, std::string, std::string>, domain::DaySchedule> days;
 };
+
+Result<const domain::DaySchedule*> work_day_of(RewardReplay& replay, const store::Rule& rule, std::size_t position,
+    const std::string& month, const std::string& local_date, LocalDate date)
+{
+    auto key = std::make_tuple(position, month, local_date);
+    if (const auto found = replay.days.find(key); found != replay.days.end())
+        return &found->second;
+    const domain::Settings settings = store::day_calendar(rule, month);
+    APP_ASSIGN_OR_RETURN(domain::DaySchedule day, domain::work_day_for_date(settings, date));
+    return &replay.days.emplace(std::move(key), std::move(day)).first->second;
+}
 
 Result<void> check_plan(const TaskBackupView& backup, const DocumentIndex& index, const ReplayInputs& inputs,
     const ts::TaskDayPlan& plan, Instant now, std::set<std::string>& dates)
@@ -632,14 +647,14 @@ Result<void> check_occurrence(const TaskBackupView& backup, const DocumentIndex&
         return mismatch();
 
     const std::string month = format_year_month(year_month_of(zone.local_date(o.due_at)));
-    const domain::Settings settings = store::day_calendar(rule, month);
-    APP_ASSIGN_OR_RETURN(domain::DaySchedule day, domain::work_day_for_date(settings, date));
+    APP_ASSIGN_OR_RETURN(
+        const domain::DaySchedule* day, work_day_of(replay, rule, *position, month, o.local_date, date));
     const bool before_deadline = first_rules ? done <= o.deadline : done < o.deadline;
     std::uint64_t growth = 0;
     std::int64_t minor = 0;
     std::uint64_t& date_growth = replay.growth_by_date[o.local_date];
     std::int64_t& date_minor = replay.minor_by_date[o.local_date];
-    if (o.reward_eligible && before_deadline && ts::due_within_intervals(day.intervals, o)) {
+    if (o.reward_eligible && before_deadline && ts::due_within_intervals(day->intervals, o)) {
         growth = std::min(info.reward_growth, date_growth >= kDailyGrowthCap ? 0 : kDailyGrowthCap - date_growth);
         minor = std::min(info.reward_minor, std::max<std::int64_t>(0, kDailyMinorCap - date_minor));
     }
