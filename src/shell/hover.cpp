@@ -66,7 +66,9 @@ Result<void> update_hover_window(ShellState& shell, std::uint64_t generation)
             APP_ASSIGN_OR_RETURN(auto placement, shell.placement.lock());
             pet_visible = placement->visible;
         }
-        show = pet_visible && !h.dismissed && (h.pinned || h.pet || h.pet_focus || h.panel);
+        // While the pet is dragged the panel stays away: the page can report the pointer on the pet
+        // again as the window manager takes the pointer. The drag's end shows what is reported then.
+        show = pet_visible && !h.dismissed && !shell.dragging.load() && (h.pinned || h.pet || h.pet_focus || h.panel);
         if (h.generation != generation)
             return {};
         pinned = h.pinned;

@@ -329,6 +329,13 @@ void finish_pet_drag(ShellState& shell)
     (void)keep_pet_on_screen(shell);
     (void)record_pet_placement(shell);
     shell.dragging.store(false);
+    // A pointer resting on the pet where it was let go, or a pinned panel, shows the panel again.
+    std::uint64_t generation = 0;
+    if (auto hover = shell.hover.lock())
+        generation = (**hover).generation;
+    else
+        return;
+    (void)update_hover_window(shell, generation);
 }
 
 Result<void> reset_pet_position(ShellState& shell)

@@ -534,8 +534,10 @@ TEST(GtkMainLoop, TimersRunInTheLoopAfterTheirDelayAndACancelledOneNever)
     const auto posted = std::chrono::steady_clock::now();
     auto cancelled = main_thread.post_after(std::chrono::milliseconds(20), [&] { ran.push_back("cancelled"); });
     ASSERT_TRUE(cancelled);
-    ASSERT_TRUE(main_thread.post_after(std::chrono::milliseconds(60), [&] { ran.push_back("later"); }));
-    ASSERT_TRUE(main_thread.post_after(std::chrono::milliseconds(20), [&] { ran.push_back("sooner"); }));
+    // The thread's timer, "sooner" and "later" come due half a second apart: a margin that holds
+    // their order on a busy machine that stops this thread between the posts or starts the other late.
+    ASSERT_TRUE(main_thread.post_after(std::chrono::milliseconds(1000), [&] { ran.push_back("later"); }));
+    ASSERT_TRUE(main_thread.post_after(std::chrono::milliseconds(500), [&] { ran.push_back("sooner"); }));
     main_thread.cancel(*cancelled);
     std::thread other([&] {
         ASSERT_TRUE(main_thread.post_after(std::chrono::milliseconds(0), [&] { ran.push_back("from a thread"); }));
@@ -545,7 +547,7 @@ TEST(GtkMainLoop, TimersRunInTheLoopAfterTheirDelayAndACancelledOneNever)
     while (ran.size() < 3 && std::chrono::steady_clock::now() < end)
         g_main_context_iteration(nullptr, TRUE);
     EXPECT_EQ(ran, (std::vector<std::string> { "from a thread", "sooner", "later" }));
-    EXPECT_GE(std::chrono::steady_clock::now() - posted, std::chrono::milliseconds(60));
+    EXPECT_GE(std::chrono::steady_clock::now() - posted, std::chrono::milliseconds(1000));
 
     // A timer still waiting when the loop goes is removed with it, never run.
     {

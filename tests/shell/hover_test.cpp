@@ -111,6 +111,32 @@ TEST_F(HoverTest, AHiddenPetNeverShowsThePanel)
     EXPECT_FALSE(panel().visible);
 }
 
+TEST_F(HoverTest, ReportsDuringADragWaitForItsEnd)
+{
+    // The pointer rests on the pet where it is let go: the panel shows then, not before.
+    fake.input.set_left_button(true);
+    ASSERT_TRUE(start_pet_drag(*shell));
+    report(false, "pet");
+    report(true, "pet");
+    pass(350ms, 2);
+    EXPECT_FALSE(panel().visible);
+    fake.input.set_left_button(false);
+    finish_pet_drag(*shell);
+    EXPECT_TRUE(panel().visible);
+
+    // The pointer left the pet during the drag: nothing shows at its end.
+    report(false, "pet");
+    pass(350ms, 1);
+    fake.input.set_left_button(true);
+    ASSERT_TRUE(start_pet_drag(*shell));
+    report(true, "pet");
+    report(false, "pet");
+    pass(350ms, 2);
+    fake.input.set_left_button(false);
+    finish_pet_drag(*shell);
+    EXPECT_FALSE(panel().visible);
+}
+
 TEST_F(HoverTest, ThePanelGoesRightOfAPetAtTheLeftEdgeAndStaysInsideTheWorkArea)
 {
     struct Case {

@@ -110,8 +110,11 @@ try {
     await card.locator(".task-reminder-header").getByText("✧ 小禾的日常陪伴提醒").waitFor();
     const content = page.getByRole("region", { name: "健康关怀提醒内容" });
     await content.locator(".task-reminder-art svg.task-illustration-svg").waitFor();
-    equal(await content.locator(".task-reminder-time-window").getAttribute("data-phase"), "available", "phase");
-    equal(await content.locator(".task-reminder-time-window").innerText(), "09:40 前完成\n剩余 9:55", "time line");
+    // The card can come before the page's clock has moved on to 09:30:05 (the shell's clock moves
+    // first) and show the task as not yet open; it follows the page's clock on its next second.
+    const timeWindow = content.locator(".task-reminder-time-window");
+    await timeWindow.and(page.locator('[data-phase="available"]')).waitFor();
+    equal(await timeWindow.innerText(), "09:40 前完成\n剩余 9:55", "time line");
     equal(await content.locator(".task-reminder-rewards").innerText(), "本次 +10 成长\n✦ +20.00 装扮币", "rewards");
     await card.getByRole("button", { name: "稍后 10 分钟" }).waitFor();
     await card.locator(".task-reminder-footer").getByText("每一份照顾都算数").waitFor();

@@ -115,9 +115,6 @@ export class Session {
   click(element) {
     return this.send("POST", `/element/${element}/click`, {});
   }
-  clear(element) {
-    return this.send("POST", `/element/${element}/clear`, {});
-  }
   type(element, text) {
     return this.send("POST", `/element/${element}/value`, { text });
   }
@@ -139,9 +136,24 @@ export class Session {
     ];
     return this.send("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
   }
+  /**
+   * Replaces the field's text with `text` as a user does: its text selected, then typed over. The
+   * driver's clear sets the value from script, which a React field does not hear: the next render
+   * of its page (the pages render every second) put the old text back, and the typing went after it.
+   * Fails when the field then holds anything but `text`.
+   */
   async fill(element, text) {
-    await this.clear(element);
+    await this.run(
+      (field) => {
+        field.focus();
+        field.select();
+      },
+      { [ELEMENT]: element },
+    );
     await this.type(element, text);
+    const value = await this.run((field) => field.value, { [ELEMENT]: element });
+    if (value !== text)
+      throw new WebDriverError(`the field holds ${JSON.stringify(value)} after typing ${JSON.stringify(text)}`);
   }
   /** A picture of the current page (the web view only), as PNG bytes. */
   async screenshot() {
