@@ -34,10 +34,10 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { cpus, loadavg, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { onOwnDisplay, programWindows, removeHome } from "../ui/e2e/support/desktop.mjs";
 import { workdaySettings } from "../ui/e2e/support/harness.mjs";
+import { lineHost } from "../ui/e2e/support/host.mjs";
 import { until } from "../ui/e2e/support/patience.mjs";
 import { screenCamera, windowState } from "../ui/e2e/support/xscreen.mjs";
 import { soakRows, soakTable, withinGoals } from "./soak_figures.mjs";
@@ -74,32 +74,6 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const xdotool = (...args) => execFileSync("xdotool", args.map(String));
 
 // --- the data folder ---------------------------------------------------------------------------
-/** tolv-host over its JSON lines: one command at a time, its reply's data, or its refusal. */
-function lineHost(dataDir) {
-  const child = spawn(host, ["--data", dataDir], {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  const waiting = [];
-  createInterface({ input: child.stdout }).on("line", (line) => {
-    const message = JSON.parse(line);
-    if ("ok" in message || "err" in message) waiting.shift()?.(message);
-  });
-  const call = (cmd, args = {}) =>
-    new Promise((done, fail) => {
-      waiting.push((message) => {
-        if ("err" in message) fail(new Error(`${cmd}: ${message.err}`));
-        else done(message.ok && typeof message.ok === "object" && "data" in message.ok ? message.ok.data : message.ok);
-      });
-      child.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
-    });
-  const end = () =>
-    new Promise((done) => {
-      child.once("exit", done);
-      child.stdin.end();
-    });
-  return { call, end };
-}
-
 /** A work day in a zone where it is late morning now, every day of the week, with no lunch break. */
 function soakSettings() {
   const utcHour = new Date().getUTCHours();
@@ -120,7 +94,7 @@ async function prepareHome() {
   const home = mkdtempSync(join(tmpdir(), "tolvane-soak-"));
   const dataDir = join(home, "data", "cn.tolvane", "assistant");
   mkdirSync(dataDir, { recursive: true });
-  const prepare = lineHost(dataDir);
+  const prepare = lineHost(host, { data: dataDir });
   await prepare.call("setup_privacy", {
     password: "soak2468",
     confirmation: "soak2468",

@@ -12,14 +12,14 @@
 //   node bench/pet_window_cpu.mjs PROGRAM TOLV_HOST [SECONDS=60]
 //
 // The goal for the idle 3-D pet is under 5 % of one core.
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { onOwnDisplay, startProgram } from "../ui/e2e/support/desktop.mjs";
 import { workdaySettings } from "../ui/e2e/support/harness.mjs";
+import { lineHost } from "../ui/e2e/support/host.mjs";
 import { WEEK_START, earnMoonbud } from "../ui/e2e/support/week.mjs";
 
 const [programArg, hostArg, secondsArg] = process.argv.slice(2);
@@ -36,31 +36,6 @@ const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 const SETTINGS = workdaySettings();
-
-/** tolv-host over its JSON lines: one command at a time, its reply (the envelope's data) or its error. */
-function lineHost(dataDir) {
-  const child = spawn(host, ["--data", dataDir, "--clock", WEEK_START], { stdio: ["pipe", "pipe", "inherit"] });
-  const waiting = [];
-  createInterface({ input: child.stdout }).on("line", (line) => {
-    const message = JSON.parse(line);
-    if ("ok" in message || "err" in message) waiting.shift()?.(message);
-  });
-  const call = (cmd, args = {}) =>
-    new Promise((done, fail) => {
-      waiting.push((message) => {
-        if ("err" in message) fail(new Error(`${cmd}: ${message.err}`));
-        else done(message.ok && typeof message.ok === "object" && "data" in message.ok ? message.ok.data : message.ok);
-      });
-      child.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
-    });
-  const setClock = async (clock) => child.stdin.write(`${JSON.stringify({ clock })}\n`);
-  const end = () =>
-    new Promise((done) => {
-      child.once("exit", done);
-      child.stdin.end();
-    });
-  return { call, setClock, end };
-}
 
 /** CPU ticks (user + system) of a process, from /proc. */
 function ticks(pid) {
@@ -92,7 +67,7 @@ mkdirSync(dataDir, { recursive: true });
 let run = null;
 try {
   console.log("preparing the data folder: a week of care earns moonbud");
-  const prepare = lineHost(dataDir);
+  const prepare = lineHost(host, { data: dataDir, clock: WEEK_START });
   await prepare.call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await prepare.call("adopt_pet", { settings: SETTINGS, requestId: "adopt-bench" });
   await earnMoonbud(prepare.call, prepare.setClock);

@@ -1,6 +1,7 @@
 // What the browser test files share: starting tolv-host --serve on a free loopback port, and the
-// tests' own requests to it.
+// tests' own requests to it; and tolv-host over its JSON lines, for the scripts that prepare a data folder.
 import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
 import { endsWithTheFile } from "./harness.mjs";
 import { WAIT_MS } from "./patience.mjs";
 
@@ -100,4 +101,34 @@ export async function hostFetch(url, init = {}) {
     console.log(`       (${init.method ?? "GET"} ${new URL(url).pathname}: ${failureReason(error)}; trying once more)`);
     return fetch(url, init);
   }
+}
+
+/**
+ * tolv-host over its JSON lines, with its databases in `data` (and its clock at `clock` when given):
+ * `call` sends one command and resolves with its reply (the envelope's data) or rejects with its
+ * refusal, `setClock` moves the host's clock, `end` closes its input and waits for it to exit.
+ */
+export function lineHost(host, { data, clock }) {
+  const args = clock === undefined ? ["--data", data] : ["--data", data, "--clock", clock];
+  const child = spawn(host, args, { stdio: ["pipe", "pipe", "inherit"] });
+  const waiting = [];
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    const message = JSON.parse(line);
+    if ("ok" in message || "err" in message) waiting.shift()?.(message);
+  });
+  const call = (cmd, args = {}) =>
+    new Promise((done, fail) => {
+      waiting.push((message) => {
+        if ("err" in message) fail(new Error(`${cmd}: ${message.err}`));
+        else done(message.ok && typeof message.ok === "object" && "data" in message.ok ? message.ok.data : message.ok);
+      });
+      child.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
+    });
+  const setClock = async (clock) => child.stdin.write(`${JSON.stringify({ clock })}\n`);
+  const end = () =>
+    new Promise((done) => {
+      child.once("exit", done);
+      child.stdin.end();
+    });
+  return { call, setClock, end };
 }
