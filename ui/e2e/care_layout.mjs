@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { commandsFrom, launchChromium, sharedClock, shellContext } from "./support/browser.mjs";
+import { commandsFrom, launchChromium, sharedClock, shellContext, openPage } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -106,7 +106,7 @@ try {
   const page = await context.newPage();
   const setClock = await sharedClock(page, url, MORNING);
   const call = commandsFrom(page);
-  await page.goto(new URL("index.html", url).href);
+  await openPage(page, new URL("index.html", url).href);
 
   await step("the recovery code wraps between its groups only", page, async () => {
     await page.getByRole("button", { name: "设置密码" }).click();

@@ -15,7 +15,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { commandsFrom, launchChromium, sharedClock, shellContext } from "./support/browser.mjs";
+import { commandsFrom, launchChromium, sharedClock, shellContext, openPage } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
@@ -100,7 +100,7 @@ try {
     equal(sizes.catalogue, catalogueHeight, `${label}: catalogue height`);
   };
 
-  await page.goto(new URL("index.html", url).href);
+  await openPage(page, new URL("index.html", url).href);
   await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
   await call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await call("adopt_pet", { settings: workdaySettings({ reduceMotion: true }), requestId: "closet-adopt" });

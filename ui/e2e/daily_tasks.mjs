@@ -13,7 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { commandsFrom, launchChromium, sharedClock, shellContext } from "./support/browser.mjs";
+import { commandsFrom, launchChromium, sharedClock, shellContext, openPage } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
@@ -40,7 +40,7 @@ try {
   const cards = page.locator(".daily-task-card");
   const ring = page.locator(".daily-letter-strip .care-ring");
 
-  await page.goto(new URL("index.html", url).href);
+  await openPage(page, new URL("index.html", url).href);
   await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
   await call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await call("adopt_pet", { settings: SETTINGS, requestId: "daily-adopt" });

@@ -14,7 +14,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { commandsFrom, launchChromium, sharedClock, shellContext } from "./support/browser.mjs";
+import { commandsFrom, launchChromium, sharedClock, shellContext, openPage } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 import { decodePng } from "./support/ring.mjs";
@@ -222,7 +222,7 @@ try {
       .catch(async () => assert(false, `the focus is not on ${what} but on ${await focused()}`));
   const headingFocused = () => focusIs("the step heading", () => document.activeElement?.id === "ob-step-title");
 
-  await page.goto(new URL("index.html", url).href);
+  await openPage(page, new URL("index.html", url).href);
   await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
 
   await step("the gate's button shows its focus", page, async () => {

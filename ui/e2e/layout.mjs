@@ -19,7 +19,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, requireHost, stepRunner } from "./support/harness.mjs";
-import { commandsFrom, launchChromium, shellContext } from "./support/browser.mjs";
+import { commandsFrom, launchChromium, shellContext, openPage } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 import { appVersion } from "../scripts/app_version.mjs";
 
@@ -155,7 +155,7 @@ try {
     assert(problems.length === 0, problems.join("\n"));
   };
 
-  await page.goto(new URL("index.html", url).href);
+  await openPage(page, new URL("index.html", url).href);
 
   await step("the onboarding gate and its three steps fit every size", page, async () => {
     await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();

@@ -13,7 +13,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { fetchForRoute, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
+import { fetchForRoute, hostControl, launchChromium, shellContext, openPage } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner } from "./support/harness.mjs";
 import { startHost } from "./support/host.mjs";
 
@@ -94,7 +94,7 @@ try {
   const alert = () => page.locator(".ob-error");
   const field = (label) => dialog.getByLabel(label, { exact: true });
 
-  await page.goto(new URL("index.html", url).href);
+  await openPage(page, new URL("index.html", url).href);
 
   await step("first launch shows the gate: protect the income first", page, async () => {
     await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();

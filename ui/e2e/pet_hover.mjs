@@ -19,7 +19,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { fetchForRoute } from "./support/browser.mjs";
+import { fetchForRoute, openPage } from "./support/browser.mjs";
 import { hostFetch, startHost } from "./support/host.mjs";
 import { WEEK_START, claimMoonbud, liveWeek } from "./support/week.mjs";
 import { WAIT_MS, patient, until } from "./support/patience.mjs";
@@ -88,13 +88,13 @@ try {
       // Any reply ends the page's waiting poll; the next one carries the event.
       await page.evaluate(() => window.__TOLVANE__.invoke("list_manual_reminders", {}).catch(() => null));
     };
-    await page.goto(new URL(`index.html?window=${kind}`, url).href);
+    await openPage(page, new URL(`index.html?window=${kind}`, url).href);
     return { page, sent, replies, emit };
   };
   const commands = (sent, names) => sent.filter((call) => names.includes(call.command));
 
   const main = await context.newPage();
-  await main.goto(new URL("index.html", url).href);
+  await openPage(main, new URL("index.html", url).href);
   const call = (command, args = {}) =>
     main.evaluate(([c, a]) => window.__TOLVANE__.invoke(c, a).catch((text) => ({ rejected: text })), [command, args]);
   // The reply's data (inside the privacy envelope when there is one); a refusal throws.
@@ -564,7 +564,7 @@ try {
       await route.fulfill({ response, body: bytes });
     });
     await moon.setViewportSize({ width: 180, height: 210 });
-    await moon.goto(new URL("index.html?window=pet", url).href);
+    await openPage(moon, new URL("index.html?window=pet", url).href);
     await moon
       .locator('.companion-status[title="角色缺少动画：sleep"]')
       .getByText("3D 暂不可用 · 显示静态角色")

@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { commandsFrom, hostControl, launchChromium, shellContext } from "./support/browser.mjs";
+import { commandsFrom, hostControl, launchChromium, shellContext, openPage } from "./support/browser.mjs";
 import { startHost } from "./support/host.mjs";
 import { appVersion } from "../scripts/app_version.mjs";
 
@@ -77,7 +77,7 @@ try {
     await page.setViewportSize({ width: 1120, height: 820 });
   };
 
-  await page.goto(new URL("index.html", url).href);
+  await openPage(page, new URL("index.html", url).href);
   await page.getByRole("heading", { name: "先保护你的收入信息" }).waitFor();
   await call("setup_privacy", { password: "tolv2026", confirmation: "tolv2026" });
   await call("adopt_pet", { settings: workdaySettings({ reduceMotion: true }), requestId: "preferences-adopt" });
@@ -229,7 +229,7 @@ try {
     await nav("应用设置");
     const hover = await page.context().newPage();
     await hover.setViewportSize({ width: 360, height: 548 });
-    await hover.goto(new URL("index.html?window=hover", url).href);
+    await openPage(hover, new URL("index.html?window=hover", url).href);
     await hover.getByRole("button", { name: "日历信息待确认 →" }).click();
     await page.getByRole("main", { name: "日常作息内容" }).getByRole("heading", { name: "工作时段" }).waitFor();
     await hover.close();

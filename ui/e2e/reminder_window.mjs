@@ -14,6 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { openPage } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { hostFetch, startHost } from "./support/host.mjs";
 import { patient, until } from "./support/patience.mjs";
@@ -42,7 +43,7 @@ try {
   await context.addInitScript({ content: bridgeScript });
 
   const main = await context.newPage();
-  await main.goto(new URL("index.html", url).href);
+  await openPage(main, new URL("index.html", url).href);
   const call = (command, args = {}) =>
     main.evaluate(([c, a]) => window.__TOLVANE__.invoke(c, a).catch((text) => ({ rejected: text })), [command, args]);
   const must = async (command, args = {}) => {
@@ -97,7 +98,7 @@ try {
     assert(setup.privacy?.unlocked === true, `setup ${JSON.stringify(setup)}`);
     equal((await must("adopt_pet", { settings: SETTINGS, requestId: "adopt-reminder-e2e" })).adopted, true, "adopted");
     await page.clock.setFixedTime(new Date(START));
-    await page.goto(new URL("index.html?window=reminder", url).href);
+    await openPage(page, new URL("index.html?window=reminder", url).href);
     await page.waitForFunction(() => document.documentElement.dataset.window === "reminder");
     await page.waitForFunction(() => document.querySelector(".loading-screen") === null, null);
     equal(await card.count(), 0, "cards");

@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { openPage } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { hostFetch, startHost } from "./support/host.mjs";
 import { patient } from "./support/patience.mjs";
@@ -56,7 +57,7 @@ try {
     const page = await context.newPage();
     const size = windowSizes[new URL(path, url).searchParams.get("window")];
     if (size) await page.setViewportSize({ width: size[0], height: size[1] });
-    await page.goto(new URL(path, url).href);
+    await openPage(page, new URL(path, url).href);
     return page;
   };
   const dataWindow = (page) => page.evaluate(() => document.documentElement.dataset.window);

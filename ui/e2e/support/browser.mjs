@@ -93,3 +93,48 @@ export async function fetchForRoute(route) {
     return null;
   }
 }
+
+// The parts of a page whose loss leaves it broken: a page without its stylesheet still renders, and
+// every check of its layout or of what shows would then fail for nothing it tests.
+const PAGE_PARTS = new Set(["document", "stylesheet", "script", "font"]);
+
+/**
+ * Opens `href` in `page` and checks that the page came whole: no part of it failed to load and every
+ * stylesheet applies. On a busy machine a request the browser gave up on can leave a page half
+ * loaded: the reason is printed and the page is loaded once more; a second failure fails the step.
+ */
+export async function openPage(page, href) {
+  const lost = [];
+  const onFailed = (request) => {
+    if (PAGE_PARTS.has(request.resourceType()))
+      lost.push(`${new URL(request.url()).pathname}: ${request.failure()?.errorText ?? "failed"}`);
+  };
+  const onResponse = (response) => {
+    if (PAGE_PARTS.has(response.request().resourceType()) && response.status() >= 400)
+      lost.push(`${new URL(response.url()).pathname}: HTTP ${response.status()}`);
+  };
+  page.on("requestfailed", onFailed);
+  page.on("response", onResponse);
+  try {
+    for (let attempt = 1; ; attempt += 1) {
+      lost.length = 0;
+      try {
+        await page.goto(href);
+        const unstyled = await page.evaluate(() =>
+          [...document.querySelectorAll('link[rel="stylesheet"]')]
+            .filter((link) => !link.sheet)
+            .map((link) => link.href),
+        );
+        lost.push(...unstyled.map((link) => `${new URL(link).pathname}: not applied`));
+      } catch (error) {
+        lost.push(String(error?.message ?? error).split("\n")[0]);
+      }
+      if (lost.length === 0) return;
+      if (attempt === 2) throw new Error(`${href} did not load whole: ${lost.join("; ")}`);
+      console.log(`       (${href} did not load whole: ${lost.join("; ")}; it is loaded again)`);
+    }
+  } finally {
+    page.off("requestfailed", onFailed);
+    page.off("response", onResponse);
+  }
+}
