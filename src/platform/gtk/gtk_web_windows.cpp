@@ -416,6 +416,28 @@ constexpr std::string_view kBridgeScript = R"JS((() => {
 constexpr std::string_view kDeliverFunction
     = "const deliver = window.__tolvane_deliver; if (deliver) deliver(key, JSON.parse(message));";
 
+// The pages' web processes, made to stay small over weeks of running. The pages are the program's
+// own and never navigate, so the caches a browser keeps for pages and resources already seen only
+// hold memory. And WebKit looks at each process's own memory every 30 s: past a quarter of the limit
+// it empties its caches and gives the allocator's free pages back to the system, past half it also
+// collects the script heap and drops compiled code. A page process needs about 100 MB; left to the
+// defaults (a third of the machine's memory, at most 1 GB) nothing is given back before that, and
+// the pages' processes grow with every showing and every visit of a section.
+constexpr unsigned kPageMemoryLimitMb = 384;
+constexpr double kReleaseCachesAt = 0.25;
+
+WebKitWebContext* make_web_context()
+{
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, kPageMemoryLimitMb);
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure, kReleaseCachesAt);
+    auto* web_context
+        = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
+    webkit_web_context_set_cache_model(web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return web_context;
+}
+
 } // namespace
 
 GtkWebWindows::GtkWebWindows(MainThread& main_thread)
@@ -424,7 +446,7 @@ GtkWebWindows::GtkWebWindows(MainThread& main_thread)
     , m_token(random_token())
     , m_paints_on_cpu(paints_pages_on_cpu(std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING")))
 {
-    WebKitWebContext* web_context = webkit_web_context_new();
+    WebKitWebContext* web_context = make_web_context();
     m_web_context = web_context;
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
