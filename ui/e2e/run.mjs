@@ -145,9 +145,12 @@ try {
       ["error adopt_pet", "reply setup_privacy", "event state_changed", "reply adopt_pet", "reply get_snapshot"],
       "order of events and replies",
     );
-    const notice = log.indexOf("event privacy_changed");
+    // The page's own start-up may still be answered once the log runs, each reply with its notice:
+    // the set-up's notice is the one sent after the refused adoption.
+    const refusal = log.indexOf("error adopt_pet");
+    const notice = log.indexOf("event privacy_changed", refusal + 1);
     assert(
-      notice > 0 && notice < log.indexOf("reply setup_privacy"),
+      notice > refusal && notice < log.indexOf("reply setup_privacy"),
       `privacy_changed before the set-up reply: ${log}`,
     );
   });
