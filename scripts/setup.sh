@@ -9,7 +9,7 @@ ensure_debian_packages \
     build-essential cmake ninja-build pkg-config git ca-certificates tzdata \
     nlohmann-json3-dev libexpected-dev libhowardhinnant-date-dev libargon2-dev uuid-dev \
     libbrotli-dev libasio-dev libgtest-dev libgmock-dev libbenchmark-dev ccache \
-    libcpp-httplib-dev chromium fonts-noto-cjk clang-format-14 clang-tidy-14 python3
+    libcpp-httplib-dev chromium fonts-noto-cjk clang-format-14 clang-tidy-14 lld python3
 
 # The desktop program (GTK 3, WebKitGTK 4.1, X11 idle time, the tray) and its tests on a virtual
 # display. Never dbus-x11: with it GLib starts session buses that outlive the tests. openbox keeps
