@@ -431,6 +431,7 @@ try {
       `hover phase; ratios to the PSS at ${referenceMinutes} min)`,
   );
   if (missedShowings > 0) console.log(`the hover panel did not show ${missedShowings} times`);
+  if (rows.length === 0) console.log(`no figures: no sample of use was taken by minute ${referenceMinutes}`);
   console.log(
     `goals (under 10 % an hour, under 10 MiB per 1,000 showings): ${withinGoals(rows, showings) ? "met" : "NOT met"}`,
   );

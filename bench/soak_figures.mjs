@@ -23,6 +23,17 @@ function levelOf(label, samples, key) {
 }
 
 /**
+ * The samples of use that give the level at the reference: those of the `windowMinutes` before it,
+ * or, when samples are further apart than that window (a short run), the last one at or before it.
+ */
+function referenceSamples(use, referenceMinutes, windowMinutes) {
+  const around = use.filter((s) => s.minute > referenceMinutes - windowMinutes && s.minute <= referenceMinutes);
+  if (around.length > 0) return around;
+  const before = use.filter((s) => s.minute <= referenceMinutes);
+  return before.length > 0 ? [before[before.length - 1]] : [];
+}
+
+/**
  * One row per process: its PSS after the first `referenceMinutes` of use (the mean over the
  * `windowMinutes` before), its own part then and at the end of use, its growth per hour after the
  * reference (the slope of the own part), and what the hover phase added (the settled levels before
@@ -33,7 +44,7 @@ export function soakRows(samples, { labels, minutes, referenceMinutes, windowMin
   const hover = samples.filter((s) => s.phase === "hover");
   const rows = [];
   for (const label of labels) {
-    const around = use.filter((s) => s.minute > referenceMinutes - windowMinutes && s.minute <= referenceMinutes);
+    const around = referenceSamples(use, referenceMinutes, windowMinutes);
     const pss = levelOf(label, around, "pss");
     if (pss === null) continue;
     const later = use
@@ -69,12 +80,18 @@ export function soakRows(samples, { labels, minutes, referenceMinutes, windowMin
   return rows;
 }
 
-/** Whether the rows meet the goals: under `hourShare` of the level an hour, under `perThousandKib`. */
+/**
+ * Whether the rows meet the goals: under `hourShare` of the level an hour, under `perThousandKib`.
+ * No rows (no sample of use at or before the reference) meet nothing.
+ */
 export function withinGoals(rows, showings, { hourShare = 0.1, perThousandKib = 10 * 1024 } = {}) {
-  return rows.every(
-    (row) =>
-      row.perHour <= hourShare * row.pss &&
-      (showings === 0 || row.added === null || (row.added / showings) * 1000 < perThousandKib),
+  return (
+    rows.length > 0 &&
+    rows.every(
+      (row) =>
+        row.perHour <= hourShare * row.pss &&
+        (showings === 0 || row.added === null || (row.added / showings) * 1000 < perThousandKib),
+    )
   );
 }
 
