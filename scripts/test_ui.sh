@@ -118,54 +118,70 @@ if [ "$vitest_status" -ne 0 ] && [ "$vf" -eq 0 ]; then
 fi
 rm -f "$report"
 
-# The generated character package and icons: structure, clips, poses, posters (re-rendered in
-# Chromium) and the contact sheets in ui/tools/assets/out/.
-stage "ui: generated assets"
-echo "== ui: generated assets"
-log=$(mktemp)
-node tools/assets/check.mjs 2>&1 | tee "$log"
-add_summary "$log" "assets check"
-
-# The gallery of shared controls and pet art: screenshots in ui/test-results/gallery/ and the
-# computed-style checks (reduced motion, transparent small windows, no scrollbars).
-stage "ui: gallery"
-echo "== ui: gallery"
-node gallery/screenshots.mjs
-count $? "gallery"
-
-echo "== ui: e2e"
-if [ ! -x "$host" ]; then
+# The browser checks: the generated character package and icons (structure, clips, poses, posters
+# re-rendered in Chromium, the contact sheets in ui/tools/assets/out/), the gallery of shared
+# controls and pet art (screenshots in ui/test-results/gallery/ and the computed-style checks:
+# reduced motion, transparent small windows, no scrollbars) and every browser test file. They spend
+# most of their time waiting on a browser or a window, so they run two at a time from one queue,
+# the longest first so that both ends come together; the desktop program's files take a lock, so
+# that only one of them runs at a time, each on a display of its own. Each check's output is shown
+# whole, in a fixed order, once all are done; each ends with its own "N passed, N failed" line,
+# the gallery with its exit status alone.
+stage "ui: browser checks, two at a time"
+checks=(assets gallery)
+if [ -x "$host" ]; then
+    # The files known to take longest come first; the rest (new files too) follow by name.
+    for spec in pet_hover keyboard_walk layout desktop_program closet; do
+        [ -f "e2e/$spec.mjs" ] && checks+=("e2e/$spec.mjs")
+    done
+    for spec in e2e/*.mjs; do
+        case " ${checks[*]} " in *" $spec "*) ;; *) checks+=("$spec") ;; esac
+    done
+else
     count 1 "e2e (no tolv-host at $host)"
-    finish
 fi
-# Every browser test file ends with its own "N passed, N failed" line. They run in two lanes at once,
-# as they spend most of their time waiting on a browser or a window: the desktop program's files one
-# after another, each on a display of its own, and the files that need only Chromium and tolv-host
-# one after another beside them. Each file's output is shown whole once both lanes are done.
-stage "ui: e2e, two files at a time"
-e2e_logs=$(mktemp -d)
-# lane FILES...: runs the files in turn, each into its log, with its time in seconds beside it.
-lane() {
-    local spec began
-    for spec in "$@"; do
-        began=$SECONDS
-        TOLV_HOST="$host" node "$spec" >"$e2e_logs/$(basename "$spec").log" 2>&1
-        echo $((SECONDS - began)) >"$e2e_logs/$(basename "$spec").seconds"
+check_logs=$(mktemp -d)
+echo 0 >"$check_logs/next"
+# log_name CHECK: the file name its log and time are kept under.
+log_name() { echo "${1//\//_}"; }
+# run_check CHECK: runs one check into its log, with its time in seconds beside it.
+run_check() {
+    local check=$1 began=$SECONDS log
+    log="$check_logs/$(log_name "$check")"
+    case "$check" in
+        assets) node tools/assets/check.mjs ;;
+        gallery) node gallery/screenshots.mjs ;;
+        e2e/desktop_*) TOLV_HOST="$host" flock "$check_logs/desktop.lock" node "$check" ;;
+        *) TOLV_HOST="$host" node "$check" ;;
+    esac >"$log.log" 2>&1
+    echo $? >"$log.status"
+    echo $((SECONDS - began)) >"$log.seconds"
+}
+# worker: takes the next check from the queue until none is left.
+worker() {
+    local i
+    while i=$(flock "$check_logs/queue.lock" bash -c 'n=$(cat "$1"); echo $((n + 1)) >"$1"; echo "$n"' _ "$check_logs/next") &&
+        [ "$i" -lt "${#checks[@]}" ]; do
+        run_check "${checks[$i]}"
     done
 }
-lane e2e/desktop_*.mjs &
-desktop_lane=$!
-browser_specs=()
-for spec in e2e/*.mjs; do
-    case "$spec" in e2e/desktop_*) ;; *) browser_specs+=("$spec") ;; esac
+worker &
+other_worker=$!
+worker
+wait "$other_worker"
+for check in "${checks[@]}"; do
+    log="$check_logs/$(log_name "$check")"
+    case "$check" in
+        assets) echo "== ui: generated assets ($(cat "$log.seconds") s)" ;;
+        gallery) echo "== ui: gallery ($(cat "$log.seconds") s)" ;;
+        *) echo "== ui: $check ($(cat "$log.seconds") s)" ;;
+    esac
+    cat "$log.log"
+    case "$check" in
+        gallery) count "$(cat "$log.status")" "gallery" ;;
+        assets) add_summary "$log.log" "assets check" ;;
+        *) add_summary "$log.log" "e2e $check" ;;
+    esac
 done
-lane "${browser_specs[@]}"
-wait "$desktop_lane"
-for spec in e2e/*.mjs; do
-    name=$(basename "$spec")
-    echo "== ui: $spec ($(cat "$e2e_logs/$name.seconds" 2>/dev/null || echo "?") s)"
-    cat "$e2e_logs/$name.log"
-    add_summary "$e2e_logs/$name.log" "e2e $spec"
-done
-rm -rf "$e2e_logs"
+rm -rf "$check_logs"
 finish

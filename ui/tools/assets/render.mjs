@@ -6,6 +6,7 @@ import { readFile } from "node:fs/promises";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { WAIT_MS } from "../../e2e/support/patience.mjs";
 
 const HERE = fileURLToPath(new URL(".", import.meta.url));
 const UI = resolve(HERE, "../..");
@@ -90,6 +91,9 @@ export async function withStage({ modelDir, extraDir }, work) {
   });
   try {
     const page = await browser.newPage({ viewport: { width: 600, height: 600 }, deviceScaleFactor: 1 });
+    // SwiftShader renders on the processor: on a small busy machine a screenshot can take longer
+    // than Playwright's own 30 s.
+    page.setDefaultTimeout(WAIT_MS);
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
     page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
