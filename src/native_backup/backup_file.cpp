@@ -1,12 +1,17 @@
 #include "native_backup/backup_file.hpp"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "base/random.hpp"
 #include "base/unicode.hpp"
 #include "native_backup/backup_document.hpp"
 #include "privacy/lock_state.hpp"
@@ -36,25 +41,113 @@ bool flush_posix(int fd)
     return ::fsync(fd) == 0;
 }
 
-// The temporary file beside the target: hidden, unique, created exclusively with mode 0600 (mkostemp's
-// own mode), so nobody else can open it between its creation and the move.
+// Where the backup waits until it is whole. Wherever the folder's file system allows, an unnamed
+// file (O_TMPFILE): a kill or a power loss before it is put in place leaves nothing on the disk, and
+// it gets a name only for the moment between its last byte and the move. Elsewhere it is a hidden
+// `.<name>.XXXXXX` beside the target from the start. Either is created exclusively with mode 0600, so
+// nobody else can open it before the move.
 struct TempFile {
-    std::string path;
     int fd = -1;
+    std::string path; // empty while the file has no name
 };
 
-std::optional<TempFile> create_temp_beside(const std::filesystem::path& target)
+std::filesystem::path folder_of(const std::filesystem::path& target)
 {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+std::string temp_prefix(const std::filesystem::path& target)
+{
+    return "." + target.filename().string() + ".";
+}
+
+// The letters mkstemp puts in place of XXXXXX, which the unnamed file's name uses too.
+constexpr std::string_view kTempLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempLetterCount = 6;
+
+std::optional<TempFile> create_temp_beside(const std::filesystem::path& target, bool unnamed)
+{
+    const int mode = S_IRUSR | S_IWUSR;
+    if (unnamed) {
+        const int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            // The mode given to open passes through the umask, which can only take bits away.
+            (void)::fchmod(fd, mode);
+            return TempFile { fd, {} };
+        }
+        // A file system without unnamed files (or an older kernel): a named one below.
+    }
+    std::string pattern = (folder_of(target) / (temp_prefix(target) + "XXXXXX")).string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     // mkostemp creates 0600 already; stated again so the mode never depends on the C library.
-    (void)::fchmod(fd, S_IRUSR | S_IWUSR);
-    return TempFile { std::string(buffer.data()), fd };
+    (void)::fchmod(fd, mode);
+    return TempFile { fd, std::string(buffer.data()) };
+}
+
+// Gives a whole unnamed file its hidden name beside the target, from which it is moved over the
+// target as a named one is. Newer kernels link the descriptor itself; elsewhere /proc's link to it
+// serves. False when neither can.
+bool name_unnamed_file(TempFile& file, const std::filesystem::path& target)
+{
+    const std::string by_proc = "/proc/self/fd/" + std::to_string(file.fd);
+    const std::string prefix = (folder_of(target) / temp_prefix(target)).string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::array<std::uint8_t, kTempLetterCount> bytes {};
+        if (!secure_random_bytes(bytes))
+            return false;
+        std::string name = prefix;
+        for (const std::uint8_t byte : bytes)
+            name += kTempLetters[byte % kTempLetters.size()];
+        if (::linkat(file.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0
+            || ::linkat(AT_FDCWD, by_proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            file.path = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool is_temp_name_of(std::string_view name, std::string_view prefix)
+{
+    if (name.size() != prefix.size() + kTempLetterCount || !name.starts_with(prefix))
+        return false;
+    name.remove_prefix(prefix.size());
+    return name.find_first_not_of(kTempLetters) == std::string_view::npos;
+}
+
+bool earlier(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Removes what an export to the same file that was killed or lost its power before its move left
+// beside the target: only a file that is surely such a temporary and that no export writes any more
+// — the exact hidden name, a regular file of this user with no other link, mode 0600, last written
+// before this export began. Anything else by that name, and anything that cannot be looked at, stays.
+void remove_stale_temps_of(const std::filesystem::path& target, const struct timespec& started)
+{
+    DIR* folder = ::opendir(folder_of(target).c_str());
+    if (folder == nullptr)
+        return;
+    const std::string prefix = temp_prefix(target);
+    const int folder_fd = ::dirfd(folder);
+    while (const struct dirent* entry = ::readdir(folder)) {
+        if (!is_temp_name_of(entry->d_name, prefix))
+            continue;
+        struct stat info { };
+        if (::fstatat(folder_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0600 && info.st_nlink == 1
+            && earlier(info.st_mtim, started))
+            (void)::unlinkat(folder_fd, entry->d_name, 0);
+    }
+    ::closedir(folder);
 }
 
 // The backup replaces a regular file or takes a free name, never anything else under the name: the
@@ -71,8 +164,7 @@ bool is_replaceable_target(const std::filesystem::path& target)
 // Makes the move itself durable; a folder that cannot be opened or synced costs nothing but that.
 void sync_folder_of(const std::filesystem::path& target)
 {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     (void)::fsync(fd);
@@ -113,13 +205,18 @@ Result<void> write_backup_text(const std::filesystem::path& path, std::string_vi
         return fail(std::string(kTooLargeText));
     if (!is_replaceable_target(path))
         return fail(std::string(kCannotCreateText));
-    std::optional<TempFile> temp = create_temp_beside(path);
+    struct timespec started { };
+    (void)::clock_gettime(CLOCK_REALTIME, &started);
+    remove_stale_temps_of(path, started);
+    std::optional<TempFile> temp = create_temp_beside(path, steps.unnamed_files);
     if (!temp)
         return fail(std::string(kCannotCreateText));
-    const bool written = steps.write_all(temp->fd, text) && steps.flush(temp->fd);
+    const bool written = steps.write_all(temp->fd, text) && steps.flush(temp->fd)
+        && (!temp->path.empty() || name_unnamed_file(*temp, path));
     const bool closed = ::close(temp->fd) == 0;
     if (!written || !closed || ::rename(temp->path.c_str(), path.c_str()) != 0) {
-        (void)::unlink(temp->path.c_str());
+        if (!temp->path.empty())
+            (void)::unlink(temp->path.c_str());
         return fail(std::string(kSaveFailedText));
     }
     sync_folder_of(path);

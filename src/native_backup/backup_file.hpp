@@ -41,12 +41,17 @@ struct FileWriteSteps {
     std::function<bool(int fd)> flush;
     // Tests write the limit's cases with a smaller limit than a backup's.
     std::size_t max_bytes = kMaxBackupBytes;
+    // Off in tests that write as on a file system without unnamed files (see write_backup_text).
+    bool unnamed_files = true;
 };
 FileWriteSteps default_file_write_steps();
 
 // Writes `text` to `path` as a new file readable by the user only (0600): first to a temporary file in
 // the same folder, flushed to the disk, then moved over `path` in one step. Whatever fails, the
-// temporary file is removed and a file already at `path` stays exactly as it was.
+// temporary file is removed and a file already at `path` stays exactly as it was. The temporary file
+// has no name until it is whole where the file system allows it, so a process killed while writing
+// leaves nothing behind; elsewhere it is `.<file name>.XXXXXX`, and such a file that a killed export
+// left (a regular file of this user, mode 0600, older than this export) is removed first.
 // Fails with "备份文件超过 300 MB，无法导出。" for a text above 300,000,000 bytes (`steps.max_bytes`;
 // nothing is created),
 // "无法写入备份文件。" when `path` names something other than a regular file (a directory, named

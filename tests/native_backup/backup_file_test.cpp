@@ -1,7 +1,13 @@
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +98,117 @@ TEST(BackupFile, RefusesPathsItCannotCreateAndDocumentsTheImportWouldRefuse)
     EXPECT_EQ(too_large.error(), "备份文件超过 300 MB，无法导出。");
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_EQ(entries_in(dir.path()), 1U);
+}
+
+// The names in `folder`, to show what an export left beside its target.
+std::set<std::string> names_in(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Starts an export of `text` to `target` in a child process and kills it once its file is written
+// and flushed, before the file is put in place: as the user's kill or a power loss would stop it.
+void kill_export_before_its_move(const std::filesystem::path& target, const std::string& text, FileWriteSteps steps)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        steps.flush = [signal = ready[1]](int fd) {
+            (void)::fsync(fd);
+            const char written = 'w';
+            (void)::write(signal, &written, 1);
+            for (;;)
+                ::pause();
+            return true;
+        };
+        (void)write_backup_text(target, text, steps);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char written = 0;
+    const ssize_t got = ::read(ready[0], &written, 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, 1) << "the export stopped before its file was written";
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(BackupFile, AKilledExportLeavesNoCopyOnceTheNextExportToTheFileIsDone)
+{
+    for (const bool unnamed : { true, false }) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+        app::testing::TempDir dir;
+        const std::filesystem::path target = dir.path() / "backup.json";
+        ASSERT_TRUE(write_backup_text(target, R"({"old":true})"));
+        FileWriteSteps steps = default_file_write_steps();
+        steps.unnamed_files = unnamed;
+
+        kill_export_before_its_move(target, R"({"salaryMinor":"1200000"})", steps);
+        EXPECT_EQ(read_file(target.string()), R"({"old":true})");
+        if (unnamed) {
+            // Where the file system has unnamed files (ext4, tmpfs, btrfs, xfs), nothing is left at all.
+            EXPECT_EQ(names_in(dir.path()), std::set<std::string> { "backup.json" });
+        } else {
+            EXPECT_EQ(names_in(dir.path()).size(), 2U);
+        }
+
+        ASSERT_TRUE(write_backup_text(target, R"({"new":true})", steps));
+        EXPECT_EQ(read_file(target.string()), R"({"new":true})");
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string> { "backup.json" });
+    }
+}
+
+TEST(BackupFile, RemovesOnlyItsOwnStaleTemporariesBesideTheTarget)
+{
+    app::testing::TempDir dir;
+    const std::filesystem::path folder = dir.path();
+    const auto make = [&](const std::string& name, mode_t mode, std::time_t written_at) {
+        write_plain(folder / name, R"({"salaryMinor":"1200000"})");
+        ::chmod((folder / name).c_str(), mode);
+        const struct timespec times[2] = { { written_at, 0 }, { written_at, 0 } };
+        ::utimensat(AT_FDCWD, (folder / name).c_str(), times, 0);
+    };
+    const std::time_t hour_ago = std::time(nullptr) - 3600;
+    const std::time_t next_hour = std::time(nullptr) + 3600;
+
+    make(".backup.json.Ab3xYz", 0600, hour_ago); // what a killed export left: removed
+    std::set<std::string> kept = { "backup.json" };
+    const auto keep = [&](const std::string& name, mode_t mode, std::time_t written_at) {
+        make(name, mode, written_at);
+        kept.insert(name);
+    };
+    keep(".backup.json.Ab3xY0", 0644, hour_ago); // readable by others: not one of ours
+    keep(".backup.json.Ab3xY", 0600, hour_ago); // five letters
+    keep(".backup.json.Ab3xY01", 0600, hour_ago); // seven letters
+    keep(".backup.json.Ab-xY0", 0600, hour_ago); // a letter mkstemp never uses
+    keep(".other.json.Ab3xY0", 0600, hour_ago); // the temporary of another file
+    keep("backup.json.Ab3xY0", 0600, hour_ago); // not hidden
+    keep(".backup.json.Ab3xY1", 0600, next_hour); // written after this export began
+    keep(".backup.json.Ab3xY2", 0600, hour_ago); // with a second name:
+    std::filesystem::create_hard_link(folder / ".backup.json.Ab3xY2", folder / "kept-link.json");
+    kept.insert("kept-link.json");
+    keep("private.json", 0600, hour_ago); // a file a link below points at
+    std::filesystem::create_symlink(folder / "private.json", folder / ".backup.json.Ab3xY3");
+    kept.insert(".backup.json.Ab3xY3");
+    std::filesystem::create_directory(folder / ".backup.json.Ab3xY4");
+    ::chmod((folder / ".backup.json.Ab3xY4").c_str(), 0600);
+    kept.insert(".backup.json.Ab3xY4");
+    if (::geteuid() == 0) {
+        keep(".backup.json.Ab3xY5", 0600, hour_ago); // another user's
+        ASSERT_EQ(::chown((folder / ".backup.json.Ab3xY5").c_str(), 65534, 65534), 0);
+    }
+
+    ASSERT_TRUE(write_backup_text(folder / "backup.json", "{}"));
+    EXPECT_EQ(names_in(folder), kept);
+    EXPECT_EQ(read_file((folder / "private.json").string()), R"({"salaryMinor":"1200000"})");
 }
 
 TEST(BackupFile, PathTextReplacesInvalidSequences)
