@@ -19,10 +19,10 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
-import { fetchForRoute, openPage } from "./support/browser.mjs";
+import { fetchForRoute, openPage, testContext } from "./support/browser.mjs";
 import { hostFetch, startHost } from "./support/host.mjs";
 import { WEEK_START, claimMoonbud, liveWeek } from "./support/week.mjs";
-import { WAIT_MS, patient, until } from "./support/patience.mjs";
+import { WAIT_MS, until } from "./support/patience.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -52,7 +52,7 @@ const browser = await chromium.launch({
 
 try {
   const bridgeScript = await (await hostFetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = patient(await browser.newContext({ locale: "zh-CN" }));
+  const context = await testContext(browser, { locale: "zh-CN" });
   await context.addInitScript({ content: bridgeScript });
 
   // Opens a window at the shell's size, logs the commands it sends and the replies it gets, and lets

@@ -14,10 +14,10 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
-import { openPage } from "./support/browser.mjs";
+import { openPage, testContext } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { hostFetch, startHost } from "./support/host.mjs";
-import { patient, until } from "./support/patience.mjs";
+import { until } from "./support/patience.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -39,7 +39,7 @@ const browser = await chromium.launch({
 
 try {
   const bridgeScript = await (await hostFetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = patient(await browser.newContext({ locale: "zh-CN" }));
+  const context = await testContext(browser, { locale: "zh-CN" });
   await context.addInitScript({ content: bridgeScript });
 
   const main = await context.newPage();

@@ -13,10 +13,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
-import { openPage } from "./support/browser.mjs";
+import { openPage, testContext } from "./support/browser.mjs";
 import { assert, equal, requireHost, stepRunner, workdaySettings } from "./support/harness.mjs";
 import { hostFetch, startHost } from "./support/host.mjs";
-import { patient } from "./support/patience.mjs";
 
 const ui = fileURLToPath(new URL("..", import.meta.url));
 const host = process.env.TOLV_HOST;
@@ -47,9 +46,9 @@ const browser = await chromium.launch({
 });
 try {
   const bridgeScript = await (await hostFetch(new URL("__tolvane/bridge.js", url))).text();
-  const shell = patient(await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" }));
+  const shell = await testContext(browser, { viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
   await shell.addInitScript({ content: bridgeScript });
-  const browserOnly = patient(await browser.newContext({ viewport: { width: 1120, height: 820 }, locale: "zh-CN" }));
+  const browserOnly = await testContext(browser, { viewport: { width: 1120, height: 820 }, locale: "zh-CN" });
 
   // The desktop shell's window sizes, so the screenshots show what a window shows.
   const windowSizes = { pet: [180, 210], hover: [360, 548], reminder: [360, 290] };

@@ -1,11 +1,12 @@
 // What the browser test files share around Chromium and tolv-host --serve: the browser as these
-// tests launch it, a window context with the host's bridge installed before any page script, the
-// host's test controls, a route handler's own request to the host, and a way to send a command from
-// a page as the page's own bridge does.
+// tests launch it, their contexts (a window context with the host's bridge installed before any page
+// script among them), a page opened whole, the host's test controls, a route handler's own request to
+// the host, and a way to send a command from a page as the page's own bridge does.
 import { chromium } from "playwright-core";
 import { assert } from "./harness.mjs";
 import { failureReason, hostFetch } from "./host.mjs";
 import { patient, WAIT_MS } from "./patience.mjs";
+import { crashReportOf, hasCrashed, renewablePages, renewPage } from "./renewable_page.mjs";
 
 /** Debian's Chromium (never a downloaded browser), speaking Chinese as the user's desktop does. */
 export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bin/chromium") {
@@ -23,10 +24,18 @@ export function launchChromium(executablePath = process.env.CHROMIUM ?? "/usr/bi
   });
 }
 
+/**
+ * A browser context of the tests: every wait of its pages has the tests' limit, and its pages can be
+ * opened afresh when their renderer crashes (renewable_page.mjs), which openPage does.
+ */
+export async function testContext(browser, options) {
+  return renewablePages(patient(await browser.newContext(options)));
+}
+
 /** A browser context whose pages get the host's bridge before their own scripts, as in the shell. */
 export async function shellContext(browser, url, options = { viewport: { width: 1120, height: 820 } }) {
   const bridgeScript = await (await hostFetch(new URL("__tolvane/bridge.js", url))).text();
-  const context = patient(await browser.newContext({ locale: "zh-CN", ...options }));
+  const context = await testContext(browser, { locale: "zh-CN", ...options });
   await context.addInitScript({ content: bridgeScript });
   return context;
 }
@@ -98,10 +107,16 @@ export async function fetchForRoute(route) {
 // every check of its layout or of what shows would then fail for nothing it tests.
 const PAGE_PARTS = new Set(["document", "stylesheet", "script", "font"]);
 
+// How long openPage waits for Chromium's report of a crash, which can follow the page's own notice.
+const CRASH_REPORT_MS = 5_000;
+
 /**
  * Opens `href` in `page` and checks that the page came whole: no part of it failed to load and every
  * stylesheet applies. On a busy machine a request the browser gave up on can leave a page half
- * loaded: the reason is printed and the page is loaded once more; a second failure fails the step.
+ * loaded: the reason is printed and the page is loaded once more. A page whose renderer crashed
+ * cannot load anything again: what Chromium said of the crash is printed, and a fresh page with the
+ * same set-up takes its place in the same context (a page of testContext; see renewable_page.mjs)
+ * before the second load. A second failure fails the step with the reasons of both.
  */
 export async function openPage(page, href) {
   const lost = [];
@@ -115,6 +130,7 @@ export async function openPage(page, href) {
   };
   page.on("requestfailed", onFailed);
   page.on("response", onResponse);
+  const reasons = [];
   try {
     for (let attempt = 1; ; attempt += 1) {
       lost.length = 0;
@@ -130,8 +146,18 @@ export async function openPage(page, href) {
         lost.push(String(error?.message ?? error).split("\n")[0]);
       }
       if (lost.length === 0) return;
-      if (attempt === 2) throw new Error(`${href} did not load whole: ${lost.join("; ")}`);
-      console.log(`       (${href} did not load whole: ${lost.join("; ")}; it is loaded again)`);
+      const crashed = hasCrashed(page);
+      const reason = crashed
+        ? `the page crashed (${await crashReportOf(page, CRASH_REPORT_MS)}): ${lost.join("; ")}`
+        : lost.join("; ");
+      reasons.push(reason);
+      if (attempt === 2) throw new Error(`${href} did not load whole: ${reasons.join("; then ")}`);
+      if (crashed) {
+        console.log(`       (${href} did not load whole: ${reason}; it is loaded again in a fresh page)`);
+        await renewPage(page);
+      } else {
+        console.log(`       (${href} did not load whole: ${reason}; it is loaded again)`);
+      }
     }
   } finally {
     page.off("requestfailed", onFailed);
