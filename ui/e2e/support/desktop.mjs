@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { checkCount, endsWithTheFile } from "./harness.mjs";
+import { WAIT_MS } from "./patience.mjs";
 import { newSession } from "./webdriver.mjs";
 
 const onOwnDisplayScript = join(dirname(fileURLToPath(import.meta.url)), "../../../scripts/on_own_display.sh");
@@ -141,6 +142,14 @@ export async function startProgram(program, home) {
   const driver = endsWithTheFile(
     spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" }),
   );
+  // Why the session can answer no more, once the program or the driver has ended.
+  const how = (child) => (child.signalCode ? `on ${child.signalCode}` : `with status ${child.exitCode}`);
+  const gone = () =>
+    ended
+      ? `the program ended ${how(app)}`
+      : driver.exitCode !== null || driver.signalCode !== null
+        ? `WebKit's driver ended ${how(driver)}`
+        : null;
   let session = null;
   const stop = async () => {
     await session?.end();
@@ -177,7 +186,7 @@ export async function startProgram(program, home) {
   };
   // A run that cannot begin leaves neither the program nor the driver behind.
   try {
-    session = await newSession(`http://127.0.0.1:${driverPort}`);
+    session = await newSession(`http://127.0.0.1:${driverPort}`, {}, WAIT_MS, gone);
     await findPages();
   } catch (error) {
     await stop();

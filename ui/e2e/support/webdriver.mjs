@@ -6,7 +6,9 @@
 // windows; finding an element) is made once more when it fails for a reason that may pass, with
 // the reason printed: WebKit's driver has answered a switch of windows with "unknown error" while
 // the program was starting on a busy machine, and a connection to the driver may drop. Input and
-// scripts are never repeated: the first attempt may have acted.
+// scripts are never repeated: the first attempt may have acted. Nothing is tried again, and no wait
+// goes on, once the program or its driver has ended: the session is gone with it, and the error says
+// so.
 import { connect } from "node:net";
 import { WAIT_MS } from "./patience.mjs";
 
@@ -20,9 +22,11 @@ export class WebDriverError extends Error {}
 class TransientError extends WebDriverError {}
 
 export class Session {
-  constructor(base, id) {
+  /** `gone()` tells why the session cannot answer any more (the program ended, say), else null. */
+  constructor(base, id, gone = () => null) {
     this.base = base;
     this.id = id;
+    this.gone = gone;
   }
 
   /** One command; `again` makes it once more after a failure that may pass (see above). */
@@ -30,6 +34,8 @@ export class Session {
     try {
       return await this.sendOnce(method, path, body, timeoutMs);
     } catch (error) {
+      const gone = this.gone();
+      if (gone) throw new WebDriverError(`${error.message} (${gone})`, { cause: error });
       if (!again || !(error instanceof TransientError)) throw error;
       console.log(`       (WebDriver: ${error.message}; trying once more)`);
       await new Promise((done) => setTimeout(done, 500));
@@ -94,6 +100,7 @@ export class Session {
         if (last) return last;
       } catch (error) {
         last = error;
+        if (this.gone()) throw new WebDriverError(`gave up waiting for ${what}: ${error.message}`, { cause: error });
       }
       if (Date.now() > deadline)
         throw new WebDriverError(
@@ -184,11 +191,16 @@ export async function waitForPort(port, timeoutMs = WAIT_MS) {
   }
 }
 
-/** Opens a session on the driver at `base` (http://127.0.0.1:PORT), retrying while the driver starts. */
-export async function newSession(base, capabilities = {}, timeoutMs = WAIT_MS) {
+/**
+ * Opens a session on the driver at `base` (http://127.0.0.1:PORT), retrying while the driver starts
+ * and `gone()` (the session's, see Session) finds nothing ended.
+ */
+export async function newSession(base, capabilities = {}, timeoutMs = WAIT_MS, gone = () => null) {
   const deadline = Date.now() + timeoutMs;
   let last;
   while (Date.now() < deadline) {
+    const reason = gone();
+    if (reason) throw new WebDriverError(`no WebDriver session: ${reason}${last ? ` (last: ${last})` : ""}`);
     try {
       const reply = await fetch(`${base}/session`, {
         method: "POST",
@@ -197,7 +209,7 @@ export async function newSession(base, capabilities = {}, timeoutMs = WAIT_MS) {
         signal: AbortSignal.timeout(WAIT_MS),
       });
       const json = await reply.json();
-      if (reply.ok) return new Session(base, json.value.sessionId);
+      if (reply.ok) return new Session(base, json.value.sessionId, gone);
       last = `${json.value?.error}: ${json.value?.message}`;
     } catch (error) {
       last = String(error?.message ?? error);
