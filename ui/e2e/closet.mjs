@@ -253,8 +253,16 @@ try {
   });
 
   await step("the ledger lists the two purchases among the rewards", page, async () => {
-    await page.getByRole("button", { name: "查看装扮币记录" }).click();
+    // The button's tooltip is the page's own: it shows under the resting pointer and never over the
+    // drawer the click opened, though the pointer stays where it was.
+    const balance = page.getByRole("button", { name: "查看装扮币记录" });
+    const tooltip = page.locator(".closet-balance + .page-tooltip");
+    await balance.hover();
+    await tooltip.waitFor({ state: "visible" });
+    await balance.click();
     const drawer = page.getByRole("dialog", { name: "装扮币记录" });
+    await drawer.waitFor();
+    equal(await tooltip.isVisible(), false, "the tooltip shown over the open drawer");
     await drawer.locator(".ledger-rows li").first().waitFor();
     const spent = drawer
       .locator(".ledger-rows li")

@@ -2,7 +2,8 @@
 // The closet in the real desktop program. A data folder is prepared with tolv-host: a pet that
 // lived its first working week completing every care task, and so has coins. The program, started
 // on it with its test flag and driven through WebKit's WebDriver, opens the closet from the
-// dashboard's link, lets a rarity be chosen with the arrow keys in the filter drawer (its focus ring
+// dashboard's link, opens the coin ledger with the pointer resting on its button (no tooltip may stay
+// over the drawer), lets a rarity be chosen with the arrow keys in the filter drawer (its focus ring
 // must stay, checked in the pixels of the page), buys a hat through the confirmation, and the pet
 // window must then draw the pet wearing it, on the screen. Screenshots of the real windows land in test-results/desktop-closet/.
 //
@@ -22,7 +23,7 @@ import { hostSession } from "./support/host.mjs";
 import { liveWeek, WEEK_START } from "./support/week.mjs";
 import { waitForRing } from "./support/ring.mjs";
 import { KEY } from "./support/webdriver.mjs";
-import { screenCamera, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
+import { screenCamera, systemTooltips, waitForWindow, windowOfSize, windowState } from "./support/xscreen.mjs";
 import { RUN_MS } from "./support/patience.mjs";
 
 const self = fileURLToPath(import.meta.url);
@@ -90,6 +91,38 @@ try {
         studio && document.querySelectorAll(".closet-product").length > 0 && !studio.textContent.includes("读取中")
       );
     });
+  });
+
+  await step("the coin ledger opened with the pointer resting on its button shows no tooltip over it", async () => {
+    const main = windowState(windowOfSize(1120, 820).id);
+    const box = await session.run(() =>
+      document.querySelector('button[aria-label="查看装扮币记录"]').getBoundingClientRect().toJSON(),
+    );
+    const centre = [main.x + box.x + box.width / 2, main.y + box.y + box.height / 2].map((v) => String(Math.round(v)));
+    execFileSync("xdotool", ["mousemove", ...centre]);
+    try {
+      // The button's tooltip comes up under the resting pointer (a system tooltip would be up by then too).
+      await session.waitFor("the button's tooltip under the pointer", () => {
+        const tip = document.querySelector('button[aria-label="查看装扮币记录"] + .page-tooltip');
+        return tip && getComputedStyle(tip).visibility === "visible" && getComputedStyle(tip).opacity === "1";
+      });
+      // Clicked with the pointer held still, as the page hears a click from the keyboard too.
+      await session.click(await named("查看装扮币记录"));
+      await session.waitFor("the open coin ledger", () =>
+        document.querySelector('dialog[open][data-phase="open"]')?.textContent.includes("装扮币记录"),
+      );
+      await showsPage(session, "coin-ledger-pointer-still", main);
+      equal(
+        await session.run(() => getComputedStyle(document.querySelector(".page-tooltip")).visibility),
+        "hidden",
+        "the page's tooltip over the drawer",
+      );
+      equal(systemTooltips(), [], "system tooltips over the drawer");
+    } finally {
+      execFileSync("xdotool", ["mousemove", "1560", "40"]);
+      await session.click(await named("关闭装扮币记录"));
+      await session.waitFor("the coin ledger closed", () => !document.querySelector("dialog[open]"));
+    }
   });
 
   await step("a rarity chosen with the arrow keys in the filter drawer keeps its focus ring", async () => {

@@ -39,6 +39,24 @@ export async function waitForWindow(id, viewable, what, timeoutMs = WAIT_MS) {
   }
 }
 
+/**
+ * The tooltips the window system shows for the program (GTK's own, for an element's title): windows
+ * of the tooltip type that are mapped. A window gone while it is looked at is none of them.
+ */
+export function systemTooltips() {
+  return programWindows().filter((w) => {
+    try {
+      const type = execFileSync("xprop", ["-id", w.id, "_NET_WM_WINDOW_TYPE"], {
+        encoding: "utf8",
+        stdio: ["ignore", "pipe", "pipe"],
+      });
+      return type.includes("_NET_WM_WINDOW_TYPE_TOOLTIP") && windowState(w.id).viewable;
+    } catch {
+      return false;
+    }
+  });
+}
+
 /** How much of a picture is drawn: the share of pixels that are not black, and the number of colours. */
 export function drawn(rgba) {
   let lit = 0;

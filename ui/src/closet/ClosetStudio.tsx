@@ -3,7 +3,7 @@
 // sends one command per action and shows the back end's refusals as they are.
 import { memo, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "react";
 import { client } from "../client";
-import { ActionToast, AppDrawer, AppIcon, paginate, refocusIfLost } from "../controls";
+import { ActionToast, AppDrawer, AppIcon, PageTooltip, paginate, refocusIfLost } from "../controls";
 import { formatMoney } from "../format";
 import { defaultEquipment, normalizeCharacterId } from "../pet";
 import { ActiveFilterChips, CatalogueTabs, FilterTrigger, OwnedSwitch, SearchBox, SlotRail } from "./BrowseControls";
@@ -219,17 +219,18 @@ export const ClosetStudio = memo(function ClosetStudio({
         <OwnedSwitch filters={browsing.filters} busy={busy} dispatch={dispatch} />
         <FilterTrigger count={chips.length} open={browsing.drawerOpen} busy={busy} dispatch={dispatch} />
         <div className="closet-toolbar-actions">
-          <button
-            type="button"
-            className="closet-balance"
-            aria-label="查看装扮币记录"
-            title="查看装扮币记录"
-            onClick={() => setLedgerOpen(true)}
-          >
-            <AppIcon name="coin" className="closet-coin" size={16} />
-            <strong>{formatMoney(snapshot.wallet.balanceMinor)}</strong>
-            装扮币
-          </button>
+          <PageTooltip text="查看装扮币记录" placement="below">
+            <button
+              type="button"
+              className="closet-balance"
+              aria-label="查看装扮币记录"
+              onClick={() => setLedgerOpen(true)}
+            >
+              <AppIcon name="coin" className="closet-coin" size={16} />
+              <strong>{formatMoney(snapshot.wallet.balanceMinor)}</strong>
+              装扮币
+            </button>
+          </PageTooltip>
           <button
             type="button"
             className={`studio-icon-button${busy || loading ? " is-busy" : ""}`}

@@ -3,6 +3,8 @@ export type { AppIconProps, IconName } from "./AppIcon";
 export { AppSwitch } from "./AppSwitch";
 export type { AppSwitchProps } from "./AppSwitch";
 export { ConfirmDialog } from "./ConfirmDialog";
+export { PageTooltip } from "./PageTooltip";
+export type { PageTooltipProps } from "./PageTooltip";
 export type { ConfirmDialogProps } from "./ConfirmDialog";
 export { AppDrawer, drawerCloseMs } from "./AppDrawer";
 export type { AppDrawerProps, DrawerPhase } from "./AppDrawer";

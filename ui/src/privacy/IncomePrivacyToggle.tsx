@@ -1,8 +1,6 @@
 // The eye button beside the income figures: unlock to see them, or hide them again at once. Its
-// tooltip is the page's own rather than the system's: a system tooltip keeps the text it came up with,
-// so the countdown in it stood still, and it floats above everything, the unlock dialog included. The
-// page's counts down while it shows and lies under any dialog the page opens.
-import { useId } from "react";
+// tooltip is the page's own, which counts down while it shows and never covers the unlock dialog.
+import { PageTooltip } from "../controls";
 import { EyeToggleIcon } from "./PrivacyDialog";
 import { usePrivacy } from "./PrivacyProvider";
 import "./IncomePrivacyToggle.css";
@@ -19,24 +17,19 @@ export function IncomePrivacyToggle({ compact = false }: { compact?: boolean }) 
   const tooltip = status.unlocked
     ? `${name} · ${formatUnlockRemaining(status.remainingSeconds)}后自动隐藏`
     : `${name} · 密码验证后显示5分钟`;
-  const tip = useId();
   return (
-    <span className="income-privacy-tip-anchor">
+    <PageTooltip text={tooltip}>
       <button
         type="button"
         className={compact ? "income-privacy-toggle compact" : "income-privacy-toggle"}
         aria-label={name}
         aria-pressed={status.unlocked}
-        aria-describedby={tip}
         disabled={!ready}
         onClick={status.unlocked ? lock : requestUnlock}
       >
         <EyeToggleIcon crossed={!status.unlocked} />
         {!compact && <span>{name}</span>}
       </button>
-      <span id={tip} role="tooltip" className="income-privacy-tip">
-        {tooltip}
-      </span>
-    </span>
+    </PageTooltip>
   );
 }
