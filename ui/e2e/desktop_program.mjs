@@ -259,8 +259,8 @@ try {
       }
       throw new Error(`no pet window shown within ${WAIT_MS} ms`);
     };
-    const { opened, running } = await tryWithoutAutomation(program, home, petShown, 8_000);
-    equal({ opened, running }, { opened: false, running: true }, "session opened, program running");
+    const { opened, running, how } = await tryWithoutAutomation(program, home, petShown, 8_000);
+    equal({ opened, running }, { opened: false, running: true }, `session opened, program running (${how})`);
   });
 } catch (error) {
   fail(error);

@@ -78,7 +78,7 @@ export function freePort() {
 /**
  * Starts the program without its test flag but with WebKit's inspector address set, waits for
  * `started()` (the program is up), attaches the driver and tries to open a session for
- * `timeoutMs`. Resolves with { opened, running }.
+ * `timeoutMs`. Resolves with { opened, running, how } (how: "running", or how the program ended).
  */
 export async function tryWithoutAutomation(program, home, started, timeoutMs) {
   const inspectorPort = await freePort();
@@ -109,11 +109,30 @@ export async function tryWithoutAutomation(program, home, started, timeoutMs) {
     // Refused, as it must be.
   }
   const running = !ended;
+  const how = ended ? `ended ${endedHow(app)}` : "running";
   driver.kill("SIGTERM");
+  await endProgram(app);
+  return { opened, running, how };
+}
+
+const endedHow = (child) => (child.signalCode ? `on ${child.signalCode}` : `with status ${child.exitCode}`);
+
+/**
+ * Ends the program: SIGTERM, then SIGKILL when it has not gone within three seconds. Resolves once it
+ * has gone, so that a program started next on the same data folder never meets it still holding it.
+ */
+async function endProgram(app) {
+  if (app.exitCode !== null || app.signalCode !== null) return;
+  const exited = new Promise((done) => app.once("exit", () => done("exited")));
   app.kill("SIGTERM");
-  await Promise.race([new Promise((done) => app.once("exit", done)), new Promise((done) => setTimeout(done, 3_000))]);
-  if (!ended) app.kill("SIGKILL");
-  return { opened, running };
+  let timer;
+  const late = new Promise((done) => (timer = setTimeout(() => done("late"), 3_000)));
+  const first = await Promise.race([exited, late]);
+  clearTimeout(timer);
+  if (first === "late") {
+    app.kill("SIGKILL");
+    await exited;
+  }
 }
 /**
  * Starts the program with its data, configuration and cache under `home`, attaches WebKit's driver
@@ -143,25 +162,17 @@ export async function startProgram(program, home) {
     spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], { stdio: "ignore" }),
   );
   // Why the session can answer no more, once the program or the driver has ended.
-  const how = (child) => (child.signalCode ? `on ${child.signalCode}` : `with status ${child.exitCode}`);
   const gone = () =>
     ended
-      ? `the program ended ${how(app)}`
+      ? `the program ended ${endedHow(app)}`
       : driver.exitCode !== null || driver.signalCode !== null
-        ? `WebKit's driver ended ${how(driver)}`
+        ? `WebKit's driver ended ${endedHow(driver)}`
         : null;
   let session = null;
   const stop = async () => {
     await session?.end();
     driver.kill("SIGTERM");
-    if (!ended) {
-      app.kill("SIGTERM");
-      await Promise.race([
-        new Promise((done) => app.once("exit", done)),
-        new Promise((done) => setTimeout(done, 3_000)),
-      ]);
-      if (!ended) app.kill("SIGKILL");
-    }
+    await endProgram(app);
   };
   const pages = {};
   const findPages = async () => {
