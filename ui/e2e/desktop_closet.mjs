@@ -95,6 +95,8 @@ try {
 
   await step("the coin ledger opened with the pointer resting on its button shows no tooltip over it", async () => {
     const main = windowState(windowOfSize(1120, 820).id);
+    const tipShown = () =>
+      getComputedStyle(document.querySelector('button[aria-label="查看装扮币记录"] + .page-tooltip')).visibility;
     const box = await session.run(() =>
       document.querySelector('button[aria-label="查看装扮币记录"]').getBoundingClientRect().toJSON(),
     );
@@ -112,11 +114,7 @@ try {
         document.querySelector('dialog[open][data-phase="open"]')?.textContent.includes("装扮币记录"),
       );
       await showsPage(session, "coin-ledger-pointer-still", main);
-      equal(
-        await session.run(() => getComputedStyle(document.querySelector(".page-tooltip")).visibility),
-        "hidden",
-        "the page's tooltip over the drawer",
-      );
+      equal(await session.run(tipShown), "hidden", "the page's tooltip over the drawer");
       equal(systemTooltips(), [], "system tooltips over the drawer");
     } finally {
       execFileSync("xdotool", ["mousemove", "1560", "40"]);

@@ -23,7 +23,12 @@ const SET_UP = new Set([
   "setDefaultNavigationTimeout",
 ]);
 // Calls that take back a set-up call: a listener or a route removed.
-const UNDOES = { off: ["on", "addListener"], removeListener: ["on", "addListener"], unroute: ["route"] };
+const UNDOES = {
+  off: ["on", "addListener"],
+  removeListener: ["on", "addListener"],
+  unroute: ["route"],
+  unrouteAll: ["route"],
+};
 // Calls that make a locator (of a page, a locator or a frame locator) rather than act.
 const LOCATOR_MAKERS = new Set([
   "locator",
@@ -170,7 +175,7 @@ class PageHolder {
 
   record(key, args) {
     if (SET_UP.has(key)) this.setUp.push([key, args]);
-    const undone = key === "unrouteAll" ? ["route"] : UNDOES[key];
+    const undone = UNDOES[key];
     if (!undone) return;
     // As the page does: the listener or handler named, or every route of the address (or at all).
     this.setUp = this.setUp.filter(
